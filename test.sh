@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds everything with the tests and runs them all, headless.
+set -euo pipefail
+cd "$(dirname "$0")"
+. scripts/deps.sh
+quillon_install_deps "${QUILLON_PACKAGES[@]}"
+
+cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_TESTS=ON >/dev/null
+cmake --build build/test -j"$(nproc)"
+
+export QT_QPA_PLATFORM=offscreen
+cd build/test
+ctest --output-on-failure -j"$(nproc)" "$@"
