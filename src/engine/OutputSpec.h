@@ -1,0 +1,46 @@
+#pragma once
+// What one render writes: container, and the video and audio encoders with
+// their parameters. Formats fill it from the engine settings; the render
+// pipeline follows it and nothing else.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+using CodecOptions = std::vector<std::pair<std::string, std::string>>;
+
+struct VideoOutSpec
+{
+    bool enabled = true;
+    std::string encoder;          // FFmpeg encoder name, e.g. "libx264"
+    int width = 0;                // 0 = the first video clip's width (made even)
+    int height = 0;               // 0 = the first video clip's height (made even)
+    int frameRateNum = 0;         // 0 = the first video clip's rate
+    int frameRateDen = 1;
+    int64_t bitRate = 0;          // bit/s; 0 = the encoder's own rate control
+    std::string pixelFormat;      // "" = the encoder's first supported format
+    int gopSize = -1;             // -1 = encoder default
+    int maxBFrames = -1;          // -1 = encoder default
+    int sarNum = 0, sarDen = 1;   // sample aspect ratio written to the stream; 0 = square
+    CodecOptions options;         // private options (preset, crf, ...)
+};
+
+struct AudioOutSpec
+{
+    bool enabled = true;
+    std::string encoder;          // FFmpeg encoder name, e.g. "aac"
+    int sampleRate = 44100;
+    int channels = 2;
+    int64_t bitRate = 128000;     // bit/s; 0 = encoder default
+    std::string sampleFormat;     // "" = the encoder's first supported format
+    CodecOptions options;
+};
+
+struct OutputSpec
+{
+    std::string muxer;            // FFmpeg muxer short name, e.g. "mp4"
+    CodecOptions muxerOptions;
+    VideoOutSpec video;
+    AudioOutSpec audio;
+};
