@@ -23,7 +23,9 @@ struct VideoOutSpec
     int gopSize = -1;             // -1 = encoder default
     int maxBFrames = -1;          // -1 = encoder default
     int sarNum = 0, sarDen = 1;   // sample aspect ratio written to the stream; 0 = square
-    CodecOptions options;         // private options (preset, crf, ...)
+    CodecOptions options;         // codec options, generic or private (preset, crf, maxrate, ...)
+    std::string postFilter;       // optional libavfilter graph run on the normalised frames
+                                  // before encoding (one input, one output), e.g. GIF palettes
 };
 
 struct AudioOutSpec
