@@ -1,88 +1,544 @@
 #include "EngineSettings.h"
 
+#include "Collections.h"
+#include "EncoderRules.h"
+#include "Presets.h"
+#include "SettingsText.h"
+
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <numeric>
+#include <type_traits>
+
+using namespace settingstext;
 
 namespace {
 
-// Whole number from a text such as "320", " 320 " or "320.0" (C locale).
-std::optional<int> parseInt(std::string_view text)
+// ---- members -------------------------------------------------------------
+
+template <auto Field, int64_t Min, int64_t Max>
+bool setWhole(EngineSettings& s, std::string_view text)
 {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    double value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    if (value < -2147483648.0 || value > 2147483647.0)
-        return std::nullopt;
-    return int(std::nearbyint(value));
+    auto v = whole(text, Min, Max);
+    if (!v)
+        return false;
+    s.*Field = static_cast<std::remove_reference_t<decltype(s.*Field)>>(*v);
+    return true;
 }
 
-struct IntMember
+template <auto Field>
+std::string getWhole(const EngineSettings& s)
 {
-    const char* name;
-    int EngineSettings::*field;
-    int min, max;
+    return std::to_string(s.*Field);
+}
+
+template <auto Field>
+bool setFlag(EngineSettings& s, std::string_view text)
+{
+    auto v = flag(text);
+    if (!v)
+        return false;
+    s.*Field = *v;
+    return true;
+}
+
+template <auto Field>
+std::string getFlag(const EngineSettings& s)
+{
+    return s.*Field ? "1" : "0";
+}
+
+template <auto Field>
+std::string getText(const EngineSettings& s)
+{
+    return s.*Field;
+}
+
+bool setMpegFrameRate(EngineSettings& s, std::string_view text)
+{
+    auto v = number(text);
+    if (!v || *v < 1 || *v > 120)
+        return false;
+    s.MpegFrameRate = *v;
+    return true;
+}
+
+std::string getMpegFrameRate(const EngineSettings& s)
+{
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, s.MpegFrameRate);
+    return ec == std::errc() ? std::string(buf, end) : std::string();
+}
+
+bool setVideoCompressorIndex(EngineSettings& s, std::string_view text)
+{
+    auto v = whole(text, 0, int64_t(videoCompressors().size()) - 1);
+    if (!v)
+        return false;
+    s.VideoCompressorIndex = int(*v);
+    return true;
+}
+
+bool setAudioCompressorIndex(EngineSettings& s, std::string_view text)
+{
+    auto v = whole(text, 0, int64_t(audioCompressors().size()) - 1);
+    if (!v)
+        return false;
+    s.AudioCompressorIndex = int(*v);
+    return true;
+}
+
+bool setProfileIndex(EngineSettings& s, std::string_view text)
+{
+    auto v = whole(text, 0, int64_t(systemProfiles().size()) - 1);
+    if (!v)
+        return false;
+    s.ProfileIndex = int(*v);
+    s.profileFileIsCurrent = false;
+    return true;
+}
+
+bool setProfileFile(EngineSettings& s, std::string_view text)
+{
+    ProfileEntry p;
+    std::string why;
+    std::string path(trimmed(text));
+    if (path.empty())
+        return false;
+    if (!readProfileFile(path, p, why)) {
+        // A path written with Windows separators.
+        if (path.find('\\') == std::string::npos)
+            return false;
+        std::replace(path.begin(), path.end(), '\\', '/');
+        if (!readProfileFile(path, p, why))
+            return false;
+    }
+    if (p.audioOnly)
+        return false;
+    s.ProfileFile = path;
+    s.profileFromFile = std::move(p);
+    s.profileFileIsCurrent = true;
+    return true;
+}
+
+bool setQuickTimeAudioSampleRate(EngineSettings& s, std::string_view text)
+{
+    // The box is labelled in kHz but starts as "44100": take both.
+    auto v = number(text);
+    if (!v)
+        return false;
+    double hz = std::nearbyint(*v >= 8 && *v <= 96 ? *v * 1000 : *v);
+    if (hz < 8000 || hz > 96000)
+        return false;
+    s.QuickTimeAudioSampleRate = int(hz);
+    return true;
+}
+
+bool setRealMediaFolder(EngineSettings& s, std::string_view text)
+{
+    s.RealMediaFolder = std::string(text);
+    return true;
+}
+
+bool setRealMediaProfile(EngineSettings& s, std::string_view text)
+{
+    auto count = int64_t(loadRealMediaProfileEntries(s.RealMediaFolder).size());
+    auto v = whole(text, 0, count - 1);
+    if (!v)
+        return false;
+    s.RealMediaProfile = int(*v);
+    return true;
+}
+
+struct Member
+{
+    std::string_view name;
+    bool (*set)(EngineSettings&, std::string_view);
+    std::string (*get)(const EngineSettings&);
 };
 
-const IntMember kIntMembers[] = {
-    {"OutputFormat", &EngineSettings::OutputFormat, 0, 17},
-    {"OutputWidth", &EngineSettings::OutputWidth, 0, 8192},
-    {"OutputHeight", &EngineSettings::OutputHeight, 0, 8192},
-    {"ColorDepth", &EngineSettings::ColorDepth, 1, 32},
+using S = EngineSettings;
+constexpr int64_t kMaxSize = 4096;
+
+const Member kMembers[] = {
+    {"OutputFormat", setWhole<&S::OutputFormat, 0, 17>, getWhole<&S::OutputFormat>},
+    {"OutputWidth", setWhole<&S::OutputWidth, 0, kMaxSize>, getWhole<&S::OutputWidth>},
+    {"OutputHeight", setWhole<&S::OutputHeight, 0, kMaxSize>, getWhole<&S::OutputHeight>},
+    {"ColorDepth", setWhole<&S::ColorDepth, 1, 32>, getWhole<&S::ColorDepth>},
+    {"MpegScale16x9", setFlag<&S::MpegScale16x9>, getFlag<&S::MpegScale16x9>},
+    {"MpegFrameRate", setMpegFrameRate, getMpegFrameRate},
+    {"MpegAudioSampleRate", setWhole<&S::MpegAudioSampleRate, 8000, 96000>, getWhole<&S::MpegAudioSampleRate>},
+    {"MpegAudioBitRate", setWhole<&S::MpegAudioBitRate, 8000, 640000>, getWhole<&S::MpegAudioBitRate>},
+    {"MpegAudioChannels", setWhole<&S::MpegAudioChannels, 1, 2>, getWhole<&S::MpegAudioChannels>},
+    {"MpegVideoBitRate", setWhole<&S::MpegVideoBitRate, 16000, 50000000>, getWhole<&S::MpegVideoBitRate>},
+    {"UseVideoCompressor", setFlag<&S::UseVideoCompressor>, getFlag<&S::UseVideoCompressor>},
+    {"UseAudioCompressor", setFlag<&S::UseAudioCompressor>, getFlag<&S::UseAudioCompressor>},
+    {"VideoCompressorIndex", setVideoCompressorIndex, getWhole<&S::VideoCompressorIndex>},
+    {"AudioCompressorIndex", setAudioCompressorIndex, getWhole<&S::AudioCompressorIndex>},
+    {"ProfileFile", setProfileFile, getText<&S::ProfileFile>},
+    {"ProfileIndex", setProfileIndex, getWhole<&S::ProfileIndex>},
+    {"QuickTimeVideoCompressor", setWhole<&S::QuickTimeVideoCompressor, 0, 9>, getWhole<&S::QuickTimeVideoCompressor>},
+    {"QuickTimeAudioCompressor", setWhole<&S::QuickTimeAudioCompressor, 0, 6>, getWhole<&S::QuickTimeAudioCompressor>},
+    {"QuickTimeAudioChannels", setWhole<&S::QuickTimeAudioChannels, 0, 1>, getWhole<&S::QuickTimeAudioChannels>},
+    {"QuickTimeAudioSampleRate", setQuickTimeAudioSampleRate, getWhole<&S::QuickTimeAudioSampleRate>},
+    {"RealMediaFolder", setRealMediaFolder, getText<&S::RealMediaFolder>},
+    {"RealMediaProfile", setRealMediaProfile, getWhole<&S::RealMediaProfile>},
+    {"Mp4Profile", setWhole<&S::Mp4Profile, 0, 43>, getWhole<&S::Mp4Profile>},
+    {"PspProfile", setWhole<&S::PspProfile, 0, 10>, getWhole<&S::PspProfile>},
+    {"FlvAudioBitRate", setWhole<&S::FlvAudioBitRate, 8000, 320000>, getWhole<&S::FlvAudioBitRate>},
+    {"FlvAudioChannels", setWhole<&S::FlvAudioChannels, 1, 2>, getWhole<&S::FlvAudioChannels>},
+    {"FlvAudioSampleRate", setWhole<&S::FlvAudioSampleRate, 8000, 48000>, getWhole<&S::FlvAudioSampleRate>},
+    {"FlvVideoBitRate", setWhole<&S::FlvVideoBitRate, 16000, 50000000>, getWhole<&S::FlvVideoBitRate>},
+    {"ThreeGpVideoCodec", setWhole<&S::ThreeGpVideoCodec, 0, 1>, getWhole<&S::ThreeGpVideoCodec>},
+    {"ThreeGpAudioCodec", setWhole<&S::ThreeGpAudioCodec, 0, 1>, getWhole<&S::ThreeGpAudioCodec>},
+    {"ThreeGpVideoBitRate", setWhole<&S::ThreeGpVideoBitRate, 16000, 10000000>, getWhole<&S::ThreeGpVideoBitRate>},
+    {"ThreeGpAudioSampleRate", setWhole<&S::ThreeGpAudioSampleRate, 8000, 48000>, getWhole<&S::ThreeGpAudioSampleRate>},
+    {"SwfAudioBitRate", setWhole<&S::SwfAudioBitRate, 8000, 320000>, getWhole<&S::SwfAudioBitRate>},
+    {"SwfAudioChannels", setWhole<&S::SwfAudioChannels, 1, 2>, getWhole<&S::SwfAudioChannels>},
+    {"SwfAudioSampleRate", setWhole<&S::SwfAudioSampleRate, 8000, 48000>, getWhole<&S::SwfAudioSampleRate>},
+    {"SwfVideoBitRate", setWhole<&S::SwfVideoBitRate, 16000, 50000000>, getWhole<&S::SwfVideoBitRate>},
+    {"GifWidth", setWhole<&S::GifWidth, 16, kMaxSize>, getWhole<&S::GifWidth>},
+    {"GifHeight", setWhole<&S::GifHeight, 16, kMaxSize>, getWhole<&S::GifHeight>},
+    {"GifMaxColors", setWhole<&S::GifMaxColors, 4, 256>, getWhole<&S::GifMaxColors>},
+    {"GifQuantizer", setWhole<&S::GifQuantizer, 0, 2>, getWhole<&S::GifQuantizer>},
+    {"GifLoop", setWhole<&S::GifLoop, -1, 65535>, getWhole<&S::GifLoop>},
+    {"GifQuality", setWhole<&S::GifQuality, 0, 1>, getWhole<&S::GifQuality>},
+    {"MobileInputMode", setWhole<&S::MobileInputMode, -32768, 32767>, getWhole<&S::MobileInputMode>},
+    {"MobileInputOption", setWhole<&S::MobileInputOption, -32768, 32767>, getWhole<&S::MobileInputOption>},
 };
+
+const Member* findMember(std::string_view name)
+{
+    for (const Member& m : kMembers)
+        if (m.name == name)
+            return &m;
+    return nullptr;
+}
+
+// ---- output plans --------------------------------------------------------
+
+int even(int v) { return v > 0 ? v / 2 * 2 : 0; }
+
+// Sample aspect ratio that shows a w x h frame at dw:dh.
+void setDisplayAspect(VideoOutSpec& v, int dw, int dh)
+{
+    if (v.width <= 0 || v.height <= 0)
+        return;
+    int64_t num = int64_t(dw) * v.height, den = int64_t(dh) * v.width;
+    int64_t g = std::gcd(num, den);
+    v.sarNum = int(num / g);
+    v.sarDen = int(den / g);
+}
+
+struct DiscStandard
+{
+    const char* muxer;
+    const char* videoEncoder;
+    int width, height, rateNum, rateDen, gop;
+    int64_t videoBitRate, maxRate, minRate, bufSize;
+    const char* audioEncoder;
+    int sampleRate;
+    int64_t audioBitRate;
+    const char* packetSize;
+    const char* muxRate;     // nullptr = the muxer's own
+};
+
+constexpr std::array<DiscStandard, 6> kDiscs = {{
+    {"vcd", "mpeg1video", 352, 288, 25, 1, 15, 1150000, 1150000, 1150000, 327680, "mp2", 44100, 224000, "2324", "1411200"},
+    {"vcd", "mpeg1video", 352, 240, 30000, 1001, 18, 1150000, 1150000, 1150000, 327680, "mp2", 44100, 224000, "2324", "1411200"},
+    {"svcd", "mpeg2video", 480, 576, 25, 1, 15, 2040000, 2516000, 0, 1835008, "mp2", 44100, 224000, "2324", nullptr},
+    {"svcd", "mpeg2video", 480, 480, 30000, 1001, 18, 2040000, 2516000, 0, 1835008, "mp2", 44100, 224000, "2324", nullptr},
+    {"dvd", "mpeg2video", 720, 576, 25, 1, 15, 6000000, 9000000, 0, 1835008, "ac3", 48000, 448000, "2048", "10080000"},
+    {"dvd", "mpeg2video", 720, 480, 30000, 1001, 18, 6000000, 9000000, 0, 1835008, "ac3", 48000, 448000, "2048", "10080000"},
+}};
+
+void planDisc(const EngineSettings& s, const DiscStandard& d, OutputSpec& spec)
+{
+    spec.muxer = d.muxer;
+    spec.muxerOptions = {{"packetsize", d.packetSize}};
+    if (d.muxRate)
+        spec.muxerOptions.push_back({"muxrate", d.muxRate});
+    if (std::string_view(d.muxer) == "vcd")
+        spec.muxerOptions.push_back({"preload", "440000"});
+    VideoOutSpec& v = spec.video;
+    v.encoder = d.videoEncoder;
+    v.width = d.width;
+    v.height = d.height;
+    v.frameRateNum = d.rateNum;
+    v.frameRateDen = d.rateDen;
+    v.bitRate = d.videoBitRate;
+    v.pixelFormat = "yuv420p";
+    v.gopSize = d.gop;
+    v.options = {{"maxrate", std::to_string(d.maxRate)},
+                 {"minrate", std::to_string(d.minRate)},
+                 {"bufsize", std::to_string(d.bufSize)}};
+    if (std::string_view(d.muxer) == "svcd")
+        v.options.push_back({"scan_offset", "1"});
+    // Disc pictures are shown at 4:3, or 16:9 when asked; their pixels are not square.
+    setDisplayAspect(v, s.MpegScale16x9 ? 16 : 4, s.MpegScale16x9 ? 9 : 3);
+    spec.audio.encoder = d.audioEncoder;
+    spec.audio.sampleRate = d.sampleRate;
+    spec.audio.channels = 2;
+    spec.audio.bitRate = d.audioBitRate;
+}
+
+void planMpeg(const EngineSettings& s, bool mpeg2, OutputSpec& spec)
+{
+    spec.muxer = mpeg2 ? "vob" : "mpeg";
+    VideoOutSpec& v = spec.video;
+    v.encoder = mpeg2 ? "mpeg2video" : "mpeg1video";
+    v.width = even(s.OutputWidth);
+    v.height = even(s.OutputHeight);
+    frameRateFraction(s.MpegFrameRate, v.frameRateNum, v.frameRateDen);
+    v.bitRate = s.MpegVideoBitRate;
+    v.pixelFormat = "yuv420p";
+    if (s.MpegScale16x9)
+        setDisplayAspect(v, 16, 9);
+    spec.audio.encoder = "mp2";
+    spec.audio.sampleRate = s.MpegAudioSampleRate;
+    spec.audio.bitRate = s.MpegAudioBitRate;
+    spec.audio.channels = s.MpegAudioChannels;
+}
+
+void planAvi(const EngineSettings& s, OutputSpec& spec)
+{
+    spec.muxer = "avi";
+    VideoOutSpec& v = spec.video;
+    v.width = even(s.OutputWidth);
+    v.height = even(s.OutputHeight);
+    v.encoder = "mpeg4";
+    v.bitRate = 2000000;
+    const auto& vc = videoCompressors();
+    if (s.UseVideoCompressor && s.VideoCompressorIndex >= 0 && size_t(s.VideoCompressorIndex) < vc.size()) {
+        const CompressorInfo& c = vc[size_t(s.VideoCompressorIndex)];
+        v.encoder = c.encoder;
+        v.pixelFormat = c.format;
+        v.bitRate = c.bitRate;
+    }
+    if (v.encoder == "libx264")
+        v.options = {{"preset", "veryfast"}};
+    AudioOutSpec& a = spec.audio;
+    a.encoder = "libmp3lame";
+    a.bitRate = 128000;
+    const auto& ac = audioCompressors();
+    if (s.UseAudioCompressor && s.AudioCompressorIndex >= 0 && size_t(s.AudioCompressorIndex) < ac.size()) {
+        const CompressorInfo& c = ac[size_t(s.AudioCompressorIndex)];
+        a.encoder = c.encoder;
+        a.sampleFormat = c.format;
+        a.bitRate = c.bitRate;
+    }
+}
+
+void applyProfile(const ProfileEntry& p, const char* videoEncoder, const char* audioEncoder,
+                  OutputSpec& spec)
+{
+    VideoOutSpec& v = spec.video;
+    v.encoder = videoEncoder;
+    v.width = p.audioOnly ? 0 : p.width;
+    v.height = p.audioOnly ? 0 : p.height;
+    v.frameRateNum = p.audioOnly ? 0 : p.frameRateNum;
+    v.frameRateDen = p.audioOnly ? 1 : p.frameRateDen;
+    v.bitRate = p.audioOnly ? 1000000 : p.videoBitRate;
+    AudioOutSpec& a = spec.audio;
+    a.encoder = audioEncoder;
+    a.bitRate = p.audioBitRate;
+    a.sampleRate = p.sampleRate;
+    a.channels = p.channels;
+}
+
+void planMov(const EngineSettings& s, OutputSpec& spec)
+{
+    struct Choice { const char* encoder; const char* format; int64_t bitRate; };
+    static constexpr std::array<Choice, 10> kVideo = {{
+        {"qtrle", "rgb24", 0},            // Animation
+        {"rawvideo", "rgb24", 0},          // BMP: uncompressed RGB
+        {"rawvideo", "uyvy422", 0},        // Component Video ('2vuy')
+        {"h261", "yuv420p", 1000000},
+        {"h263", "yuv420p", 1000000},
+        {"libx264", "yuv420p", 1500000},
+        {"mjpeg", "yuvj420p", 6000000},
+        {"mpeg4", "yuv420p", 1500000},
+        {"libx264", "yuv420p", 1500000},   // Sorenson 3
+        {"svq1", "yuv410p", 1500000},      // Sorenson
+    }};
+    static constexpr std::array<const char*, 7> kAudio = {
+        "pcm_s24be", "pcm_s32be", "pcm_alaw", "adpcm_ima_qt", "adpcm_ima_qt", "adpcm_ima_qt", "pcm_mulaw"};
+    spec.muxer = "mov";
+    const Choice& c = kVideo[size_t(std::clamp(s.QuickTimeVideoCompressor, 0, 9))];
+    VideoOutSpec& v = spec.video;
+    v.encoder = c.encoder;
+    v.pixelFormat = c.format;
+    v.bitRate = c.bitRate;
+    v.width = even(s.OutputWidth);
+    v.height = even(s.OutputHeight);
+    if (v.encoder == "libx264")
+        v.options = {{"preset", "veryfast"}};
+    AudioOutSpec& a = spec.audio;
+    a.encoder = kAudio[size_t(std::clamp(s.QuickTimeAudioCompressor, 0, 6))];
+    a.bitRate = 0;
+    a.channels = s.QuickTimeAudioChannels == 0 ? 1 : 2;
+    a.sampleRate = s.QuickTimeAudioSampleRate;
+}
+
+void planDevice(const DevicePreset& p, bool psp, OutputSpec& spec)
+{
+    spec.muxer = psp ? "psp" : "mp4";
+    spec.muxerOptions = {{"movflags", "+faststart"}};
+    VideoOutSpec& v = spec.video;
+    v.encoder = std::string(p.encoder);
+    v.width = p.width;
+    v.height = p.height;
+    v.frameRateNum = p.frameRateNum;
+    v.frameRateDen = p.frameRateDen;
+    v.bitRate = int64_t(p.videoKbps) * 1000;
+    v.pixelFormat = "yuv420p";
+    if (v.encoder == "libx264")
+        v.options = {{"preset", "veryfast"}, {"profile", "baseline"}, {"level", "3.0"}};
+    AudioOutSpec& a = spec.audio;
+    a.encoder = "aac";
+    a.bitRate = int64_t(p.audioKbps) * 1000;
+    a.sampleRate = psp ? 48000 : 44100;
+    a.channels = 2;
+}
+
+void planFlash(const EngineSettings& s, bool swf, OutputSpec& spec)
+{
+    spec.muxer = swf ? "swf" : "flv";
+    VideoOutSpec& v = spec.video;
+    v.encoder = "flv";
+    v.width = even(s.OutputWidth);
+    v.height = even(s.OutputHeight);
+    v.bitRate = swf ? s.SwfVideoBitRate : s.FlvVideoBitRate;
+    v.pixelFormat = "yuv420p";
+    AudioOutSpec& a = spec.audio;
+    a.encoder = "libmp3lame";
+    a.bitRate = swf ? s.SwfAudioBitRate : s.FlvAudioBitRate;
+    a.channels = swf ? s.SwfAudioChannels : s.FlvAudioChannels;
+    a.sampleRate = swf ? s.SwfAudioSampleRate : s.FlvAudioSampleRate;
+}
+
+void planThreeGp(const EngineSettings& s, OutputSpec& spec)
+{
+    spec.muxer = "3gp";
+    VideoOutSpec& v = spec.video;
+    v.encoder = s.ThreeGpVideoCodec == 1 ? "h263" : "mpeg4";
+    v.width = even(s.OutputWidth);
+    v.height = even(s.OutputHeight);
+    v.bitRate = s.ThreeGpVideoBitRate;
+    v.pixelFormat = "yuv420p";
+    AudioOutSpec& a = spec.audio;
+    if (s.ThreeGpAudioCodec == 1) {
+        a.encoder = "libopencore_amrnb";
+        a.sampleRate = 8000;
+        a.channels = 1;
+        a.bitRate = 12200;
+    } else {
+        a.encoder = "aac";
+        a.sampleRate = s.ThreeGpAudioSampleRate;
+        a.channels = 2;
+        a.bitRate = 64000;
+    }
+}
+
+void planGif(const EngineSettings& s, OutputSpec& spec)
+{
+    spec.muxer = "gif";
+    spec.muxerOptions = {{"loop", std::to_string(s.GifLoop)}};
+    VideoOutSpec& v = spec.video;
+    v.encoder = "gif";
+    v.width = even(s.GifWidth);
+    v.height = even(s.GifHeight);
+    v.frameRateNum = 10;
+    v.frameRateDen = 1;
+    v.bitRate = 0;
+    v.pixelFormat = "pal8";
+    std::string graph;
+    if (s.GifQuantizer == 0)
+        graph = "lutrgb=r='bitand(val,224)':g='bitand(val,224)':b='bitand(val,192)',";
+    graph += "split[a][b];[a]palettegen=max_colors=" + std::to_string(s.GifMaxColors) +
+             ":reserve_transparent=0:stats_mode=single[p];[b][p]paletteuse=new=1:dither=" +
+             (s.GifQuality ? "sierra2_4a" : "none");
+    v.postFilter = graph;
+    spec.audio.enabled = false;
+}
 
 } // namespace
 
 bool applySetting(EngineSettings& settings, std::string_view name, std::string_view text)
 {
-    for (const IntMember& m : kIntMembers) {
-        if (name != m.name)
-            continue;
-        auto v = parseInt(text);
-        if (!v || *v < m.min || *v > m.max)
-            return false;
-        settings.*m.field = *v;
-        return true;
-    }
-    return false;
+    const Member* m = findMember(name);
+    return m && m->set(settings, text);
 }
 
 std::optional<std::string> settingText(const EngineSettings& settings, std::string_view name)
 {
-    for (const IntMember& m : kIntMembers)
-        if (name == m.name)
-            return std::to_string(settings.*m.field);
-    return std::nullopt;
+    const Member* m = findMember(name);
+    if (!m)
+        return std::nullopt;
+    return m->get(settings);
+}
+
+ProfileEntry currentWmvProfile(const EngineSettings& s)
+{
+    if (s.profileFileIsCurrent)
+        return s.profileFromFile;
+    const auto& list = systemProfiles();
+    size_t i = s.ProfileIndex >= 0 && size_t(s.ProfileIndex) < list.size() ? size_t(s.ProfileIndex) : 0;
+    return list[i];
 }
 
 bool resolveOutputSpec(const EngineSettings& s, OutputSpec& spec, std::string& why)
 {
     spec = OutputSpec{};
-    spec.video.width = s.OutputWidth;
-    spec.video.height = s.OutputHeight;
     switch (s.OutputFormat) {
-    case 8: // AVI
-        spec.muxer = "avi";
-        spec.video.encoder = "mpeg4";
-        spec.video.bitRate = 2000000;
-        spec.audio.encoder = "libmp3lame";
-        spec.audio.bitRate = 128000;
-        return true;
-    case 12: // MP4
-        spec.muxer = "mp4";
-        spec.muxerOptions = {{"movflags", "+faststart"}};
-        spec.video.encoder = "libx264";
-        spec.video.pixelFormat = "yuv420p";
-        spec.video.options = {{"preset", "veryfast"}, {"crf", "23"}};
-        spec.audio.encoder = "aac";
-        spec.audio.bitRate = 128000;
-        return true;
+    case 0: case 1: case 2: case 3: case 4: case 5:
+        planDisc(s, kDiscs[size_t(s.OutputFormat)], spec);
+        break;
+    case 6:
+    case 7:
+        planMpeg(s, s.OutputFormat == 7, spec);
+        break;
+    case 8:
+        planAvi(s, spec);
+        break;
+    case 9:
+        spec.muxer = "asf";
+        applyProfile(currentWmvProfile(s), "wmv2", "wmav2", spec);
+        break;
+    case 10:
+        planMov(s, spec);
+        break;
+    case 11: {
+        spec.muxer = "rm";
+        auto profiles = loadRealMediaProfileEntries(s.RealMediaFolder);
+        size_t i = s.RealMediaProfile >= 0 && size_t(s.RealMediaProfile) < profiles.size()
+                       ? size_t(s.RealMediaProfile) : 0;
+        applyProfile(profiles[i], "rv20", "ac3", spec);
+        break;
+    }
+    case 12:
+    case 13: {
+        auto list = s.OutputFormat == 12 ? ipodPresets() : pspPresets();
+        int i = s.OutputFormat == 12 ? s.Mp4Profile : s.PspProfile;
+        planDevice(list[size_t(std::clamp(i, 0, int(list.size()) - 1))], s.OutputFormat == 13, spec);
+        break;
+    }
+    case 14:
+    case 16:
+        planFlash(s, s.OutputFormat == 16, spec);
+        break;
+    case 15:
+        planThreeGp(s, spec);
+        break;
+    case 17:
+        planGif(s, spec);
+        break;
     default:
         why = "output format " + std::to_string(s.OutputFormat) + " is not available";
         return false;
     }
+    adaptToEncoders(spec);
+    return true;
 }

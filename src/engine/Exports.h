@@ -1,5 +1,18 @@
 #pragma once
 // The audio exports: each plans an audio-only render of the timeline's sound.
+//
+// export  muxer  encoder                    arguments
+// MP3     mp3    libmp3lame, stereo         sample rate (Hz), bit rate (kbit/s); both moved
+//                                           to the nearest MP3 value; <= 0 refused
+// WAV     wav    pcm_u8 / pcm_s16le /       channels 1..8, sample rate 1000..384000 Hz,
+//                pcm_s24le / pcm_s32le      bytes per sample 1..4; others refused
+// WMA     asf    wmav2                      the system profile of ProfileIndex (a video
+//                                           profile lends its sound settings)
+// AMR     amr    libopencore_amrnb          AMR-NB, 8 kHz mono, 12.2 kbit/s
+// M4A     ipod   aac                        texts of bit rate (bit/s; below 1000 read as
+//                                           kbit/s), sample rate (Hz) and channels (1..8,
+//                                           more than 6 become 6),
+//                                           C locale; a text that is no number refused
 
 #include "EngineSettings.h"
 #include "OutputSpec.h"

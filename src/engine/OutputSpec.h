@@ -16,6 +16,8 @@ struct VideoOutSpec
     std::string encoder;          // FFmpeg encoder name, e.g. "libx264"
     int width = 0;                // 0 = the first video clip's width (made even)
     int height = 0;               // 0 = the first video clip's height (made even)
+    int sizeAlign = 2;            // when width/height are 0: the clip's size rounded down to a
+                                  // multiple of this (some encoders need 4 or 16)
     int frameRateNum = 0;         // 0 = the first video clip's rate
     int frameRateDen = 1;
     int64_t bitRate = 0;          // bit/s; 0 = the encoder's own rate control

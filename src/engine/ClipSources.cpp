@@ -1,0 +1,496 @@
+#include "ClipSources.h"
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+#include <libavutil/samplefmt.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxDecodeErrors = 200;
+
+void discardOtherStreams(AVFormatContext* ctx, int keep)
+{
+    for (unsigned i = 0; i < ctx->nb_streams; ++i)
+        ctx->streams[i]->discard = int(i) == keep ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+}
+
+CodecContextPtr openDecoder(AVFormatContext* fmt, int index, std::string& why)
+{
+    AVStream* st = fmt->streams[index];
+    const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+    if (!codec) {
+        why = "no decoder";
+        return nullptr;
+    }
+    CodecContextPtr ctx(avcodec_alloc_context3(codec));
+    if (!ctx) {
+        why = "out of memory";
+        return nullptr;
+    }
+    int ret = avcodec_parameters_to_context(ctx.get(), st->codecpar);
+    if (ret < 0) {
+        why = "decoder parameters: " + avErrorText(ret);
+        return nullptr;
+    }
+    ctx->pkt_timebase = st->time_base;
+    ctx->thread_count = 0;   // as many as the machine has
+    ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    ret = avcodec_open2(ctx.get(), codec, nullptr);
+    if (ret < 0) {
+        why = "cannot open decoder: " + avErrorText(ret);
+        return nullptr;
+    }
+    return ctx;
+}
+
+// Seeks near `seconds` (before it) when the clip does not begin at the start.
+void seekTo(const OpenedInput& input, int index, double seconds)
+{
+    if (seconds <= 0)
+        return;
+    AVStream* st = input.format->streams[index];
+    int64_t ts = int64_t(std::floor((seconds + input.startTime) / av_q2d(st->time_base)));
+    // A failed seek leaves the reader at the beginning; decoding then skips ahead.
+    av_seek_frame(input.format.get(), index, ts, AVSEEK_FLAG_BACKWARD);
+}
+
+// Decodes the next frame of `index`: 1 got one, 0 the stream ended, -1 failure.
+int receiveFrame(AVFormatContext* fmt, AVCodecContext* dec, int index, AVPacket* pkt,
+                 AVFrame* frame, bool& eof, bool& flushed, const std::atomic<bool>* cancel,
+                 std::string& why)
+{
+    int errors = 0;
+    for (;;) {
+        if (cancel && cancel->load()) {
+            why = "cancelled";
+            return -1;
+        }
+        int ret = avcodec_receive_frame(dec, frame);
+        if (ret == 0)
+            return 1;
+        if (ret == AVERROR_EOF)
+            return 0;
+        if (ret != AVERROR(EAGAIN)) {
+            // A damaged picture or block: skip it, give up on a stream of them.
+            if (++errors > kMaxDecodeErrors)
+                return 0;
+            continue;
+        }
+        if (eof) {
+            if (flushed)
+                return 0;
+            flushed = true;
+            avcodec_send_packet(dec, nullptr);
+            continue;
+        }
+        ret = av_read_frame(fmt, pkt);
+        if (ret < 0) {
+            if (ret == AVERROR_EXIT || (cancel && cancel->load())) {
+                why = "cancelled";
+                return -1;
+            }
+            eof = true;   // end of file, or a damaged or truncated one
+            continue;
+        }
+        if (pkt->stream_index == index) {
+            ret = avcodec_send_packet(dec, pkt);
+            if (ret < 0 && ret != AVERROR(EAGAIN) && ++errors > kMaxDecodeErrors) {
+                av_packet_unref(pkt);
+                return 0;
+            }
+        }
+        av_packet_unref(pkt);
+    }
+}
+
+AVPixelFormat unJpegFormat(AVPixelFormat f, bool& fullRange)
+{
+    switch (f) {
+    case AV_PIX_FMT_YUVJ420P: fullRange = true; return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P: fullRange = true; return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P: fullRange = true; return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P: fullRange = true; return AV_PIX_FMT_YUV440P;
+    case AV_PIX_FMT_YUVJ411P: fullRange = true; return AV_PIX_FMT_YUV411P;
+    default: return f;
+    }
+}
+
+AVRational orSquare(AVRational r)
+{
+    return r.num > 0 && r.den > 0 ? r : AVRational{1, 1};
+}
+
+int evenAtLeast2(double v)
+{
+    int i = int(std::lround(v / 2)) * 2;
+    return std::max(2, i);
+}
+
+} // namespace
+
+FramePtr makeVideoFrame(int width, int height)
+{
+    FramePtr f = makeFrame();
+    if (!f)
+        return nullptr;
+    f->format = AV_PIX_FMT_YUV420P;
+    f->width = width;
+    f->height = height;
+    if (av_frame_get_buffer(f.get(), 0) < 0)
+        return nullptr;
+    for (int y = 0; y < height; ++y)
+        std::memset(f->data[0] + ptrdiff_t(y) * f->linesize[0], 16, size_t(width));
+    for (int p = 1; p < 3; ++p)
+        for (int y = 0; y < (height + 1) / 2; ++y)
+            std::memset(f->data[p] + ptrdiff_t(y) * f->linesize[p], 128, size_t((width + 1) / 2));
+    return f;
+}
+
+FramePtr makeAudioFrame(int channels, int sampleRate, int samples)
+{
+    FramePtr f = makeFrame();
+    if (!f)
+        return nullptr;
+    f->format = AV_SAMPLE_FMT_FLTP;
+    f->sample_rate = sampleRate;
+    f->nb_samples = samples;
+    av_channel_layout_default(&f->ch_layout, channels);
+    if (av_frame_get_buffer(f.get(), 0) < 0)
+        return nullptr;
+    av_samples_set_silence(f->extended_data, 0, samples, channels, AV_SAMPLE_FMT_FLTP);
+    return f;
+}
+
+// ---------------------------------------------------------------- video
+
+bool VideoClipSource::open(const TimelineClip& clip, const RenderFormat& format,
+                           const std::atomic<bool>* cancel, std::string& why)
+{
+    m_format = format;
+    m_start = clip.start;
+    m_cancel = cancel;
+    if (!openMediaInput(clip.path, m_input, why, cancel))
+        return false;
+    if (m_input.videoStream < 0) {
+        why = "no video in " + clip.path;
+        return false;
+    }
+    m_still = m_input.still;
+    AVFormatContext* fmt = m_input.format.get();
+    discardOtherStreams(fmt, m_input.videoStream);
+    m_decoder = openDecoder(fmt, m_input.videoStream, why);
+    if (!m_decoder)
+        return false;
+    m_packet = makePacket();
+    AVRational rate = av_guess_frame_rate(fmt, fmt->streams[m_input.videoStream], nullptr);
+    if (rate.num > 0 && rate.den > 0)
+        m_sourceStep = 1.0 / av_q2d(rate);
+    if (!m_still)
+        seekTo(m_input, m_input.videoStream, m_start);
+    return true;
+}
+
+bool VideoClipSource::decodeNext(FramePtr& out, double& time, std::string& why)
+{
+    FramePtr frame = makeFrame();
+    if (!frame) {
+        why = "out of memory";
+        return false;
+    }
+    int got = receiveFrame(m_input.format.get(), m_decoder.get(), m_input.videoStream,
+                           m_packet.get(), frame.get(), m_eof, m_flushed, m_cancel, why);
+    if (got <= 0)
+        return false;
+    int64_t ts = frame->best_effort_timestamp;
+    if (ts == AV_NOPTS_VALUE)
+        time = m_lastTime + m_sourceStep;
+    else
+        time = tsSeconds(ts, m_input.format->streams[m_input.videoStream]->time_base,
+                         m_input.startTime);
+    m_lastTime = time;
+    out = std::move(frame);
+    return true;
+}
+
+FramePtr VideoClipSource::next(std::string& why)
+{
+    why.clear();
+    if (m_still) {
+        if (!m_currentOut) {
+            FramePtr first;
+            double t = 0;
+            if (decodeNext(first, t, why))
+                m_currentOut = normalise(first.get(), why);
+            else if (!why.empty())
+                return nullptr;
+        }
+    } else {
+        // Show the latest picture due by the middle of this output frame;
+        // pictures passed over are dropped, a picture kept longer repeats.
+        const double due = m_start + (double(m_index) + 0.5) / av_q2d(m_format.frameRate);
+        for (;;) {
+            if (!m_pending && !decodeNext(m_pending, m_pendingTime, why)) {
+                if (!why.empty())
+                    return nullptr;
+                break;
+            }
+            if (m_pendingTime <= due || !m_current) {
+                m_current = std::move(m_pending);
+                m_currentOut.reset();
+                continue;
+            }
+            break;
+        }
+        if (m_current && !m_currentOut) {
+            m_currentOut = normalise(m_current.get(), why);
+            if (!m_currentOut)
+                return nullptr;
+        }
+    }
+    ++m_index;
+    if (m_currentOut)
+        return refFrame(m_currentOut.get());
+    if (!m_black)
+        m_black = makeVideoFrame(m_format.width, m_format.height);
+    return m_black ? refFrame(m_black.get()) : nullptr;
+}
+
+FramePtr VideoClipSource::normalise(const AVFrame* src, std::string& why)
+{
+    const int W = m_format.width, H = m_format.height;
+    const AVRational srcSar = orSquare(src->sample_aspect_ratio);
+    const AVRational outSar = orSquare(m_format.sampleAspect);
+    if (src->format == AV_PIX_FMT_YUV420P && src->width == W && src->height == H
+        && av_cmp_q(srcSar, outSar) == 0)
+        return refFrame(src);   // already in shape: no copy
+
+    // Fit the picture's shape into the output frame, centred, bars around it.
+    const double dar = double(src->width) * av_q2d(srcSar) / src->height;
+    const double outPixel = av_q2d(outSar);
+    double rw = W, rh = W * outPixel / dar;
+    if (rh > H) {
+        rh = H;
+        rw = H * dar / outPixel;
+    }
+    const int w = std::min(W, evenAtLeast2(rw));
+    const int h = std::min(H, evenAtLeast2(rh));
+    const int x = ((W - w) / 2) & ~1;
+    const int y = ((H - h) / 2) & ~1;
+
+    FramePtr out = makeVideoFrame(W, H);
+    if (!out) {
+        why = "out of memory";
+        return nullptr;
+    }
+    bool fullRange = src->color_range == AVCOL_RANGE_JPEG;
+    AVPixelFormat srcFormat = unJpegFormat(AVPixelFormat(src->format), fullRange);
+    m_sws.reset(sws_getCachedContext(m_sws.release(), src->width, src->height, srcFormat, w, h,
+                                     AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    if (!m_sws) {
+        why = std::string("cannot convert pictures of format ")
+            + (av_get_pix_fmt_name(srcFormat) ? av_get_pix_fmt_name(srcFormat) : "?");
+        return nullptr;
+    }
+    const int space = src->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT;
+    sws_setColorspaceDetails(m_sws.get(), sws_getCoefficients(space), fullRange ? 1 : 0,
+                             sws_getCoefficients(space), 0, 0, 1 << 16, 1 << 16);
+    uint8_t* dst[4] = {out->data[0] + ptrdiff_t(y) * out->linesize[0] + x,
+                       out->data[1] + ptrdiff_t(y / 2) * out->linesize[1] + x / 2,
+                       out->data[2] + ptrdiff_t(y / 2) * out->linesize[2] + x / 2, nullptr};
+    int ret = sws_scale(m_sws.get(), src->data, src->linesize, 0, src->height, dst, out->linesize);
+    if (ret < 0) {
+        why = "picture conversion: " + avErrorText(ret);
+        return nullptr;
+    }
+    out->sample_aspect_ratio = outSar;
+    return out;
+}
+
+// ---------------------------------------------------------------- audio
+
+bool AudioClipSource::open(const TimelineClip& clip, const RenderFormat& format,
+                           const std::atomic<bool>* cancel, std::string& why)
+{
+    m_format = format;
+    m_start = clip.start;
+    m_nextTime = clip.start;
+    m_cancel = cancel;
+    m_silent = !clip.media.hasAudio;
+    if (m_silent)
+        return true;
+    if (!openMediaInput(clip.path, m_input, why, cancel))
+        return false;
+    if (m_input.audioStream < 0) {
+        m_silent = true;
+        return true;
+    }
+    AVFormatContext* fmt = m_input.format.get();
+    discardOtherStreams(fmt, m_input.audioStream);
+    m_decoder = openDecoder(fmt, m_input.audioStream, why);
+    if (!m_decoder)
+        return false;
+    m_packet = makePacket();
+    m_frame = makeFrame();
+    m_fifo.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, format.channels, 8192));
+    if (!m_packet || !m_frame || !m_fifo) {
+        why = "out of memory";
+        return false;
+    }
+    seekTo(m_input, m_input.audioStream, m_start);
+    return true;
+}
+
+bool AudioClipSource::ensureResampler(const AVFrame* f, std::string& why)
+{
+    AVChannelLayout inLayout{};
+    if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || f->ch_layout.nb_channels <= 0)
+        av_channel_layout_default(&inLayout, std::max(1, f->ch_layout.nb_channels));
+    else if (av_channel_layout_copy(&inLayout, &f->ch_layout) < 0) {
+        why = "out of memory";
+        return false;
+    }
+    const bool same = m_swr && m_inRate == f->sample_rate && m_inFormat == f->format
+        && av_channel_layout_compare(&inLayout, &m_inLayout) == 0;
+    if (same) {
+        av_channel_layout_uninit(&inLayout);
+        return true;
+    }
+    av_channel_layout_uninit(&m_inLayout);
+    m_inLayout = inLayout;
+    m_inRate = f->sample_rate;
+    m_inFormat = f->format;
+    AVChannelLayout outLayout{};
+    av_channel_layout_default(&outLayout, m_format.channels);
+    SwrContext* swr = nullptr;
+    int ret = swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_FLTP, m_format.sampleRate,
+                                  &m_inLayout, AVSampleFormat(f->format), f->sample_rate, 0,
+                                  nullptr);
+    av_channel_layout_uninit(&outLayout);
+    m_swr.reset(swr);
+    if (ret < 0 || (ret = swr_init(swr)) < 0) {
+        why = "cannot convert this sound: " + avErrorText(ret);
+        m_swr.reset();
+        return false;
+    }
+    return true;
+}
+
+bool AudioClipSource::convert(const uint8_t* const* in, int count, std::string& why)
+{
+    int capacity = swr_get_out_samples(m_swr.get(), count);
+    if (capacity < 0) {
+        why = "sound conversion: " + avErrorText(capacity);
+        return false;
+    }
+    if (capacity == 0)
+        return true;
+    if (!m_convertBuffer || m_convertBuffer->nb_samples < capacity) {
+        m_convertBuffer = makeAudioFrame(m_format.channels, m_format.sampleRate, capacity);
+        if (!m_convertBuffer) {
+            why = "out of memory";
+            return false;
+        }
+    }
+    int got = swr_convert(m_swr.get(), m_convertBuffer->extended_data, capacity,
+                          const_cast<const uint8_t**>(in), count);
+    if (got < 0) {
+        why = "sound conversion: " + avErrorText(got);
+        return false;
+    }
+    if (got > 0 && av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(m_convertBuffer->extended_data), got) < got) {
+        why = "out of memory";
+        return false;
+    }
+    return true;
+}
+
+bool AudioClipSource::pushSilence(int64_t samples, std::string& why)
+{
+    while (samples > 0) {
+        int n = int(std::min<int64_t>(samples, 4096));
+        if (!m_silence || m_silence->nb_samples < n)
+            m_silence = makeAudioFrame(m_format.channels, m_format.sampleRate, 4096);
+        if (!m_silence || av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(m_silence->extended_data), n) < n) {
+            why = "out of memory";
+            return false;
+        }
+        samples -= n;
+    }
+    return true;
+}
+
+bool AudioClipSource::decodeMore(std::string& why)
+{
+    AVFrame* f = m_frame.get();
+    int got = receiveFrame(m_input.format.get(), m_decoder.get(), m_input.audioStream,
+                           m_packet.get(), f, m_eof, m_flushed, m_cancel, why);
+    if (got < 0)
+        return false;
+    if (got == 0) {
+        m_ended = true;
+        if (m_swr)   // what the resampler still holds
+            return convert(nullptr, 0, why);
+        return true;
+    }
+    if (f->sample_rate <= 0 || f->nb_samples <= 0) {
+        av_frame_unref(f);
+        return true;
+    }
+    const double rate = f->sample_rate;
+    const int64_t ts = f->best_effort_timestamp;
+    const double t = ts == AV_NOPTS_VALUE
+        ? m_nextTime
+        : tsSeconds(ts, m_input.format->streams[m_input.audioStream]->time_base, m_input.startTime);
+    const int n = f->nb_samples;
+    m_nextTime = t + n / rate;
+    int skip = 0;
+    if (!m_started) {
+        if (t + n / rate <= m_start) {   // wholly before the clip
+            av_frame_unref(f);
+            return true;
+        }
+        if (t < m_start)
+            skip = std::clamp(int(std::nearbyint((m_start - t) * rate)), 0, n);
+        else if (t > m_start && !pushSilence(std::llround((t - m_start) * m_format.sampleRate), why))
+            return false;   // the sound begins after the clip: keep it in step
+        m_started = true;
+    }
+    bool ok = ensureResampler(f, why);
+    if (ok && skip < n) {
+        const int bps = av_get_bytes_per_sample(AVSampleFormat(f->format));
+        const bool planar = av_sample_fmt_is_planar(AVSampleFormat(f->format));
+        const int channels = f->ch_layout.nb_channels;
+        std::vector<const uint8_t*> in(size_t(planar ? channels : 1));
+        for (size_t c = 0; c < in.size(); ++c)
+            in[c] = f->extended_data[c] + ptrdiff_t(skip) * bps * (planar ? 1 : channels);
+        ok = convert(in.data(), n - skip, why);
+    }
+    av_frame_unref(f);
+    return ok;
+}
+
+bool AudioClipSource::read(float* const* planes, int offset, int count, std::string& why)
+{
+    int have = 0;
+    if (!m_silent) {
+        while (av_audio_fifo_size(m_fifo.get()) < count && !m_ended)
+            if (!decodeMore(why))
+                return false;
+        std::vector<void*> dst(size_t(m_format.channels));
+        for (size_t c = 0; c < dst.size(); ++c)
+            dst[c] = planes[c] + offset;
+        have = std::max(0, av_audio_fifo_read(m_fifo.get(), dst.data(), count));
+    }
+    for (int c = 0; c < m_format.channels; ++c)   // past the sound's end: silence
+        std::fill(planes[c] + offset + have, planes[c] + offset + count, 0.0f);
+    return true;
+}
+
+AudioClipSource::~AudioClipSource() { av_channel_layout_uninit(&m_inLayout); }

@@ -1,0 +1,96 @@
+#pragma once
+// One clip of the timeline, decoded, trimmed and normalised to the render's
+// format: pictures as yuv420p frames at the output size and a constant
+// frame rate, sound as float planar samples at the output rate and layout.
+
+#include "RenderSink.h"
+#include "Timeline.h"
+
+#include <atomic>
+#include <string>
+
+// Shared picture helpers.
+FramePtr makeVideoFrame(int width, int height);   // yuv420p, black
+FramePtr makeAudioFrame(int channels, int sampleRate, int samples);   // fltp, silent
+
+class VideoClipSource
+{
+public:
+    VideoClipSource() = default;
+    VideoClipSource(const VideoClipSource&) = delete;
+    VideoClipSource& operator=(const VideoClipSource&) = delete;
+
+    // Opens the clip; next() then gives its pictures from the clip's start,
+    // one per output frame, for as long as the caller asks.
+    bool open(const TimelineClip& clip, const RenderFormat& format,
+              const std::atomic<bool>* cancel, std::string& why);
+    // The next picture (a shared reference, pts not set). After the file's
+    // last picture the last one repeats; a file that gives none gives black.
+    FramePtr next(std::string& why);
+
+private:
+    bool decodeNext(FramePtr& out, double& time, std::string& why);
+    FramePtr normalise(const AVFrame* src, std::string& why);
+
+    const std::atomic<bool>* m_cancel = nullptr;
+    OpenedInput m_input;
+    CodecContextPtr m_decoder;
+    PacketPtr m_packet;
+    SwsPtr m_sws;
+    RenderFormat m_format;
+    double m_start = 0;
+    int64_t m_index = 0;
+    bool m_still = false;
+    bool m_eof = false;
+    bool m_flushed = false;
+    double m_lastTime = -1e300;
+    double m_sourceStep = 0.04;
+    FramePtr m_current;          // decoded picture now on show
+    FramePtr m_pending;          // decoded, not yet due
+    double m_pendingTime = 0;
+    FramePtr m_currentOut;       // m_current normalised (kept for repeats)
+    FramePtr m_black;
+};
+
+class AudioClipSource
+{
+public:
+    AudioClipSource() = default;
+    ~AudioClipSource();
+    AudioClipSource(const AudioClipSource&) = delete;
+    AudioClipSource& operator=(const AudioClipSource&) = delete;
+
+    // Opens the clip; read() then gives its sound from the clip's start, and
+    // silence past the sound's end. A clip whose file has no sound is silent.
+    bool open(const TimelineClip& clip, const RenderFormat& format,
+              const std::atomic<bool>* cancel, std::string& why);
+    // Writes the next `count` samples per channel to planes[c] + offset.
+    bool read(float* const* planes, int offset, int count, std::string& why);
+
+private:
+    bool decodeMore(std::string& why);
+    bool ensureResampler(const AVFrame* f, std::string& why);
+    bool convert(const uint8_t* const* in, int count, std::string& why);
+    bool pushSilence(int64_t samples, std::string& why);
+
+    const std::atomic<bool>* m_cancel = nullptr;
+    OpenedInput m_input;
+    CodecContextPtr m_decoder;
+    PacketPtr m_packet;
+    FramePtr m_frame;
+    SwrPtr m_swr;
+    AVChannelLayout m_inLayout{};   // what m_swr was made for
+    int m_inRate = 0;
+    int m_inFormat = -1;
+    AudioFifoPtr m_fifo;            // converted samples not yet read
+    FramePtr m_convertBuffer;
+    FramePtr m_silence;
+    RenderFormat m_format;
+    double m_start = 0;
+    bool m_silent = false;
+    bool m_started = false;      // reached the clip's start
+    bool m_eof = false;
+    bool m_flushed = false;
+    bool m_ended = false;        // decoder drained
+    double m_nextTime = 0;       // expected time of the next decoded frame
+};

@@ -1,0 +1,27 @@
+#pragma once
+// What each encoder and muxer accepts, and how a planned output is brought
+// within it. Every output format and export runs its plan through
+// adaptToEncoders, so a value a window offers never makes an encoder refuse:
+// it moves to the nearest value the encoder takes.
+
+#include "OutputSpec.h"
+
+#include <span>
+
+// The allowed value nearest to `value` (the larger one on a tie).
+int nearestOf(int value, std::span<const int> allowed);
+
+// Adapts sizes, frame rates, sample rates, channels and bit rates of `spec`
+// to its encoders and muxer:
+// - mpeg1video/mpeg2video: the MPEG frame-rate list (23.976 24 25 29.97 30 50
+//   59.94 60); no rate given means 25.
+// - h263: 128x96, 176x144, 352x288, 704x576 or 1408x1152; h261: 176x144 or
+//   352x288 (nearest by area; no size given means 176x144).
+// - rv10 sizes in multiples of 16; rv20, h263p and cinepak of 4; all others
+//   of 2 (4:2:0 frames).
+// - rm muxer: rv10/rv20 video and ac3 audio only (others become rv20/ac3).
+// - flv and swf muxers: audio at 11025, 22050 or 44100 Hz.
+// - mp2, libmp3lame, ac3, aac, wmav2, amr_nb: their sample-rate and bit-rate
+//   tables (wmav2 needs at least 24 kbit/s and at most 48 kHz; AMR-NB is
+//   8 kHz mono, 4.75 to 12.2 kbit/s); at most 2 channels except ac3 and aac.
+void adaptToEncoders(OutputSpec& spec);

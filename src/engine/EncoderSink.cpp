@@ -1,0 +1,598 @@
+#include "EncoderSink.h"
+
+extern "C" {
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool applyOptions(AvDict& dict, const CodecOptions& options)
+{
+    for (const auto& [key, value] : options)
+        if (!dict.set(key, value))
+            return false;
+    return true;
+}
+
+AVPixelFormat choosePixelFormat(const AVCodec* codec, const std::string& wanted, std::string& why)
+{
+    if (!wanted.empty()) {
+        AVPixelFormat f = av_get_pix_fmt(wanted.c_str());
+        if (f == AV_PIX_FMT_NONE)
+            why = "unknown picture format " + wanted;
+        return f;
+    }
+    if (!codec->pix_fmts)
+        return AV_PIX_FMT_YUV420P;
+    for (const AVPixelFormat* p = codec->pix_fmts; *p != AV_PIX_FMT_NONE; ++p)
+        if (*p == AV_PIX_FMT_YUV420P)
+            return *p;   // our own format: no conversion
+    return codec->pix_fmts[0];
+}
+
+AVSampleFormat chooseSampleFormat(const AVCodec* codec, const std::string& wanted, std::string& why)
+{
+    if (!wanted.empty()) {
+        AVSampleFormat f = av_get_sample_fmt(wanted.c_str());
+        if (f == AV_SAMPLE_FMT_NONE)
+            why = "unknown sample format " + wanted;
+        return f;
+    }
+    if (!codec->sample_fmts)
+        return AV_SAMPLE_FMT_FLTP;
+    for (const AVSampleFormat* s = codec->sample_fmts; *s != AV_SAMPLE_FMT_NONE; ++s)
+        if (*s == AV_SAMPLE_FMT_FLTP)
+            return *s;
+    return codec->sample_fmts[0];
+}
+
+std::string rational(AVRational r)
+{
+    return std::to_string(r.num) + "/" + std::to_string(r.den);
+}
+
+} // namespace
+
+void EncoderSink::OutputContextFree::operator()(AVFormatContext* c) const
+{
+    if (c->pb && !(c->oformat->flags & AVFMT_NOFILE))
+        avio_closep(&c->pb);
+    avformat_free_context(c);
+}
+
+EncoderSink::EncoderSink(OutputSpec spec, std::string target)
+    : m_spec(std::move(spec)), m_target(std::move(target))
+{
+}
+
+EncoderSink::~EncoderSink() { abort(); }
+
+bool EncoderSink::createTemporary(std::string& why)
+{
+    fs::path target(m_target);
+    fs::path folder = target.parent_path();
+    if (folder.empty())
+        folder = ".";
+    std::random_device random;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        fs::path candidate = folder / ("." + target.filename().string() + "."
+                                       + std::to_string(random() % 1000000000u) + ".part");
+        int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            m_temp = candidate.string();
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    why = "cannot write in " + folder.string();
+    return false;
+}
+
+bool EncoderSink::begin(const RenderFormat& format, std::string& why)
+{
+    if (!createTemporary(why))
+        return false;
+    const std::string url = "file:" + m_temp;
+    AVFormatContext* oc = nullptr;
+    int ret = avformat_alloc_output_context2(&oc, nullptr, m_spec.muxer.c_str(), url.c_str());
+    if (ret < 0 || !oc) {
+        why = "no such container: " + m_spec.muxer;
+        return false;
+    }
+    m_out.reset(oc);
+    m_videoPacket = makePacket();
+    m_audioPacket = makePacket();
+    if (!m_videoPacket || !m_audioPacket) {
+        why = "out of memory";
+        return false;
+    }
+    if (format.hasVideo && !openVideo(format, why))
+        return false;
+    if (format.hasAudio && !openAudio(format, why))
+        return false;
+    if (!(oc->oformat->flags & AVFMT_NOFILE)) {
+        AvDict opts;
+        opts.set("protocol_whitelist", "file");
+        ret = avio_open2(&oc->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, opts.ptr());
+        if (ret < 0) {
+            why = "cannot write the output: " + avErrorText(ret);
+            return false;
+        }
+    }
+    AvDict muxerOptions;
+    applyOptions(muxerOptions, m_spec.muxerOptions);
+    ret = avformat_write_header(oc, muxerOptions.ptr());
+    if (ret < 0) {
+        why = "cannot start the " + m_spec.muxer + " file: " + avErrorText(ret);
+        return false;
+    }
+    if (muxerOptions.count() > 0) {
+        why = "container option not recognised: " + muxerOptions.firstKey();
+        return false;
+    }
+    return true;
+}
+
+bool EncoderSink::buildFilterGraph(const RenderFormat& format, const AVCodec* codec,
+                                   AVPixelFormat wanted, std::string& why)
+{
+    m_graph.reset(avfilter_graph_alloc());
+    m_filtered = makeFrame();
+    if (!m_graph || !m_filtered) {
+        why = "out of memory";
+        return false;
+    }
+    m_graph->nb_threads = 0;
+    const std::string args = "video_size=" + std::to_string(format.width) + "x"
+        + std::to_string(format.height) + ":pix_fmt=" + std::to_string(int(AV_PIX_FMT_YUV420P))
+        + ":time_base=" + rational(av_inv_q(format.frameRate)) + ":pixel_aspect="
+        + rational(format.sampleAspect) + ":frame_rate=" + rational(format.frameRate);
+    int ret = avfilter_graph_create_filter(&m_graphIn, avfilter_get_by_name("buffer"), "in",
+                                           args.c_str(), nullptr, m_graph.get());
+    if (ret < 0) {
+        why = "picture filter input: " + avErrorText(ret);
+        return false;
+    }
+    m_graphOut = avfilter_graph_alloc_filter(m_graph.get(), avfilter_get_by_name("buffersink"), "out");
+    if (!m_graphOut) {
+        why = "out of memory";
+        return false;
+    }
+    // The graph ends in a format the encoder takes.
+    std::vector<AVPixelFormat> formats;
+    if (wanted != AV_PIX_FMT_NONE)
+        formats.push_back(wanted);
+    else if (codec->pix_fmts)
+        for (const AVPixelFormat* p = codec->pix_fmts; *p != AV_PIX_FMT_NONE; ++p)
+            formats.push_back(*p);
+    if (!formats.empty()) {
+        formats.push_back(AV_PIX_FMT_NONE);
+        ret = av_opt_set_int_list(m_graphOut, "pix_fmts", formats.data(), AV_PIX_FMT_NONE,
+                                  AV_OPT_SEARCH_CHILDREN);
+        if (ret < 0) {
+            why = "picture filter output: " + avErrorText(ret);
+            return false;
+        }
+    }
+    ret = avfilter_init_str(m_graphOut, nullptr);
+    if (ret < 0) {
+        why = "picture filter output: " + avErrorText(ret);
+        return false;
+    }
+    const std::string description = m_spec.video.postFilter.empty() ? "null" : m_spec.video.postFilter;
+    AVFilterInOut* outputs = avfilter_inout_alloc();
+    AVFilterInOut* inputs = avfilter_inout_alloc();
+    if (!outputs || !inputs) {
+        avfilter_inout_free(&outputs);
+        avfilter_inout_free(&inputs);
+        why = "out of memory";
+        return false;
+    }
+    outputs->name = av_strdup("in");
+    outputs->filter_ctx = m_graphIn;
+    inputs->name = av_strdup("out");
+    inputs->filter_ctx = m_graphOut;
+    ret = avfilter_graph_parse_ptr(m_graph.get(), description.c_str(), &inputs, &outputs, nullptr);
+    avfilter_inout_free(&outputs);
+    avfilter_inout_free(&inputs);
+    if (ret < 0 || (ret = avfilter_graph_config(m_graph.get(), nullptr)) < 0) {
+        why = "picture filter \"" + description + "\": " + avErrorText(ret);
+        return false;
+    }
+    return true;
+}
+
+bool EncoderSink::openVideo(const RenderFormat& format, std::string& why)
+{
+    const AVCodec* codec = avcodec_find_encoder_by_name(m_spec.video.encoder.c_str());
+    if (!codec || codec->type != AVMEDIA_TYPE_VIDEO) {
+        why = "video encoder not available: " + m_spec.video.encoder;
+        return false;
+    }
+    AVPixelFormat pixelFormat = choosePixelFormat(codec, m_spec.video.pixelFormat, why);
+    if (pixelFormat == AV_PIX_FMT_NONE)
+        return false;
+
+    int width = format.width, height = format.height;
+    AVRational sar = format.sampleAspect;
+    AVRational timeBase = av_inv_q(format.frameRate);
+    AVRational frameRate = format.frameRate;
+    if (!m_spec.video.postFilter.empty() || pixelFormat != AV_PIX_FMT_YUV420P) {
+        if (!buildFilterGraph(format, codec,
+                              m_spec.video.pixelFormat.empty() ? AV_PIX_FMT_NONE : pixelFormat, why))
+            return false;
+        width = av_buffersink_get_w(m_graphOut);
+        height = av_buffersink_get_h(m_graphOut);
+        pixelFormat = AVPixelFormat(av_buffersink_get_format(m_graphOut));
+        sar = av_buffersink_get_sample_aspect_ratio(m_graphOut);
+        timeBase = av_buffersink_get_time_base(m_graphOut);
+        AVRational rate = av_buffersink_get_frame_rate(m_graphOut);
+        if (rate.num > 0 && rate.den > 0)
+            frameRate = rate;
+    }
+
+    m_video.reset(avcodec_alloc_context3(codec));
+    if (!m_video) {
+        why = "out of memory";
+        return false;
+    }
+    AVCodecContext* enc = m_video.get();
+    enc->width = width;
+    enc->height = height;
+    enc->pix_fmt = pixelFormat;
+    enc->sample_aspect_ratio = sar.num > 0 ? sar : AVRational{1, 1};
+    enc->time_base = timeBase;
+    enc->framerate = frameRate;
+    if (m_spec.video.bitRate > 0)
+        enc->bit_rate = m_spec.video.bitRate;
+    if (m_spec.video.gopSize >= 0)
+        enc->gop_size = m_spec.video.gopSize;
+    if (m_spec.video.maxBFrames >= 0)
+        enc->max_b_frames = m_spec.video.maxBFrames;
+    enc->thread_count = 0;
+    enc->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    if (m_out->oformat->flags & AVFMT_GLOBALHEADER)
+        enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    AvDict options;
+    applyOptions(options, m_spec.video.options);
+    int ret = avcodec_open2(enc, codec, options.ptr());
+    if (ret < 0) {
+        why = "cannot open video encoder " + m_spec.video.encoder + ": " + avErrorText(ret);
+        return false;
+    }
+    if (options.count() > 0) {
+        why = "video encoder option not recognised: " + options.firstKey();
+        return false;
+    }
+    m_videoStream = avformat_new_stream(m_out.get(), nullptr);
+    if (!m_videoStream) {
+        why = "out of memory";
+        return false;
+    }
+    ret = avcodec_parameters_from_context(m_videoStream->codecpar, enc);
+    if (ret < 0) {
+        why = "video stream: " + avErrorText(ret);
+        return false;
+    }
+    m_videoStream->time_base = enc->time_base;
+    m_videoStream->avg_frame_rate = frameRate;
+    m_videoStream->r_frame_rate = frameRate;
+    m_videoStream->sample_aspect_ratio = enc->sample_aspect_ratio;
+    return true;
+}
+
+bool EncoderSink::openAudio(const RenderFormat& format, std::string& why)
+{
+    const AVCodec* codec = avcodec_find_encoder_by_name(m_spec.audio.encoder.c_str());
+    if (!codec || codec->type != AVMEDIA_TYPE_AUDIO) {
+        why = "audio encoder not available: " + m_spec.audio.encoder;
+        return false;
+    }
+    AVSampleFormat sampleFormat = chooseSampleFormat(codec, m_spec.audio.sampleFormat, why);
+    if (sampleFormat == AV_SAMPLE_FMT_NONE)
+        return false;
+    m_audio.reset(avcodec_alloc_context3(codec));
+    if (!m_audio) {
+        why = "out of memory";
+        return false;
+    }
+    AVCodecContext* enc = m_audio.get();
+    enc->sample_rate = format.sampleRate;
+    av_channel_layout_default(&enc->ch_layout, format.channels);
+    enc->sample_fmt = sampleFormat;
+    if (m_spec.audio.bitRate > 0)
+        enc->bit_rate = m_spec.audio.bitRate;
+    enc->time_base = {1, format.sampleRate};
+    enc->thread_count = 0;
+    if (m_out->oformat->flags & AVFMT_GLOBALHEADER)
+        enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    AvDict options;
+    applyOptions(options, m_spec.audio.options);
+    int ret = avcodec_open2(enc, codec, options.ptr());
+    if (ret < 0) {
+        why = "cannot open audio encoder " + m_spec.audio.encoder + ": " + avErrorText(ret);
+        return false;
+    }
+    if (options.count() > 0) {
+        why = "audio encoder option not recognised: " + options.firstKey();
+        return false;
+    }
+    m_variableFrames = enc->frame_size <= 0 || (codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
+    m_frameSize = enc->frame_size > 0 ? enc->frame_size : 1024;
+    m_audioStream = avformat_new_stream(m_out.get(), nullptr);
+    if (!m_audioStream) {
+        why = "out of memory";
+        return false;
+    }
+    ret = avcodec_parameters_from_context(m_audioStream->codecpar, enc);
+    if (ret < 0) {
+        why = "audio stream: " + avErrorText(ret);
+        return false;
+    }
+    m_audioStream->time_base = enc->time_base;
+
+    m_fifo.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, format.channels, m_frameSize * 4));
+    if (!m_fifo) {
+        why = "out of memory";
+        return false;
+    }
+    if (sampleFormat != AV_SAMPLE_FMT_FLTP) {
+        SwrContext* swr = nullptr;
+        ret = swr_alloc_set_opts2(&swr, &enc->ch_layout, sampleFormat, format.sampleRate,
+                                  &enc->ch_layout, AV_SAMPLE_FMT_FLTP, format.sampleRate, 0, nullptr);
+        m_sampleConvert.reset(swr);
+        if (ret < 0 || (ret = swr_init(swr)) < 0) {
+            why = "sound format conversion: " + avErrorText(ret);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool EncoderSink::drain(AVCodecContext* enc, AVStream* st, AVPacket* pkt, std::string& why)
+{
+    for (;;) {
+        int ret = avcodec_receive_packet(enc, pkt);
+        if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
+            return true;
+        if (ret < 0) {
+            why = "encoding failed: " + avErrorText(ret);
+            return false;
+        }
+        pkt->stream_index = st->index;
+        if (enc == m_video.get() && pkt->duration <= 0 && enc->framerate.num > 0)
+            pkt->duration = av_rescale_q(1, av_inv_q(enc->framerate), enc->time_base);
+        av_packet_rescale_ts(pkt, enc->time_base, st->time_base);
+        {
+            std::lock_guard lock(m_muxing);
+            ret = av_interleaved_write_frame(m_out.get(), pkt);
+        }
+        if (ret < 0) {
+            why = "writing failed: " + avErrorText(ret);
+            return false;
+        }
+    }
+}
+
+bool EncoderSink::encodeVideo(AVFrame* frame, std::string& why)
+{
+    if (frame) {
+        frame->pict_type = AV_PICTURE_TYPE_NONE;   // let the encoder place key frames
+        frame->key_frame = 0;
+    }
+    int ret = avcodec_send_frame(m_video.get(), frame);
+    if (ret < 0 && ret != AVERROR_EOF) {
+        why = "video encoding failed: " + avErrorText(ret);
+        return false;
+    }
+    return drain(m_video.get(), m_videoStream, m_videoPacket.get(), why);
+}
+
+bool EncoderSink::pullFiltered(std::string& why)
+{
+    for (;;) {
+        int ret = av_buffersink_get_frame(m_graphOut, m_filtered.get());
+        if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
+            return true;
+        if (ret < 0) {
+            why = "picture filter: " + avErrorText(ret);
+            return false;
+        }
+        bool ok = encodeVideo(m_filtered.get(), why);
+        av_frame_unref(m_filtered.get());
+        if (!ok)
+            return false;
+    }
+}
+
+bool EncoderSink::video(const AVFrame* frame, std::string& why)
+{
+    if (!m_video)
+        return true;
+    if (m_graph) {
+        int ret = av_buffersrc_add_frame_flags(m_graphIn, const_cast<AVFrame*>(frame),
+                                               AV_BUFFERSRC_FLAG_KEEP_REF);
+        if (ret < 0) {
+            why = "picture filter: " + avErrorText(ret);
+            return false;
+        }
+        return pullFiltered(why);
+    }
+    FramePtr f = refFrame(frame);
+    if (!f) {
+        why = "out of memory";
+        return false;
+    }
+    return encodeVideo(f.get(), why);
+}
+
+bool EncoderSink::encodeAudioChunk(int samples, std::string& why)
+{
+    AVCodecContext* enc = m_audio.get();
+    FramePtr f = makeFrame();
+    if (!f) {
+        why = "out of memory";
+        return false;
+    }
+    f->format = enc->sample_fmt;
+    f->sample_rate = enc->sample_rate;
+    f->nb_samples = samples;
+    if (av_channel_layout_copy(&f->ch_layout, &enc->ch_layout) < 0
+        || av_frame_get_buffer(f.get(), 0) < 0) {
+        why = "out of memory";
+        return false;
+    }
+    if (m_sampleConvert) {
+        if (!m_chunk || m_chunk->nb_samples < samples) {
+            m_chunk = makeFrame();
+            m_chunk->format = AV_SAMPLE_FMT_FLTP;
+            m_chunk->nb_samples = std::max(samples, m_frameSize);
+            av_channel_layout_copy(&m_chunk->ch_layout, &enc->ch_layout);
+            if (av_frame_get_buffer(m_chunk.get(), 0) < 0) {
+                why = "out of memory";
+                return false;
+            }
+        }
+        av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void**>(m_chunk->extended_data), samples);
+        int got = swr_convert(m_sampleConvert.get(), f->extended_data, samples,
+                              const_cast<const uint8_t**>(m_chunk->extended_data), samples);
+        if (got != samples) {
+            why = "sound format conversion failed";
+            return false;
+        }
+    } else {
+        av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void**>(f->extended_data), samples);
+    }
+    f->pts = m_audioPts;
+    m_audioPts += samples;
+    int ret = avcodec_send_frame(enc, f.get());
+    if (ret < 0) {
+        why = "audio encoding failed: " + avErrorText(ret);
+        return false;
+    }
+    return drain(enc, m_audioStream, m_audioPacket.get(), why);
+}
+
+bool EncoderSink::audio(const AVFrame* frame, std::string& why)
+{
+    if (!m_audio)
+        return true;
+    int ret = av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(frame->extended_data),
+                                  frame->nb_samples);
+    if (ret < frame->nb_samples) {
+        why = "out of memory";
+        return false;
+    }
+    while (av_audio_fifo_size(m_fifo.get()) >= m_frameSize)
+        if (!encodeAudioChunk(m_frameSize, why))
+            return false;
+    return true;
+}
+
+bool EncoderSink::end(std::string& why)
+{
+    if (!m_out) {
+        why = "nothing was started";
+        return false;
+    }
+    if (m_audio) {
+        int rest = av_audio_fifo_size(m_fifo.get());
+        if (rest > 0) {
+            const bool smallLast = m_variableFrames
+                || (m_audio->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME);
+            if (!smallLast) {   // pad the last frame with silence
+                FramePtr pad = makeFrame();
+                pad->format = AV_SAMPLE_FMT_FLTP;
+                pad->nb_samples = m_frameSize - rest;
+                av_channel_layout_copy(&pad->ch_layout, &m_audio->ch_layout);
+                if (av_frame_get_buffer(pad.get(), 0) < 0) {
+                    why = "out of memory";
+                    return false;
+                }
+                av_samples_set_silence(pad->extended_data, 0, pad->nb_samples,
+                                       m_audio->ch_layout.nb_channels, AV_SAMPLE_FMT_FLTP);
+                av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(pad->extended_data),
+                                    pad->nb_samples);
+                rest = m_frameSize;
+            }
+            if (!encodeAudioChunk(rest, why))
+                return false;
+        }
+        int ret = avcodec_send_frame(m_audio.get(), nullptr);
+        if (ret < 0) {
+            why = "audio flush failed: " + avErrorText(ret);
+            return false;
+        }
+        if (!drain(m_audio.get(), m_audioStream, m_audioPacket.get(), why))
+            return false;
+    }
+    if (m_video) {
+        if (m_graph) {
+            int ret = av_buffersrc_add_frame_flags(m_graphIn, nullptr, 0);
+            if (ret < 0 || !pullFiltered(why)) {
+                if (why.empty())
+                    why = "picture filter flush: " + avErrorText(ret);
+                return false;
+            }
+        }
+        if (!encodeVideo(nullptr, why))
+            return false;
+    }
+    int ret = av_write_trailer(m_out.get());
+    if (ret < 0) {
+        why = "cannot finish the file: " + avErrorText(ret);
+        return false;
+    }
+    if (m_out->pb && !(m_out->oformat->flags & AVFMT_NOFILE)) {
+        ret = avio_closep(&m_out->pb);
+        if (ret < 0) {
+            why = "cannot finish the file: " + avErrorText(ret);
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(m_temp, m_target, ec);
+    if (ec) {
+        why = "cannot name the output " + m_target + ": " + ec.message();
+        return false;
+    }
+    m_temp.clear();
+    release();
+    return true;
+}
+
+void EncoderSink::release()
+{
+    m_graph.reset();
+    m_graphIn = m_graphOut = nullptr;
+    m_video.reset();
+    m_audio.reset();
+    m_out.reset();
+    m_videoStream = m_audioStream = nullptr;
+    m_sampleConvert.reset();
+    m_fifo.reset();
+}
+
+void EncoderSink::abort()
+{
+    release();
+    if (!m_temp.empty()) {
+        std::error_code ec;
+        fs::remove(m_temp, ec);
+        m_temp.clear();
+    }
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The sink of renders and exports: runs the OutputSpec's optional picture
+// filter graph, encodes with its encoders (threads on) and muxes with its
+// muxer (chosen by name, never by extension).
+//
+// It writes to a fresh hidden file in the target's folder and renames it to
+// the target only when everything was written; on failure or abort the
+// temporary file is removed, so no partial output is ever left.
+//
+// Picture format: the encoder gets yuv420p when it takes it; otherwise the
+// spec's pixelFormat, or the encoder's first format, reached by a conversion
+// (inside the filter graph when there is one).
+//
+// video() and audio() may be called from two threads at once (ThreadedSink
+// does): the streams share nothing but the muxer, which is locked.
+
+#include "OutputSpec.h"
+#include "RenderSink.h"
+
+#include <mutex>
+#include <string>
+
+class EncoderSink : public RenderSink
+{
+public:
+    EncoderSink(OutputSpec spec, std::string target);
+    ~EncoderSink() override;
+
+    bool begin(const RenderFormat& format, std::string& why) override;
+    bool video(const AVFrame* frame, std::string& why) override;
+    bool audio(const AVFrame* frame, std::string& why) override;
+    bool end(std::string& why) override;
+    void abort() override;
+
+    // The temporary file while writing ("" before begin and after end/abort).
+    const std::string& temporaryPath() const { return m_temp; }
+
+private:
+    struct OutputContextFree { void operator()(AVFormatContext* c) const; };
+
+    bool createTemporary(std::string& why);
+    bool openVideo(const RenderFormat& format, std::string& why);
+    bool buildFilterGraph(const RenderFormat& format, const AVCodec* codec,
+                          AVPixelFormat wanted, std::string& why);
+    bool openAudio(const RenderFormat& format, std::string& why);
+    bool encodeVideo(AVFrame* frame, std::string& why);
+    bool pullFiltered(std::string& why);
+    bool encodeAudioChunk(int samples, std::string& why);
+    bool drain(AVCodecContext* enc, AVStream* st, AVPacket* pkt, std::string& why);
+    void release();
+
+    OutputSpec m_spec;
+    std::string m_target;
+    std::string m_temp;
+    std::unique_ptr<AVFormatContext, OutputContextFree> m_out;
+    std::mutex m_muxing;
+    PacketPtr m_videoPacket, m_audioPacket;
+
+    CodecContextPtr m_video;
+    AVStream* m_videoStream = nullptr;
+    FilterGraphPtr m_graph;
+    AVFilterContext* m_graphIn = nullptr;
+    AVFilterContext* m_graphOut = nullptr;
+    FramePtr m_filtered;
+
+    CodecContextPtr m_audio;
+    AVStream* m_audioStream = nullptr;
+    SwrPtr m_sampleConvert;      // fltp to the encoder's format, when they differ
+    AudioFifoPtr m_fifo;         // fltp samples waiting for a whole encoder frame
+    int m_frameSize = 1024;
+    bool m_variableFrames = false;
+    int64_t m_audioPts = 0;
+    FramePtr m_chunk;            // fltp, one encoder frame
+};

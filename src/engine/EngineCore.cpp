@@ -1,0 +1,160 @@
+#include "EngineCore.h"
+
+#include "EncoderSink.h"
+#include "Pipeline.h"
+#include "ThreadedSink.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr auto kEventGap = std::chrono::milliseconds(100);
+
+void quietLibraries()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // FFmpeg's own messages only when asked for (QUILLON_AV_LOG=<level>).
+        const char* level = std::getenv("QUILLON_AV_LOG");
+        av_log_set_level(level ? std::atoi(level) : AV_LOG_QUIET);
+    });
+}
+
+bool checkOutputPlace(const std::string& output, std::string& why)
+{
+    std::error_code ec;
+    if (output.empty()) {
+        why = "no output file";
+        return false;
+    }
+    fs::path p = fs::absolute(fs::path(output), ec);
+    if (ec || fs::is_directory(p, ec)) {
+        why = "the output is a folder";
+        return false;
+    }
+    if (!fs::is_directory(p.parent_path(), ec)) {
+        why = "no such folder: " + p.parent_path().string();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+EngineCore::EngineCore() { quietLibraries(); }
+
+EngineCore::~EngineCore() { cancel(); }
+
+double EngineCore::mediaDuration(const std::string& path)
+{
+    quietLibraries();
+    MediaInfo info = probeMedia(path);
+    return info.usable ? info.duration : 0.0;
+}
+
+bool EngineCore::sameFileAsAny(const std::string& output, const std::vector<std::string>& inputs)
+{
+    std::error_code ec;
+    const fs::path out = fs::weakly_canonical(fs::absolute(output, ec), ec);
+    for (const std::string& in : inputs) {
+        std::error_code e1, e2;
+        if (fs::equivalent(output, in, e1))   // hard links too
+            return true;
+        const fs::path canonicalIn = fs::weakly_canonical(fs::absolute(in, e2), e2);
+        if (!ec && !e2 && out == canonicalIn)
+            return true;
+    }
+    return false;
+}
+
+bool EngineCore::busy() const { return m_worker.joinable() && !m_done.load(); }
+
+void EngineCore::joinFinished()
+{
+    if (m_worker.joinable() && m_done.load())
+        m_worker.join();
+}
+
+bool EngineCore::render(const std::string& output, RenderEvents events, std::string& why)
+{
+    OutputSpec spec;
+    if (!resolveOutputSpec(m_settings, spec, why))
+        return false;
+    return render(spec, output, std::move(events), why);
+}
+
+bool EngineCore::render(const OutputSpec& spec, const std::string& output, RenderEvents events,
+                        std::string& why)
+{
+    joinFinished();
+    if (busy()) {
+        why = "a render is running";
+        return false;
+    }
+    if (!checkOutputPlace(output, why))
+        return false;
+    if (sameFileAsAny(output, m_timeline.inputPaths())) {
+        why = "the output would overwrite an input";
+        return false;
+    }
+    RenderFormat format;
+    if (!planRender(m_timeline, spec, format, why))
+        return false;
+
+    m_cancel = false;
+    m_done = false;
+    m_wrote = false;
+    m_worker = std::thread([this, timeline = m_timeline, spec, output, format,
+                            events = std::move(events)]() {
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point last = Clock::now() - kEventGap;
+        RenderControl control;
+        control.cancel = &m_cancel;
+        control.progress = [&](double position, double total) {
+            const Clock::time_point now = Clock::now();
+            if (now - last < kEventGap)
+                return;
+            last = now;
+            if (events.progress)
+                events.progress(position, total);
+            if (events.tick)
+                events.tick(position);
+        };
+        EncoderSink encoder(spec, output);
+        ThreadedSink sink(encoder);
+        std::string failure;
+        const bool ok = runRender(timeline, format, sink, control, failure);
+        if (m_cancel.load()) {   // cancel() is joining us: no events, no output
+            if (ok) {
+                std::error_code ec;
+                fs::remove(output, ec);
+            }
+            return;
+        }
+        if (ok) {
+            if (events.progress)
+                events.progress(format.duration, format.duration);
+            if (events.tick)
+                events.tick(format.duration);
+        }
+        m_wrote = ok;
+        m_done = true;
+        if (events.finished)
+            events.finished(ok, failure);
+    });
+    return true;
+}
+
+void EngineCore::cancel()
+{
+    m_cancel = true;
+    if (m_worker.joinable())
+        m_worker.join();
+    m_cancel = false;
+    m_done = true;
+}

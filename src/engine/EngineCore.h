@@ -1,0 +1,71 @@
+#pragma once
+// The media engine without Qt: settings, the timeline, and one render job at
+// a time on a worker thread. The Qt adapter (VideoEdit) wraps it.
+//
+// A job: render() checks everything it can at once (timeline not empty,
+// output format known, encoders present, output folder there, output not one
+// of the inputs) and answers false without starting anything when a check
+// fails. Otherwise the worker renders a copy of the timeline, reports
+// progress at most about ten times a second (and once at the end), and calls
+// `finished` exactly once, last, unless the job was cancelled.
+//
+// cancel() stops and joins the worker; the partial output is removed and no
+// callback of that job runs after cancel() returns. The destructor cancels.
+
+#include "EngineSettings.h"
+#include "OutputSpec.h"
+#include "Timeline.h"
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+struct RenderEvents
+{
+    std::function<void(double position, double total)> progress;   // seconds of output
+    std::function<void(double time)> tick;                          // output time reached
+    std::function<void(bool ok, const std::string& why)> finished;
+};
+
+class EngineCore
+{
+public:
+    EngineCore();
+    ~EngineCore();
+    EngineCore(const EngineCore&) = delete;
+    EngineCore& operator=(const EngineCore&) = delete;
+
+    EngineSettings& settings() { return m_settings; }
+    const EngineSettings& settings() const { return m_settings; }
+    Timeline& timeline() { return m_timeline; }
+    const Timeline& timeline() const { return m_timeline; }
+
+    // Length of a media file in seconds; 0 when it cannot be used.
+    static double mediaDuration(const std::string& path);
+
+    // Renders the timeline with the output the settings describe.
+    bool render(const std::string& output, RenderEvents events, std::string& why);
+    // Renders the timeline as `spec` says (exports pass audio-only specs).
+    bool render(const OutputSpec& spec, const std::string& output, RenderEvents events,
+                std::string& why);
+
+    void cancel();
+    // A job is running (its `finished` has not been called yet).
+    bool busy() const;
+    // The last job that ended wrote its output.
+    bool lastJobWroteOutput() const { return m_wrote.load(); }
+
+    // True when `output` names the same file as one of `inputs` (links resolved).
+    static bool sameFileAsAny(const std::string& output, const std::vector<std::string>& inputs);
+
+private:
+    void joinFinished();
+
+    EngineSettings m_settings;
+    Timeline m_timeline;
+    std::thread m_worker;
+    std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_done{true};
+    std::atomic<bool> m_wrote{false};
+};

@@ -1,0 +1,52 @@
+#pragma once
+// Opening media files safely, and what the engine needs to know about one.
+//
+// Inputs are local files only: the path must name a regular, non-empty file;
+// FFmpeg may use the "file" protocol alone, image paths are taken literally
+// (no "%d" sequences or globs), and demuxers that pull in other files or
+// addresses (playlists, concat lists, manifests, scripts) are refused before
+// their header is read.
+
+#include "AvHandles.h"
+
+#include <atomic>
+#include <string>
+
+// A still picture (JPG, PNG, BMP, single-frame GIF ...) lasts this long, and
+// any range within it holds the picture.
+constexpr double kStillDuration = 5.0;
+
+struct OpenedInput
+{
+    InputContextPtr format;
+    int videoStream = -1;     // -1 when none (attached cover pictures do not count)
+    int audioStream = -1;
+    bool still = false;
+    double duration = 0;      // seconds; kStillDuration for stills
+    double startTime = 0;     // the container's first timestamp, seconds
+};
+
+// Opens `path` for decoding. `cancel`, when given, interrupts blocking reads.
+bool openMediaInput(const std::string& path, OpenedInput& input, std::string& why,
+                    const std::atomic<bool>* cancel = nullptr);
+
+struct MediaInfo
+{
+    bool usable = false;      // opens, has a decodable audio or video stream, length > 0
+    double duration = 0;
+    bool hasVideo = false;
+    bool hasAudio = false;
+    bool still = false;
+    int width = 0, height = 0;
+    AVRational sampleAspect{0, 1};
+    AVRational frameRate{0, 1};   // 0/1 when unknown (stills)
+    std::string why;              // reason when not usable
+};
+
+MediaInfo probeMedia(const std::string& path);
+
+// Seconds of a timestamp in `tb`, relative to `origin` seconds.
+inline double tsSeconds(int64_t ts, AVRational tb, double origin = 0)
+{
+    return double(ts) * av_q2d(tb) - origin;
+}

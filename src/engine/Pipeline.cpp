@@ -1,0 +1,395 @@
+#include "Pipeline.h"
+
+#include "ClipSources.h"
+#include "Transitions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int kAudioChunk = 1024;
+constexpr int kMaxSide = 8192;
+constexpr int kMaxChannels = 8;
+
+int64_t toUnits(double seconds, double unitsPerSecond)
+{
+    return int64_t(std::nearbyint(seconds * unitsPerSecond));
+}
+
+AVRational chooseFrameRate(const OutputSpec& spec, const TimelineClip* first, const AVCodec* enc)
+{
+    AVRational rate{25, 1};
+    if (spec.video.frameRateNum > 0 && spec.video.frameRateDen > 0)
+        rate = {spec.video.frameRateNum, spec.video.frameRateDen};
+    else if (first && first->media.frameRate.num > 0 && first->media.frameRate.den > 0)
+        rate = first->media.frameRate;
+    // Time bases past 16 bits are refused by several encoders.
+    av_reduce(&rate.num, &rate.den, rate.num, rate.den, 65535);
+    const double fps = av_q2d(rate);
+    if (!(fps >= 1 && fps <= 240))
+        rate = {25, 1};
+    if (enc && enc->supported_framerates)
+        rate = enc->supported_framerates[av_find_nearest_q_idx(rate, enc->supported_framerates)];
+    return rate;
+}
+
+int chooseSampleRate(int wanted, const AVCodec* enc)
+{
+    int rate = wanted > 0 ? wanted : 44100;
+    if (enc && enc->supported_samplerates) {
+        int best = enc->supported_samplerates[0];
+        for (const int* r = enc->supported_samplerates; *r; ++r)
+            if (std::abs(*r - rate) < std::abs(best - rate))
+                best = *r;
+        rate = best;
+    }
+    return rate;
+}
+
+int chooseChannels(int wanted, const AVCodec* enc)
+{
+    int channels = std::clamp(wanted > 0 ? wanted : 2, 1, kMaxChannels);
+    if (enc && enc->ch_layouts && enc->ch_layouts[0].nb_channels > 0) {
+        for (const AVChannelLayout* l = enc->ch_layouts; l->nb_channels; ++l)
+            if (l->nb_channels == channels)
+                return channels;
+        return enc->ch_layouts[0].nb_channels;
+    }
+    return channels;
+}
+
+bool findEncoder(const std::string& name, const AVCodec*& enc, std::string& why)
+{
+    enc = nullptr;
+    if (name.empty())
+        return true;   // frames go to a receiver, not an encoder
+    enc = avcodec_find_encoder_by_name(name.c_str());
+    if (!enc)
+        why = "encoder not available: " + name;
+    return enc != nullptr;
+}
+
+YuvFrameRef yuvRef(const AVFrame* f)
+{
+    YuvFrameRef r;
+    r.width = f->width;
+    r.height = f->height;
+    for (int p = 0; p < 3; ++p) {
+        r.data[p] = f->data[p];
+        r.linesize[p] = f->linesize[p];
+    }
+    return r;
+}
+
+// The video row, frame by frame, transitions drawn.
+class VideoTrack
+{
+public:
+    VideoTrack(const std::vector<TimelineClip>& clips, const RenderFormat& format,
+               const std::atomic<bool>* cancel)
+        : m_clips(clips), m_format(format), m_cancel(cancel),
+          m_plan(planRow(clips, true, av_q2d(format.frameRate)))
+    {
+    }
+
+    FramePtr next(std::string& why)
+    {
+        if (m_clip >= m_clips.size()) {
+            if (!m_black)
+                m_black = makeVideoFrame(m_format.width, m_format.height);
+            if (!m_black)
+                why = "out of memory";
+            return m_black ? refFrame(m_black.get()) : nullptr;
+        }
+        if (!m_cur && !(m_cur = openClip(m_clip, why)))
+            return nullptr;
+        const int64_t n = m_plan.units[m_clip];
+        const int64_t o = m_plan.overlaps[m_clip];
+        FramePtr out;
+        if (m_pos < n - o) {
+            out = m_cur->next(why);
+        } else {
+            if (!m_next && !(m_next = openClip(m_clip + 1, why)))
+                return nullptr;
+            FramePtr a = m_cur->next(why);
+            FramePtr b = a ? m_next->next(why) : nullptr;
+            if (!b)
+                return nullptr;
+            const double progress = double(m_pos - (n - o) + 1) / double(o + 1);
+            out = compose(m_clips[m_clip].transition, a.get(), b.get(), progress, why);
+        }
+        if (!out)
+            return nullptr;
+        if (++m_pos >= n) {
+            m_cur = std::move(m_next);
+            ++m_clip;
+            m_pos = o;   // the next clip already gave the overlap's frames
+        }
+        return out;
+    }
+
+private:
+    std::unique_ptr<VideoClipSource> openClip(size_t i, std::string& why)
+    {
+        auto src = std::make_unique<VideoClipSource>();
+        if (!src->open(m_clips[i], m_format, m_cancel, why))
+            return nullptr;
+        return src;
+    }
+
+    FramePtr compose(int number, const AVFrame* a, const AVFrame* b, double progress,
+                     std::string& why)
+    {
+        FramePtr out = makeVideoFrame(m_format.width, m_format.height);
+        if (!out) {
+            why = "out of memory";
+            return nullptr;
+        }
+        YuvFrameRef ra = yuvRef(a), rb = yuvRef(b), ro = yuvRef(out.get());
+        if (!composeTransition(number, ra, rb, progress, ro)) {
+            why = "transition " + std::to_string(number) + " could not be drawn";
+            return nullptr;
+        }
+        out->sample_aspect_ratio = m_format.sampleAspect;
+        return out;
+    }
+
+    const std::vector<TimelineClip>& m_clips;
+    RenderFormat m_format;
+    const std::atomic<bool>* m_cancel;
+    RowPlan m_plan;
+    size_t m_clip = 0;
+    int64_t m_pos = 0;
+    std::unique_ptr<VideoClipSource> m_cur, m_next;
+    FramePtr m_black;
+};
+
+// The audio row, sample by sample, overlaps cross-faded.
+class AudioTrack
+{
+public:
+    AudioTrack(const std::vector<TimelineClip>& clips, const RenderFormat& format,
+               const std::atomic<bool>* cancel)
+        : m_clips(clips), m_format(format), m_cancel(cancel),
+          m_plan(planRow(clips, false, format.sampleRate))
+    {
+    }
+
+    bool read(AVFrame* dst, std::string& why)
+    {
+        auto planes = reinterpret_cast<float* const*>(dst->extended_data);
+        const int count = dst->nb_samples;
+        int done = 0;
+        while (done < count) {
+            if (m_clip >= m_clips.size()) {   // past the row's end: silence
+                for (int c = 0; c < m_format.channels; ++c)
+                    std::fill(planes[c] + done, planes[c] + count, 0.0f);
+                break;
+            }
+            if (!m_cur && !(m_cur = openClip(m_clip, why)))
+                return false;
+            const int64_t n = m_plan.units[m_clip];
+            const int64_t o = m_plan.overlaps[m_clip];
+            int k;
+            if (m_pos < n - o) {
+                k = int(std::min<int64_t>(count - done, n - o - m_pos));
+                if (!m_cur->read(planes, done, k, why))
+                    return false;
+            } else {
+                k = int(std::min<int64_t>(count - done, n - m_pos));
+                if (!m_next && !(m_next = openClip(m_clip + 1, why)))
+                    return false;
+                if (!m_mix || m_mix->nb_samples < k)
+                    m_mix = makeAudioFrame(m_format.channels, m_format.sampleRate, count);
+                if (!m_mix) {
+                    why = "out of memory";
+                    return false;
+                }
+                auto other = reinterpret_cast<float* const*>(m_mix->extended_data);
+                if (!m_cur->read(planes, done, k, why) || !m_next->read(other, 0, k, why))
+                    return false;
+                const int64_t first = m_pos - (n - o);
+                for (int c = 0; c < m_format.channels; ++c) {
+                    float* out = planes[c] + done;
+                    for (int s = 0; s < k; ++s) {
+                        const float w = float((double(first + s) + 0.5) / double(o));
+                        out[s] = out[s] * (1.0f - w) + other[c][s] * w;
+                    }
+                }
+            }
+            done += k;
+            m_pos += k;
+            if (m_pos >= n) {
+                m_cur = std::move(m_next);
+                ++m_clip;
+                m_pos = o;
+            }
+        }
+        return true;
+    }
+
+private:
+    std::unique_ptr<AudioClipSource> openClip(size_t i, std::string& why)
+    {
+        auto src = std::make_unique<AudioClipSource>();
+        if (!src->open(m_clips[i], m_format, m_cancel, why))
+            return nullptr;
+        return src;
+    }
+
+    const std::vector<TimelineClip>& m_clips;
+    RenderFormat m_format;
+    const std::atomic<bool>* m_cancel;
+    RowPlan m_plan;
+    size_t m_clip = 0;
+    int64_t m_pos = 0;
+    std::unique_ptr<AudioClipSource> m_cur, m_next;
+    FramePtr m_mix;
+};
+
+} // namespace
+
+RowPlan planRow(const std::vector<TimelineClip>& clips, bool video, double unitsPerSecond)
+{
+    RowPlan plan;
+    const std::vector<double> seconds = effectiveOverlaps(clips, video);
+    for (const TimelineClip& c : clips)
+        plan.units.push_back(std::max<int64_t>(1, toUnits(c.length(), unitsPerSecond)));
+    int64_t before = 0;
+    for (size_t i = 0; i < clips.size(); ++i) {
+        int64_t o = 0;
+        if (i + 1 < clips.size()) {
+            o = toUnits(seconds[i], unitsPerSecond);
+            o = std::clamp<int64_t>(o, 0, std::min(plan.units[i] - before, plan.units[i + 1]));
+        }
+        plan.overlaps.push_back(o);
+        before = o;
+        plan.total += plan.units[i] - o;
+    }
+    return plan;
+}
+
+bool planRender(const Timeline& timeline, const OutputSpec& spec, RenderFormat& format,
+                std::string& why)
+{
+    format = RenderFormat{};
+    if (timeline.empty()) {
+        why = "the timeline is empty";
+        return false;
+    }
+    format.hasVideo = spec.video.enabled;
+    format.hasAudio = spec.audio.enabled;
+    if (!format.hasVideo && !format.hasAudio) {
+        why = "nothing to write";
+        return false;
+    }
+    const auto& videoClips = timeline.videoClips();
+    const auto& audioClips = timeline.audioClips();
+    if (format.hasVideo) {
+        const AVCodec* enc = nullptr;
+        if (!findEncoder(spec.video.encoder, enc, why))
+            return false;
+        const TimelineClip* first = videoClips.empty() ? nullptr : &videoClips.front();
+        int w = spec.video.width, h = spec.video.height;
+        int align = 2;   // yuv420p needs even sides
+        AVRational sar{1, 1};
+        if (spec.video.sarNum > 0 && spec.video.sarDen > 0)
+            sar = {spec.video.sarNum, spec.video.sarDen};
+        if (w <= 0 || h <= 0) {
+            w = first ? first->media.width : 640;
+            h = first ? first->media.height : 480;
+            if (first && spec.video.sarNum <= 0 && first->media.sampleAspect.num > 0)
+                sar = first->media.sampleAspect;
+            if (spec.video.sizeAlign > 2 && spec.video.sizeAlign % 2 == 0)
+                align = spec.video.sizeAlign;
+        }
+        // Odd sides are cropped to what the encoder takes.
+        format.width = std::clamp(w / align * align, align, kMaxSide);
+        format.height = std::clamp(h / align * align, align, kMaxSide);
+        format.sampleAspect = sar;
+        format.frameRate = chooseFrameRate(spec, first, enc);
+    }
+    if (format.hasAudio) {
+        const AVCodec* enc = nullptr;
+        if (!findEncoder(spec.audio.encoder, enc, why))
+            return false;
+        format.sampleRate = chooseSampleRate(spec.audio.sampleRate, enc);
+        format.channels = chooseChannels(spec.audio.channels, enc);
+    }
+    if (format.hasVideo) {
+        const double fps = av_q2d(format.frameRate);
+        format.videoFrames = videoClips.empty() ? toUnits(timeline.audioDuration(), fps)
+                                                : planRow(videoClips, true, fps).total;
+        format.duration = double(format.videoFrames) / fps;
+        if (format.hasAudio)
+            format.audioSamples = toUnits(format.duration, format.sampleRate);
+    } else {
+        format.audioSamples = audioClips.empty()
+            ? toUnits(timeline.videoDuration(), format.sampleRate)
+            : planRow(audioClips, false, format.sampleRate).total;
+        format.duration = double(format.audioSamples) / format.sampleRate;
+    }
+    if (!(format.duration > 0)) {
+        why = "the timeline is empty";
+        return false;
+    }
+    return true;
+}
+
+bool runRender(const Timeline& timeline, const RenderFormat& format, RenderSink& sink,
+               const RenderControl& control, std::string& why)
+{
+    auto fail = [&](std::string reason) {
+        sink.abort();
+        why = std::move(reason);
+        return false;
+    };
+    if (!sink.begin(format, why))
+        return fail(why);
+
+    VideoTrack video(timeline.videoClips(), format, control.cancel);
+    AudioTrack audio(timeline.audioClips(), format, control.cancel);
+    const int64_t frames = format.hasVideo ? format.videoFrames : 0;
+    const int64_t samples = format.hasAudio ? format.audioSamples : 0;
+    const AVRational fps = format.frameRate;
+    int64_t vk = 0, as = 0;
+    while (vk < frames || as < samples) {
+        if (control.cancel && control.cancel->load())
+            return fail("cancelled");
+        // Whichever stream is behind in time goes next.
+        const bool takeVideo = vk < frames
+            && (as >= samples || vk * int64_t(fps.den) * format.sampleRate <= as * int64_t(fps.num));
+        double position;
+        if (takeVideo) {
+            FramePtr f = video.next(why);
+            if (!f)
+                return fail(why);
+            f->pts = vk;
+            if (!sink.video(f.get(), why))
+                return fail(why);
+            ++vk;
+            position = double(vk) * fps.den / fps.num;
+        } else {
+            const int n = int(std::min<int64_t>(kAudioChunk, samples - as));
+            FramePtr f = makeAudioFrame(format.channels, format.sampleRate, n);
+            if (!f)
+                return fail("out of memory");
+            if (!audio.read(f.get(), why))
+                return fail(why);
+            f->pts = as;
+            if (!sink.audio(f.get(), why))
+                return fail(why);
+            as += n;
+            position = frames > 0 ? double(vk) * fps.den / fps.num : double(as) / format.sampleRate;
+        }
+        if (control.progress)
+            control.progress(position, format.duration);
+    }
+    if (control.cancel && control.cancel->load())
+        return fail("cancelled");
+    if (!sink.end(why))
+        return fail(why);
+    return true;
+}

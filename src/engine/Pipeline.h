@@ -1,0 +1,48 @@
+#pragma once
+// The render pipeline: open, decode, trim, normalise, compose transitions,
+// and hand the frames to a sink (see RenderSink.h), stage after stage:
+//
+//   planRender()  decides the output's picture size, frame rate, sound rate,
+//                 layout and exact length from the timeline and the OutputSpec
+//                 (what the encoders accept included);
+//   runRender()   feeds the sink, video and audio interleaved by time.
+//
+// Lengths: the video row is cut into whole output frames (each clip's length
+// rounded to frames, overlaps too); the sound is then cut or padded with
+// silence to the same length. With video off (exports) the sound row's own
+// length counts. A video row with no clips shows black; an audio row with no
+// clips is silence.
+
+#include "OutputSpec.h"
+#include "RenderSink.h"
+#include "Timeline.h"
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+// How one row of clips falls onto the output, in frames or samples.
+struct RowPlan
+{
+    std::vector<int64_t> units;      // per clip
+    std::vector<int64_t> overlaps;   // per clip, with the next one; last = 0
+    int64_t total = 0;
+};
+
+RowPlan planRow(const std::vector<TimelineClip>& clips, bool video, double unitsPerSecond);
+
+bool planRender(const Timeline& timeline, const OutputSpec& spec, RenderFormat& format,
+                std::string& why);
+
+struct RenderControl
+{
+    const std::atomic<bool>* cancel = nullptr;
+    // Seconds of output given to the sink so far, and the total.
+    std::function<void(double position, double total)> progress;
+};
+
+// Runs the whole render into `sink`: begin, frames, end (or abort on failure
+// or cancel, with why = "cancelled" for the latter).
+bool runRender(const Timeline& timeline, const RenderFormat& format, RenderSink& sink,
+               const RenderControl& control, std::string& why);

@@ -1,0 +1,50 @@
+#pragma once
+// Runs another sink on threads of its own, behind short queues, so that the
+// pipeline decodes the next frames while the encoders work on these.
+//
+// Pictures and sound each get a thread: the inner sink's video() and audio()
+// may then run at the same time (EncoderSink allows that); each stream's
+// frames still arrive in order. begin() and end() reach the inner sink on the
+// caller's thread, end() after both threads finished. A failure of the inner
+// sink is answered on the next call.
+
+#include "RenderSink.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+class ThreadedSink : public RenderSink
+{
+public:
+    explicit ThreadedSink(RenderSink& inner, size_t depth = 8);
+    ~ThreadedSink() override;
+
+    bool begin(const RenderFormat& format, std::string& why) override;
+    bool video(const AVFrame* frame, std::string& why) override;
+    bool audio(const AVFrame* frame, std::string& why) override;
+    bool end(std::string& why) override;
+    void abort() override;
+
+private:
+    struct Lane
+    {
+        bool isVideo = false;
+        std::deque<FramePtr> queue;
+        std::thread thread;
+    };
+    bool push(Lane& lane, const AVFrame* frame, std::string& why);
+    void work(Lane& lane);
+    void join();
+
+    RenderSink& m_inner;
+    size_t m_depth;
+    Lane m_video, m_audio;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_closing = false;    // no more frames will come
+    bool m_stopping = false;   // drop what is queued and quit
+    bool m_failed = false;
+    std::string m_why;
+};

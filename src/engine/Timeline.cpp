@@ -1,0 +1,137 @@
+#include "Timeline.h"
+
+#include "Transitions.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Callers keep lengths to two decimals, so a stop may pass the true end a little.
+constexpr double kRangeSlack = 0.05;
+
+bool overlapAsked(const TimelineClip& c, bool video)
+{
+    return c.overlapSeconds > 0 && (!video || c.transition >= 0);
+}
+
+} // namespace
+
+void Timeline::clear()
+{
+    m_video.clear();
+    m_audio.clear();
+}
+
+bool Timeline::checkRange(const MediaInfo& info, double start, double stop, std::string& why) const
+{
+    if (!std::isfinite(start) || !std::isfinite(stop) || start < 0 || start >= stop) {
+        why = "bad range";
+        return false;
+    }
+    if (stop > info.duration + kRangeSlack) {
+        why = "range outside the file";
+        return false;
+    }
+    return true;
+}
+
+bool Timeline::addVideo(const std::string& path, double start, double stop, int transition,
+                        double seconds, std::string& why)
+{
+    if (transition < -1 || transition >= int(transitionNames().size())) {
+        why = "no such transition";
+        return false;
+    }
+    if (!std::isfinite(seconds)) {
+        why = "bad transition length";
+        return false;
+    }
+    MediaInfo info = probeMedia(path);
+    if (!info.usable) {
+        why = info.why;
+        return false;
+    }
+    if (!info.hasVideo) {
+        why = "no video in " + path;
+        return false;
+    }
+    if (!checkRange(info, start, stop, why))
+        return false;
+    TimelineClip clip;
+    clip.path = path;
+    clip.start = start;
+    clip.stop = std::min(stop, info.duration);
+    clip.transition = seconds > 0 ? transition : -1;
+    clip.overlapSeconds = clip.transition >= 0 ? seconds : 0;
+    clip.media = std::move(info);
+    m_video.push_back(std::move(clip));
+    return true;
+}
+
+bool Timeline::addAudio(const std::string& path, double start, double stop, double seconds,
+                        std::string& why)
+{
+    if (!std::isfinite(seconds)) {
+        why = "bad overlap length";
+        return false;
+    }
+    MediaInfo info = probeMedia(path);
+    if (!info.usable) {
+        why = info.why;
+        return false;
+    }
+    if (!checkRange(info, start, stop, why))
+        return false;
+    TimelineClip clip;
+    clip.path = path;
+    clip.start = start;
+    clip.stop = std::min(stop, info.duration);
+    clip.overlapSeconds = std::max(0.0, seconds);
+    clip.media = std::move(info);
+    m_audio.push_back(std::move(clip));
+    return true;
+}
+
+double Timeline::videoDuration() const { return rowDuration(m_video, true); }
+double Timeline::audioDuration() const { return rowDuration(m_audio, false); }
+
+double Timeline::duration() const
+{
+    return m_video.empty() ? audioDuration() : videoDuration();
+}
+
+std::vector<std::string> Timeline::inputPaths() const
+{
+    std::vector<std::string> paths;
+    for (const auto* row : {&m_video, &m_audio})
+        for (const TimelineClip& c : *row)
+            paths.push_back(c.path);
+    return paths;
+}
+
+std::vector<double> effectiveOverlaps(const std::vector<TimelineClip>& clips, bool video)
+{
+    std::vector<double> overlaps(clips.size(), 0.0);
+    double before = 0;   // overlap of the current clip with the one before it
+    for (size_t i = 0; i + 1 < clips.size(); ++i) {
+        double o = 0;
+        if (overlapAsked(clips[i], video)) {
+            o = std::min({clips[i].overlapSeconds, clips[i].length() - before, clips[i + 1].length()});
+            o = std::max(0.0, o);
+        }
+        overlaps[i] = o;
+        before = o;
+    }
+    return overlaps;
+}
+
+double rowDuration(const std::vector<TimelineClip>& clips, bool video)
+{
+    double total = 0;
+    for (const TimelineClip& c : clips)
+        total += c.length();
+    for (double o : effectiveOverlaps(clips, video))
+        total -= o;
+    return std::max(0.0, total);
+}

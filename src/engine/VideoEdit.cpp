@@ -1,0 +1,281 @@
+#include "VideoEdit.h"
+
+#include "Collections.h"
+#include "EngineCore.h"
+#include "Exports.h"
+#include "PreviewPlayer.h"
+#include "Transitions.h"
+
+#include <QFile>
+#include <QMetaObject>
+
+namespace {
+
+std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QStringList toQt(const std::vector<std::string>& names)
+{
+    QStringList list;
+    for (const std::string& n : names)
+        list << QString::fromStdString(n);
+    return list;
+}
+
+} // namespace
+
+VideoEdit::VideoEdit(QObject* parent)
+    : IVideoEdit(parent), m_core(std::make_unique<EngineCore>()),
+      m_preview(std::make_unique<PreviewPlayer>())
+{
+    connect(m_preview.get(), &PreviewPlayer::tick, this, &IVideoEdit::FrameTick);
+}
+
+VideoEdit::~VideoEdit()
+{
+    m_preview->stop();
+    CancelRender();
+}
+
+// A timeline changed during playback stops the old playback first.
+void VideoEdit::stopPreview() { m_preview->stop(); }
+
+bool VideoEdit::refuse(const std::string& why)
+{
+    m_lastError = QString::fromStdString(why);
+    return false;
+}
+
+// ---------------------------------------------------------------- settings
+
+bool VideoEdit::setSetting(const char* name, const QVariant& value)
+{
+    if (!name || !value.isValid())
+        return false;
+    // Numbers and texts alike reach the engine as C-locale text.
+    const QString text = value.toString();
+    return applySetting(m_core->settings(), name, text.toStdString());
+}
+
+QVariant VideoEdit::setting(const char* name) const
+{
+    if (!name)
+        return {};
+    std::optional<std::string> text = settingText(m_core->settings(), name);
+    return text ? QVariant(QString::fromStdString(*text)) : QVariant();
+}
+
+// ---------------------------------------------------------------- timeline
+
+void VideoEdit::ClearTimeline()
+{
+    stopPreview();
+    m_core->timeline().clear();
+}
+
+bool VideoEdit::AddVideoClip(const QString& path, double start, double stop, int flags)
+{
+    return AddVideoClipWithTransition(path, start, stop, flags, -1, 0);
+}
+
+bool VideoEdit::AddAudioClip(const QString& path, double start, double stop)
+{
+    return AddAudioClipWithTransition(path, start, stop, 0);
+}
+
+bool VideoEdit::AddVideoClipWithTransition(const QString& path, double start, double stop,
+                                           int /*flags*/, int transition, double seconds)
+{
+    stopPreview();
+    std::string why;
+    if (!m_core->timeline().addVideo(localPath(path), start, stop, transition, seconds, why))
+        return refuse(why);
+    return true;
+}
+
+bool VideoEdit::AddAudioClipWithTransition(const QString& path, double start, double stop,
+                                           double seconds)
+{
+    stopPreview();
+    std::string why;
+    if (!m_core->timeline().addAudio(localPath(path), start, stop, seconds, why))
+        return refuse(why);
+    return true;
+}
+
+double VideoEdit::TimelineDuration() const { return m_core->timeline().duration(); }
+
+// ---------------------------------------------------------------- jobs
+
+bool VideoEdit::startJob(const OutputSpec& spec, const QString& path)
+{
+    m_lastError.clear();
+    if (isRendering())
+        return refuse("a render is running");
+    const quint64 job = ++m_lastJob;
+    RenderEvents events;
+    // Each callback comes from the worker thread; it is queued to ours and
+    // dropped there unless its job is still the current one.
+    events.progress = [this, job](double position, double total) {
+        QMetaObject::invokeMethod(this, [this, job, position, total] {
+            if (job == m_activeJob)
+                emit RenderProgress(position, total);
+        }, Qt::QueuedConnection);
+    };
+    events.tick = [this, job](double time) {
+        QMetaObject::invokeMethod(this, [this, job, time] {
+            if (job == m_activeJob)
+                emit FrameTick(time);
+        }, Qt::QueuedConnection);
+    };
+    events.finished = [this, job](bool ok, const std::string& why) {
+        const QString reason = QString::fromStdString(why);
+        QMetaObject::invokeMethod(this, [this, job, ok, reason] {
+            if (job != m_activeJob)
+                return;
+            m_activeJob = 0;
+            m_activeOutput.clear();
+            m_lastJobOk = ok;
+            m_lastError = ok ? QString() : reason;
+            emit RenderFinished();
+        }, Qt::QueuedConnection);
+    };
+    std::string why;
+    if (!m_core->render(spec, localPath(path), std::move(events), why))
+        return refuse(why);
+    m_activeJob = job;
+    m_activeOutput = path;
+    return true;
+}
+
+bool VideoEdit::RenderToFile(const QString& path)
+{
+    OutputSpec spec;
+    std::string why;
+    if (!resolveOutputSpec(m_core->settings(), spec, why))
+        return refuse(why);
+    return startJob(spec, path);
+}
+
+void VideoEdit::CancelRender()
+{
+    m_core->cancel();
+    if (m_activeJob != 0 && m_core->lastJobWroteOutput())
+        QFile::remove(m_activeOutput);   // it ended, but its end was not announced yet
+    m_activeJob = 0;
+    m_activeOutput.clear();
+}
+
+namespace {
+// Exports render the timeline's sound only.
+OutputSpec soundOnly(OutputSpec spec)
+{
+    spec.video.enabled = false;
+    spec.audio.enabled = true;
+    return spec;
+}
+} // namespace
+
+bool VideoEdit::Save2MP3(const QString& path, qint32 sampleRate, qint16 bitRate)
+{
+    OutputSpec spec;
+    std::string why;
+    if (!planMp3Export(sampleRate, bitRate, spec, why))
+        return refuse(why);
+    return startJob(soundOnly(spec), path);
+}
+
+bool VideoEdit::Save2WAV(const QString& path, qint16 channels, qint32 sampleRate,
+                         qint16 bytesPerSample)
+{
+    OutputSpec spec;
+    std::string why;
+    if (!planWavExport(channels, sampleRate, bytesPerSample, spec, why))
+        return refuse(why);
+    return startJob(soundOnly(spec), path);
+}
+
+bool VideoEdit::Save2WMA(const QString& path)
+{
+    OutputSpec spec;
+    std::string why;
+    if (!planWmaExport(m_core->settings(), spec, why))
+        return refuse(why);
+    return startJob(soundOnly(spec), path);
+}
+
+bool VideoEdit::Save2AMR(const QString& path)
+{
+    OutputSpec spec;
+    std::string why;
+    if (!planAmrExport(spec, why))
+        return refuse(why);
+    return startJob(soundOnly(spec), path);
+}
+
+bool VideoEdit::Save2M4a(const QString& path, const QString& bitRate, const QString& sampleRate,
+                         const QString& channels)
+{
+    OutputSpec spec;
+    std::string why;
+    if (!planM4aExport(bitRate.toStdString(), sampleRate.toStdString(), channels.toStdString(),
+                       spec, why))
+        return refuse(why);
+    return startJob(soundOnly(spec), path);
+}
+
+double VideoEdit::MediaDuration(const QString& path)
+{
+    return EngineCore::mediaDuration(localPath(path));
+}
+
+// ---------------------------------------------------------------- preview
+
+void VideoEdit::setDisplayArea(QWidget* area)
+{
+    m_displayArea = area;
+    m_preview->setArea(area);
+}
+
+void VideoEdit::Play()
+{
+    std::string why;
+    if (!m_preview->start(m_core->timeline(), why))
+        m_lastError = QString::fromStdString(why);
+}
+
+void VideoEdit::Stop() { stopPreview(); }
+
+// ---------------------------------------------------------------- collections
+
+EngineCollection VideoEdit::SystemProfiles() const
+{
+    QStringList names;
+    std::vector<bool> audioOnly;
+    for (const ProfileEntry& p : systemProfiles()) {
+        names << QString::fromStdString(p.name);
+        audioOnly.push_back(p.audioOnly);
+    }
+    return EngineCollection(names, audioOnly);
+}
+
+EngineCollection VideoEdit::VideoCompressors() const
+{
+    return EngineCollection(toQt(videoCompressorNames()));
+}
+
+EngineCollection VideoEdit::AudioCompressors() const
+{
+    return EngineCollection(toQt(audioCompressorNames()));
+}
+
+EngineCollection VideoEdit::Transitions() const { return EngineCollection(toQt(transitionNames())); }
+
+void VideoEdit::LoadRealMediaProfiles()
+{
+    const std::string folder = settingText(m_core->settings(), "RealMediaFolder").value_or("");
+    m_realMediaProfiles = toQt(loadRealMediaProfiles(folder));
+}
+
+qint16 VideoEdit::RealMediaProfileCount() const { return qint16(m_realMediaProfiles.size()); }
+
+QString VideoEdit::RealMediaProfileName(int index) const { return m_realMediaProfiles.value(index); }

@@ -1,0 +1,29 @@
+#pragma once
+// Opening folders, files and web or mail links with the desktop's handler
+// (never through a shell string). Tests replace the service.
+
+#include <QString>
+#include <QUrl>
+
+class DesktopService
+{
+public:
+    virtual ~DesktopService() = default;
+    virtual bool openUrl(const QUrl& url) = 0;
+
+    static DesktopService& current();
+    static void setCurrent(DesktopService* service);   // nullptr: QDesktopServices
+};
+
+class QtDesktopService : public DesktopService
+{
+public:
+    bool openUrl(const QUrl& url) override;
+};
+
+// Opens an existing folder; anything else (missing, a file, empty text) is
+// left alone and answers false.
+bool OpenFolder(const QString& path);
+// Opens an existing file with its default program.
+bool OpenFile(const QString& path);
+bool OpenUrl(const QUrl& url);

@@ -1,0 +1,40 @@
+#pragma once
+// Message boxes of the windows behind one door, so tests can answer and
+// record them. Texts, buttons and icons are passed exactly as the windows
+// give them; an empty title means the program's name.
+
+#include <QString>
+
+class QWidget;
+
+class MessageService
+{
+public:
+    enum Icon { NoIcon, Critical, Warning, Information, Question };
+    enum Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+    enum Answer { AnswerOk = 1, AnswerCancel = 2, AnswerAbort = 3, AnswerRetry = 4,
+                  AnswerIgnore = 5, AnswerYes = 6, AnswerNo = 7 };
+
+    virtual ~MessageService() = default;
+    virtual Answer show(QWidget* parent, const QString& text, Buttons buttons, Icon icon,
+                        const QString& title) = 0;
+
+    // The service every window uses. setCurrent(nullptr) restores the
+    // QMessageBox service.
+    static MessageService& current();
+    static void setCurrent(MessageService* service);
+};
+
+// The QMessageBox implementation.
+class QtMessageService : public MessageService
+{
+public:
+    Answer show(QWidget* parent, const QString& text, Buttons buttons, Icon icon,
+                const QString& title) override;
+};
+
+// Shorthand for MessageService::current().show(...).
+MessageService::Answer MsgBox(const QString& text,
+                              MessageService::Buttons buttons = MessageService::Ok,
+                              MessageService::Icon icon = MessageService::NoIcon,
+                              const QString& title = QString(), QWidget* parent = nullptr);

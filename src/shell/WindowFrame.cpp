@@ -1,0 +1,141 @@
+#include "WindowFrame.h"
+
+#include <QBitmap>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#ifdef QUILLON_HAVE_CONTROLS
+#include "controls/Twips.h"
+#include "controls/WindowShaping.h"
+#endif
+
+#include <cmath>
+
+namespace {
+int toPixels(int twips)
+{
+    return int(std::nearbyint(twips / 15.0));
+}
+} // namespace
+
+QSize designSize(int widthTwips, int heightTwips)
+{
+    return QSize(toPixels(widthTwips), toPixels(heightTwips));
+}
+
+QRect designRect(const Design::TwipsBox& box)
+{
+    return QRect(toPixels(box.left), toPixels(box.top), toPixels(box.width), toPixels(box.height));
+}
+
+QImage loadBackground(const QString& path)
+{
+    QImage image(path);
+    if (image.isNull())
+        return QImage();
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+void paintBackground(QPainter& painter, QWidget* window, const QImage& picture)
+{
+    if (picture.isNull()) {
+        painter.fillRect(window->rect(), QColor(38, 42, 52));
+        return;
+    }
+    painter.drawImage(0, 0, picture);
+}
+
+void shapeByPicture(QWidget* window, const QImage& picture)
+{
+    if (picture.isNull())
+        return;
+#ifdef QUILLON_HAVE_CONTROLS
+    clsTransparency shaper;
+    shaper.DoTransparency(window, picture, Design::KeyColor);
+#else
+    const QImage mask = picture.createMaskFromColor(QColor(255, 0, 255).rgb(), Qt::MaskInColor);
+    window->setMask(QRegion(QBitmap::fromImage(mask)));
+#endif
+}
+
+void centreOnScreen(QWidget* window)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+}
+
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text,
+                  const Design::TwipsBox& box, quint32 color, const QString& family,
+                  double pointSize, bool bold, bool italic)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setGeometry(designRect(box));
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    label->setAutoFillBackground(false);
+    QFont font(family);
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    font.setItalic(italic);
+    label->setFont(font);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText,
+                 QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF)));
+    label->setPalette(pal);
+    // The design's fonts may be missing here; a wider stand-in font grows
+    // the label to the right instead of cutting its text.
+    const int needed = label->sizeHint().width();
+    if (needed > label->width())
+        label->resize(needed, label->height());
+    return label;
+}
+
+bool SurfaceDrag::press(QWidget* window, QMouseEvent* event)
+{
+    m_manual = false;
+    m_armed = event->buttons() == Qt::LeftButton && !window->childAt(event->position().toPoint());
+    if (m_armed)
+        m_grab = event->globalPosition().toPoint() - window->frameGeometry().topLeft();
+    return false;
+}
+
+bool SurfaceDrag::move(QWidget* window, QMouseEvent* event)
+{
+    // Exactly the left button: a right button, or both, never drags.
+    if (event->buttons() != Qt::LeftButton) {
+        m_manual = m_armed = false;
+        return false;
+    }
+    if (m_manual) {
+        window->move(event->globalPosition().toPoint() - m_grab);
+        return true;
+    }
+    if (!m_armed) {
+        // The press went unseen (it began on the surface before the window
+        // took the pointer): grab here.
+        if (window->childAt(event->position().toPoint()))
+            return false;
+        m_grab = event->globalPosition().toPoint() - window->frameGeometry().topLeft();
+    }
+    m_armed = false;
+    if (QWindow* handle = window->windowHandle(); handle && handle->startSystemMove())
+        return true;
+    m_manual = true;
+    window->move(event->globalPosition().toPoint() - m_grab);
+    return true;
+}
+
+bool SurfaceDrag::release(QMouseEvent* event)
+{
+    if (event->buttons() != Qt::LeftButton)
+        m_manual = m_armed = false;
+    return false;
+}

@@ -1,0 +1,324 @@
+// Rendering through the Qt adapter as a window does: lengths, joins,
+// normalisation, stills, silence, events, cancelling and failures.
+#include "engine/VideoEdit.h"
+#include "testkit/EngineWait.h"
+#include "testkit/MediaFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace testkit;
+namespace fs = std::filesystem;
+
+namespace {
+
+class EngineRender : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new TempDir;
+        ClipOptions a;   // 160x120, 25 fps, 44.1 kHz stereo
+        a.seconds = 3.0;
+        ASSERT_TRUE(makeClip(s_dir->path("a.mp4"), a));
+        ClipOptions b;   // another size, rate, sample rate and channel count
+        b.seconds = 2.0;
+        b.width = 176;
+        b.height = 144;
+        b.fpsNum = 30;
+        b.sampleRate = 22050;
+        b.channels = 1;
+        b.luma = 200;
+        ASSERT_TRUE(makeClip(s_dir->path("b.avi"), b));
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+    void SetUp() override
+    {
+        // Each test writes into a folder of its own, so leftovers show.
+        m_out = std::make_unique<TempDir>();
+        ASSERT_TRUE(engine.setOutputFormat(8));
+        engine.setColorDepth(24);
+    }
+    static QString in(const std::string& name) { return QString::fromStdString(s_dir->path(name)); }
+    QString out(const std::string& name) const { return QString::fromStdString(m_out->path(name)); }
+    QStringList outputFolder() const
+    {
+        return QDir(QString::fromStdString(m_out->root()))
+            .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    void addClip(const QString& path, double start, double stop)
+    {
+        ASSERT_TRUE(engine.AddVideoClip(path, start, stop, 0));
+        ASSERT_TRUE(engine.AddAudioClip(path, start, stop));
+    }
+    // Renders and checks the job succeeded; the output's facts.
+    MediaFacts render(const std::string& name)
+    {
+        EXPECT_TRUE(engine.RenderToFile(out(name))) << engine.lastError().toStdString();
+        EXPECT_TRUE(waitForFinished(engine));
+        EXPECT_TRUE(engine.lastJobSucceeded()) << engine.lastError().toStdString();
+        EXPECT_EQ(outputFolder(), QStringList{QString::fromStdString(name)});
+        return inspectMedia(m_out->path(name));
+    }
+    static void expectInStep(const MediaFacts& f, double fps)
+    {
+        EXPECT_TRUE(f.hasVideo);
+        EXPECT_TRUE(f.hasAudio);
+        EXPECT_NEAR(f.audioDuration, f.videoDuration, 1.0 / fps)
+            << "audio " << f.audioDuration << " video " << f.videoDuration;
+    }
+
+    VideoEdit engine;
+    std::unique_ptr<TempDir> m_out;
+    static TempDir* s_dir;
+};
+TempDir* EngineRender::s_dir = nullptr;
+
+} // namespace
+
+TEST_F(EngineRender, TrimmedClipInBothFormats)
+{
+    for (int code : {8, 12}) {
+        SCOPED_TRACE(code);
+        m_out = std::make_unique<TempDir>();
+        ASSERT_TRUE(engine.setOutputFormat(code));
+        engine.ClearTimeline();
+        addClip(in("a.mp4"), 0.6, 2.4);
+        EXPECT_NEAR(engine.TimelineDuration(), 1.8, 1e-9);
+        MediaFacts f = render(code == 8 ? "out.avi" : "out.mp4");
+        EXPECT_NEAR(f.videoDuration, 1.8, 0.1);
+        expectInStep(f, f.fps);
+        EXPECT_EQ(f.container.find(code == 8 ? "avi" : "mp4") != std::string::npos, true) << f.container;
+    }
+}
+
+TEST_F(EngineRender, SoundIsTrimmedInStepWithThePicture)
+{
+    // Silence until 1.5 s, then a tone: cut at 1.0 s, the tone starts at 0.5 s.
+    ClipOptions o;
+    o.seconds = 3.0;
+    o.toneStart = 1.5;
+    ASSERT_TRUE(makeClip(s_dir->path("late-tone.mp4"), o));
+    addClip(in("late-tone.mp4"), 1.0, 3.0);
+    MediaFacts f = render("trimmed.avi");
+    expectInStep(f, 25);
+    const std::string file = m_out->path("trimmed.avi");
+    EXPECT_LT(soundLevel(file, 0.05, 0.42), 0.01);
+    EXPECT_GT(soundLevel(file, 0.6, 1.9), 0.15);
+}
+
+TEST_F(EngineRender, ClipsOfDifferentShapesJoinToTheSumOfTheirRanges)
+{
+    addClip(in("a.mp4"), 0.5, 2.0);
+    addClip(in("b.avi"), 0.0, 1.5);
+    MediaFacts f = render("joined.avi");
+    // The first clip sets the size and rate; the second is fitted into it.
+    EXPECT_EQ(f.width, 160);
+    EXPECT_EQ(f.height, 120);
+    EXPECT_NEAR(f.fps, 25, 0.01);
+    EXPECT_EQ(f.channels, 2);
+    EXPECT_NEAR(f.videoDuration, 3.0, 0.1);
+    expectInStep(f, 25);
+    // The second clip's flat grey picture shows in the second half.
+    EXPECT_NEAR(meanLuma(m_out->path("joined.avi"), 2.5), 200, 20);
+}
+
+TEST_F(EngineRender, OutputSizeSettingFitsThePictureKeepingItsShape)
+{
+    ASSERT_TRUE(engine.setOutputWidth(320));
+    ASSERT_TRUE(engine.setOutputHeight(120));
+    addClip(in("b.avi"), 0, 1);
+    MediaFacts f = render("wide.avi");
+    EXPECT_EQ(f.width, 320);
+    EXPECT_EQ(f.height, 120);
+    expectInStep(f, 30);
+}
+
+TEST_F(EngineRender, StillPictureHoldsForItsRange)
+{
+    ASSERT_TRUE(makeImage(s_dir->path("grey.png"), 120, 90, 60));
+    addClip(in("grey.png"), 0.5, 2.5);
+    MediaFacts f = render("still.avi");
+    EXPECT_NEAR(f.videoDuration, 2.0, 0.1);
+    expectInStep(f, f.fps);
+    const double expected = meanLuma(s_dir->path("grey.png"), 0);
+    for (double t : {0.1, 1.0, 1.9})
+        EXPECT_NEAR(meanLuma(m_out->path("still.avi"), t), expected, 8) << t;
+}
+
+TEST_F(EngineRender, VideoWithoutSoundGetsSilenceOfItsLength)
+{
+    ClipOptions o;
+    o.audio = false;
+    o.seconds = 2.0;
+    ASSERT_TRUE(makeClip(s_dir->path("mute.mp4"), o));
+    addClip(in("mute.mp4"), 0, 2.0);
+    MediaFacts f = render("mute.avi");
+    EXPECT_NEAR(f.videoDuration, 2.0, 0.1);
+    expectInStep(f, 25);
+}
+
+TEST_F(EngineRender, TransitionOverlapsTheClips)
+{
+    if (engine.Transitions().Count() == 0)
+        GTEST_SKIP() << "no transitions in this build";
+    ASSERT_TRUE(engine.AddVideoClipWithTransition(in("a.mp4"), 0, 2, 0, 0, 1.0));
+    ASSERT_TRUE(engine.AddAudioClipWithTransition(in("a.mp4"), 0, 2, 1.0));
+    ASSERT_TRUE(engine.AddVideoClipWithTransition(in("b.avi"), 0, 2, 0, -1, 0));
+    ASSERT_TRUE(engine.AddAudioClipWithTransition(in("b.avi"), 0, 2, 0));
+    EXPECT_NEAR(engine.TimelineDuration(), 3.0, 1e-9);
+    MediaFacts f = render("overlap.avi");
+    EXPECT_NEAR(f.videoDuration, 3.0, 0.1);
+    expectInStep(f, 25);
+}
+
+TEST_F(EngineRender, EventsComeAfterTheCallAndANewRenderMayStartInTheHandler)
+{
+    addClip(in("a.mp4"), 0, 1);
+    bool returned = false;
+    int finished = 0, early = 0, progress = 0;
+    bool secondStarted = false;
+    QObject::connect(&engine, &IVideoEdit::RenderProgress, [&](double pos, double total) {
+        early += returned ? 0 : 1;
+        ++progress;
+        EXPECT_GT(total, 0);
+        EXPECT_LE(pos, total + 1e-9);
+    });
+    QObject::connect(&engine, &IVideoEdit::RenderFinished, [&] {
+        early += returned ? 0 : 1;
+        if (++finished == 1)
+            secondStarted = engine.RenderToFile(out("second.avi"));
+    });
+    ASSERT_TRUE(engine.RenderToFile(out("first.avi")));
+    returned = true;
+    ASSERT_TRUE(waitForFinished(engine));   // the first
+    ASSERT_TRUE(secondStarted) << engine.lastError().toStdString();
+    ASSERT_TRUE(waitForFinished(engine));   // the second
+    pumpEvents(200);
+    EXPECT_EQ(early, 0);
+    EXPECT_EQ(finished, 2);
+    EXPECT_GE(progress, 2);
+    EXPECT_TRUE(engine.lastJobSucceeded());
+    QStringList files = outputFolder();
+    files.sort();
+    EXPECT_EQ(files, (QStringList{"first.avi", "second.avi"}));
+}
+
+TEST_F(EngineRender, CancelLeavesNoFileAndNoEvent)
+{
+    ClipOptions o;
+    o.seconds = 20;
+    o.width = 320;
+    o.height = 240;
+    ASSERT_TRUE(makeClip(s_dir->path("long.mp4"), o));
+    addClip(in("long.mp4"), 0, 20);
+    int finished = 0, progressAfterCancel = 0;
+    bool cancelled = false;
+    QObject::connect(&engine, &IVideoEdit::RenderProgress, [&](double, double) {
+        if (cancelled) {
+            ++progressAfterCancel;
+            return;
+        }
+        engine.CancelRender();   // at the first sign of work
+        cancelled = true;
+    });
+    QObject::connect(&engine, &IVideoEdit::RenderFinished, [&] { ++finished; });
+    ASSERT_TRUE(engine.RenderToFile(out("cancelled.avi")));
+    EXPECT_FALSE(waitForFinished(engine, 500));
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(progressAfterCancel, 0);
+    EXPECT_TRUE(outputFolder().isEmpty()) << outputFolder().join(", ").toStdString();
+    EXPECT_FALSE(engine.isRendering());
+
+    // The engine renders again afterwards.
+    engine.ClearTimeline();
+    addClip(in("a.mp4"), 0, 0.5);
+    render("after.avi");
+}
+
+TEST_F(EngineRender, DestroyingTheEngineMidRenderLeavesNoFile)
+{
+    auto doomed = std::make_unique<VideoEdit>();
+    ASSERT_TRUE(doomed->setOutputFormat(8));
+    ASSERT_TRUE(doomed->AddVideoClip(in("a.mp4"), 0, 3));
+    ASSERT_TRUE(doomed->AddAudioClip(in("a.mp4"), 0, 3));
+    ASSERT_TRUE(doomed->RenderToFile(out("gone.avi")));
+    doomed.reset();
+    pumpEvents(100);
+    EXPECT_TRUE(outputFolder().isEmpty());
+}
+
+TEST_F(EngineRender, OutputOverAnInputIsRefused)
+{
+    const std::string copy = m_out->path("input.mp4");
+    fs::copy_file(s_dir->path("a.mp4"), copy);
+    fs::create_symlink(copy, m_out->path("link.avi"));
+    const long size = fileSize(copy);
+    addClip(QString::fromStdString(copy), 0, 1);
+    int finished = 0;
+    QObject::connect(&engine, &IVideoEdit::RenderFinished, [&] { ++finished; });
+    for (const std::string& target : {copy, m_out->path("link.avi"), m_out->path("../" +
+             fs::path(m_out->root()).filename().string() + "/input.mp4")}) {
+        SCOPED_TRACE(target);
+        EXPECT_FALSE(engine.RenderToFile(QString::fromStdString(target)));
+        EXPECT_FALSE(engine.Save2WAV(QString::fromStdString(target), 2, 44100, 2));
+    }
+    pumpEvents(100);
+    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(fileSize(copy), size);
+    EXPECT_NEAR(meanLuma(copy, 0.5), meanLuma(s_dir->path("a.mp4"), 0.5), 1e-9);
+}
+
+TEST_F(EngineRender, RefusedRendersStartNothing)
+{
+    int finished = 0;
+    QObject::connect(&engine, &IVideoEdit::RenderFinished, [&] { ++finished; });
+    EXPECT_FALSE(engine.RenderToFile(out("empty.avi")));   // empty timeline
+    addClip(in("a.mp4"), 0, 1);
+    EXPECT_FALSE(engine.RenderToFile(out("no/such/folder/x.avi")));
+    EXPECT_FALSE(engine.RenderToFile(QString::fromStdString(m_out->root())));   // a folder
+    EXPECT_FALSE(engine.RenderToFile(QString()));
+    pumpEvents(100);
+    EXPECT_EQ(finished, 0);
+    EXPECT_TRUE(outputFolder().isEmpty());
+}
+
+TEST_F(EngineRender, FailureIsReportedOnceAndLeavesNoFile)
+{
+    // The input turns bad between building the timeline and rendering it.
+    const std::string victim = m_out->path("victim.mp4");
+    fs::copy_file(s_dir->path("a.mp4"), victim);
+    addClip(QString::fromStdString(victim), 0, 1);
+    ASSERT_TRUE(writeBytes(victim, "gone"));
+    int finished = 0;
+    QObject::connect(&engine, &IVideoEdit::RenderFinished, [&] { ++finished; });
+    ASSERT_TRUE(engine.RenderToFile(out("failed.avi")));
+    ASSERT_TRUE(waitForFinished(engine));
+    pumpEvents(100);
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(engine.lastJobSucceeded());
+    EXPECT_FALSE(engine.lastError().isEmpty());
+    EXPECT_EQ(outputFolder(), QStringList{"victim.mp4"});
+}
+
+TEST_F(EngineRender, ExportWritesSoundOnly)
+{
+    addClip(in("b.avi"), 0.5, 1.5);
+    ASSERT_TRUE(engine.Save2WAV(out("sound.wav"), 2, 44100, 2)) << engine.lastError().toStdString();
+    ASSERT_TRUE(waitForFinished(engine));
+    ASSERT_TRUE(engine.lastJobSucceeded()) << engine.lastError().toStdString();
+    MediaFacts f = inspectMedia(m_out->path("sound.wav"));
+    EXPECT_FALSE(f.hasVideo);
+    EXPECT_TRUE(f.hasAudio);
+    EXPECT_EQ(f.sampleRate, 44100);
+    EXPECT_EQ(f.channels, 2);
+    EXPECT_NEAR(f.audioDuration, 1.0, 0.02);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Waiting for the real engine's events in tests (header only: needs Qt, the
+// rest of the test kit does not).
+
+#include "engine/IVideoEdit.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+namespace testkit {
+
+// Runs the event loop until the engine's next RenderFinished; false when none
+// came within `guardMs` (a guard against a hang, not a timing check).
+inline bool waitForFinished(IVideoEdit& engine, int guardMs = 120000)
+{
+    QEventLoop loop;
+    bool finished = false;
+    auto c = QObject::connect(&engine, &IVideoEdit::RenderFinished, &loop, [&] {
+        finished = true;
+        loop.quit();
+    });
+    QTimer::singleShot(guardMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(c);
+    return finished;
+}
+
+// Lets queued events arrive for a while.
+inline void pumpEvents(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace testkit

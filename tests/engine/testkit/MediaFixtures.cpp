@@ -1,0 +1,538 @@
+#include "MediaFixtures.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace testkit {
+namespace {
+
+struct Free
+{
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+    void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
+using Codec = std::unique_ptr<AVCodecContext, Free>;
+using Frame = std::unique_ptr<AVFrame, Free>;
+using Packet = std::unique_ptr<AVPacket, Free>;
+using Sws = std::unique_ptr<SwsContext, Free>;
+
+struct Output
+{
+    AVFormatContext* ctx = nullptr;
+    ~Output()
+    {
+        if (ctx) {
+            if (ctx->pb && !(ctx->oformat->flags & AVFMT_NOFILE))
+                avio_closep(&ctx->pb);
+            avformat_free_context(ctx);
+        }
+    }
+};
+
+struct Input
+{
+    AVFormatContext* ctx = nullptr;
+    ~Input() { avformat_close_input(&ctx); }
+};
+
+bool fail(std::string* why, const std::string& text)
+{
+    if (why)
+        *why = text;
+    return false;
+}
+
+std::string extensionOf(const std::string& path)
+{
+    std::string ext = fs::path(path).extension().string();
+    if (!ext.empty())
+        ext.erase(0, 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ext;
+}
+
+// A picture in RGB: flat grey, or bars that move with `index`.
+void paintRgb(AVFrame* rgb, int index, int grey)
+{
+    for (int y = 0; y < rgb->height; ++y) {
+        uint8_t* row = rgb->data[0] + ptrdiff_t(y) * rgb->linesize[0];
+        for (int x = 0; x < rgb->width; ++x) {
+            uint8_t r, g, b;
+            if (grey >= 0) {
+                r = g = b = uint8_t(grey);
+            } else {
+                const int bar = ((x + index * 4) / 16) % 4;
+                r = uint8_t(bar == 1 ? 220 : 40 + y % 64);
+                g = uint8_t(bar == 2 ? 220 : 60);
+                b = uint8_t(bar == 3 ? 220 : (index * 7) % 256);
+            }
+            row[3 * x] = r;
+            row[3 * x + 1] = g;
+            row[3 * x + 2] = b;
+        }
+    }
+}
+
+Frame allocVideo(AVPixelFormat format, int w, int h)
+{
+    Frame f(av_frame_alloc());
+    f->format = format;
+    f->width = w;
+    f->height = h;
+    if (av_frame_get_buffer(f.get(), 0) < 0)
+        return nullptr;
+    return f;
+}
+
+bool convertPicture(const AVFrame* rgb, AVFrame* out)
+{
+    Sws sws(sws_getContext(rgb->width, rgb->height, AV_PIX_FMT_RGB24, out->width, out->height,
+                           AVPixelFormat(out->format), SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (!sws)
+        return false;
+    sws_scale(sws.get(), rgb->data, rgb->linesize, 0, rgb->height, out->data, out->linesize);
+    return true;
+}
+
+AVSampleFormat pickSampleFormat(const AVCodec* codec)
+{
+    const AVSampleFormat usable[] = {AV_SAMPLE_FMT_FLTP, AV_SAMPLE_FMT_S16, AV_SAMPLE_FMT_S16P,
+                                     AV_SAMPLE_FMT_FLT};
+    if (!codec->sample_fmts)
+        return AV_SAMPLE_FMT_S16;
+    for (const AVSampleFormat* f = codec->sample_fmts; *f != AV_SAMPLE_FMT_NONE; ++f)
+        if (std::find(std::begin(usable), std::end(usable), *f) != std::end(usable))
+            return *f;
+    return AV_SAMPLE_FMT_NONE;
+}
+
+void fillTone(AVFrame* f, int64_t firstSample, double hz, double from, int rate)
+{
+    const int channels = f->ch_layout.nb_channels;
+    for (int s = 0; s < f->nb_samples; ++s) {
+        const double t = double(firstSample + s) / rate;
+        for (int c = 0; c < channels; ++c) {
+            const double v = hz > 0 && t >= from ? 0.3 * std::sin(2 * M_PI * hz * (c + 1) * t) : 0.0;
+            switch (f->format) {
+            case AV_SAMPLE_FMT_FLTP: reinterpret_cast<float*>(f->extended_data[c])[s] = float(v); break;
+            case AV_SAMPLE_FMT_FLT: reinterpret_cast<float*>(f->data[0])[s * channels + c] = float(v); break;
+            case AV_SAMPLE_FMT_S16P: reinterpret_cast<int16_t*>(f->extended_data[c])[s] = int16_t(v * 32767); break;
+            default: reinterpret_cast<int16_t*>(f->data[0])[s * channels + c] = int16_t(v * 32767); break;
+            }
+        }
+    }
+}
+
+bool writePackets(AVCodecContext* enc, AVStream* st, AVFormatContext* oc, AVPacket* pkt)
+{
+    for (;;) {
+        int ret = avcodec_receive_packet(enc, pkt);
+        if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
+            return true;
+        if (ret < 0)
+            return false;
+        pkt->stream_index = st->index;
+        av_packet_rescale_ts(pkt, enc->time_base, st->time_base);
+        if (av_interleaved_write_frame(oc, pkt) < 0)
+            return false;
+    }
+}
+
+} // namespace
+
+bool makeClip(const std::string& path, const ClipOptions& o, std::string* why)
+{
+    av_log_set_level(AV_LOG_QUIET);
+    const std::string ext = extensionOf(path);
+    Output out;
+    if (avformat_alloc_output_context2(&out.ctx, nullptr, o.muxer.empty() ? nullptr : o.muxer.c_str(),
+                                       path.c_str()) < 0)
+        return fail(why, "no muxer for " + path);
+    AVFormatContext* oc = out.ctx;
+    Packet pkt(av_packet_alloc());
+
+    Codec venc, aenc;
+    AVStream *vst = nullptr, *ast = nullptr;
+    const AVRational fps{o.fpsNum, o.fpsDen};
+    if (o.video) {
+        const AVCodec* codec = avcodec_find_encoder_by_name(o.videoEncoder.c_str());
+        if (!codec)
+            return fail(why, "no encoder " + o.videoEncoder);
+        venc.reset(avcodec_alloc_context3(codec));
+        venc->width = o.width;
+        venc->height = o.height;
+        venc->pix_fmt = codec->pix_fmts ? codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
+        venc->time_base = av_inv_q(fps);
+        venc->framerate = fps;
+        venc->gop_size = 12;
+        venc->bit_rate = 400000;
+        if (oc->oformat->flags & AVFMT_GLOBALHEADER)
+            venc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (avcodec_open2(venc.get(), codec, nullptr) < 0)
+            return fail(why, "cannot open " + o.videoEncoder);
+        vst = avformat_new_stream(oc, nullptr);
+        avcodec_parameters_from_context(vst->codecpar, venc.get());
+        vst->time_base = venc->time_base;
+    }
+    if (o.audio) {
+        std::string name = o.audioEncoder;
+        if (name.empty())
+            name = (ext == "mp4" || ext == "mov" || ext == "m4a") ? "aac" : ext == "mp3" ? "libmp3lame" : "pcm_s16le";
+        const AVCodec* codec = avcodec_find_encoder_by_name(name.c_str());
+        if (!codec)
+            return fail(why, "no encoder " + name);
+        aenc.reset(avcodec_alloc_context3(codec));
+        aenc->sample_rate = o.sampleRate;
+        av_channel_layout_default(&aenc->ch_layout, o.channels);
+        aenc->sample_fmt = pickSampleFormat(codec);
+        aenc->bit_rate = 96000;
+        aenc->time_base = {1, o.sampleRate};
+        if (oc->oformat->flags & AVFMT_GLOBALHEADER)
+            aenc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (aenc->sample_fmt == AV_SAMPLE_FMT_NONE || avcodec_open2(aenc.get(), codec, nullptr) < 0)
+            return fail(why, "cannot open " + name);
+        ast = avformat_new_stream(oc, nullptr);
+        avcodec_parameters_from_context(ast->codecpar, aenc.get());
+        ast->time_base = aenc->time_base;
+    }
+    if (!(oc->oformat->flags & AVFMT_NOFILE) && avio_open(&oc->pb, path.c_str(), AVIO_FLAG_WRITE) < 0)
+        return fail(why, "cannot write " + path);
+    if (avformat_write_header(oc, nullptr) < 0)
+        return fail(why, "cannot start " + path);
+
+    const int64_t frames = o.video ? int64_t(std::llround(o.seconds * av_q2d(fps))) : 0;
+    const int64_t samples = o.audio ? int64_t(std::llround(o.seconds * o.sampleRate)) : 0;
+    const int chunk = aenc && aenc->frame_size > 0 ? aenc->frame_size : 1024;
+    Frame rgb = o.video ? allocVideo(AV_PIX_FMT_RGB24, o.width, o.height) : nullptr;
+    int64_t vi = 0, ai = 0;
+    while (vi < frames || ai < samples) {
+        const bool video = vi < frames && (ai >= samples || vi * fps.den * o.sampleRate <= ai * fps.num);
+        if (video) {
+            Frame f = allocVideo(venc->pix_fmt, o.width, o.height);
+            paintRgb(rgb.get(), int(vi), o.luma);
+            if (!f || !convertPicture(rgb.get(), f.get()))
+                return fail(why, "picture");
+            f->pts = vi++;
+            if (avcodec_send_frame(venc.get(), f.get()) < 0 || !writePackets(venc.get(), vst, oc, pkt.get()))
+                return fail(why, "video encoding");
+        } else {
+            Frame f(av_frame_alloc());
+            f->format = aenc->sample_fmt;
+            f->sample_rate = o.sampleRate;
+            f->nb_samples = int(std::min<int64_t>(chunk, samples - ai));
+            av_channel_layout_copy(&f->ch_layout, &aenc->ch_layout);
+            if (f->nb_samples < chunk && aenc->frame_size > 0
+                && !(aenc->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME))
+                f->nb_samples = chunk;
+            if (av_frame_get_buffer(f.get(), 0) < 0)
+                return fail(why, "audio frame");
+            fillTone(f.get(), ai, o.toneHz, o.toneStart, o.sampleRate);
+            f->pts = ai;
+            ai += f->nb_samples;
+            if (avcodec_send_frame(aenc.get(), f.get()) < 0 || !writePackets(aenc.get(), ast, oc, pkt.get()))
+                return fail(why, "audio encoding");
+        }
+    }
+    for (auto [enc, st] : {std::pair{venc.get(), vst}, std::pair{aenc.get(), ast}}) {
+        if (!enc)
+            continue;
+        avcodec_send_frame(enc, nullptr);
+        if (!writePackets(enc, st, oc, pkt.get()))
+            return fail(why, "flush");
+    }
+    if (av_write_trailer(oc) < 0)
+        return fail(why, "trailer");
+    return true;
+}
+
+bool makeImage(const std::string& path, int width, int height, int grey, std::string* why)
+{
+    av_log_set_level(AV_LOG_QUIET);
+    const std::string ext = extensionOf(path);
+    std::string encoder, muxer = "image2";
+    AVPixelFormat format;
+    if (ext == "png") {
+        encoder = "png";
+        format = AV_PIX_FMT_RGB24;
+    } else if (ext == "jpg" || ext == "jpeg") {
+        encoder = "mjpeg";
+        format = AV_PIX_FMT_YUVJ420P;
+    } else if (ext == "bmp") {
+        encoder = "bmp";
+        format = AV_PIX_FMT_BGR24;
+    } else if (ext == "gif") {
+        encoder = "gif";
+        muxer = "gif";
+        format = AV_PIX_FMT_RGB8;
+    } else {
+        return fail(why, "unknown picture kind " + ext);
+    }
+    const AVCodec* codec = avcodec_find_encoder_by_name(encoder.c_str());
+    if (!codec)
+        return fail(why, "no encoder " + encoder);
+    Codec enc(avcodec_alloc_context3(codec));
+    enc->width = width;
+    enc->height = height;
+    enc->pix_fmt = format;
+    enc->time_base = {1, 25};
+    enc->color_range = format == AV_PIX_FMT_YUVJ420P ? AVCOL_RANGE_JPEG : AVCOL_RANGE_UNSPECIFIED;
+    if (avcodec_open2(enc.get(), codec, nullptr) < 0)
+        return fail(why, "cannot open " + encoder);
+    Output out;
+    if (avformat_alloc_output_context2(&out.ctx, nullptr, muxer.c_str(), path.c_str()) < 0)
+        return fail(why, "no muxer");
+    AVStream* st = avformat_new_stream(out.ctx, nullptr);
+    avcodec_parameters_from_context(st->codecpar, enc.get());
+    st->time_base = enc->time_base;
+    AVDictionary* opts = nullptr;
+    if (muxer == "image2")
+        av_dict_set(&opts, "update", "1", 0);   // one file, named as given
+    const bool ownFile = !(out.ctx->oformat->flags & AVFMT_NOFILE);
+    if ((ownFile && avio_open(&out.ctx->pb, path.c_str(), AVIO_FLAG_WRITE) < 0)
+        || avformat_write_header(out.ctx, &opts) < 0) {
+        av_dict_free(&opts);
+        return fail(why, "cannot write " + path);
+    }
+    av_dict_free(&opts);
+    Frame rgb = allocVideo(AV_PIX_FMT_RGB24, width, height);
+    Frame pic = allocVideo(format, width, height);
+    paintRgb(rgb.get(), 0, grey);
+    if (!convertPicture(rgb.get(), pic.get()))
+        return fail(why, "picture");
+    pic->pts = 0;
+    Packet pkt(av_packet_alloc());
+    if (avcodec_send_frame(enc.get(), pic.get()) < 0 || avcodec_send_frame(enc.get(), nullptr) < 0
+        || !writePackets(enc.get(), st, out.ctx, pkt.get()) || av_write_trailer(out.ctx) < 0)
+        return fail(why, "encoding");
+    return true;
+}
+
+bool writeBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), std::streamsize(bytes.size()));
+    return bool(f);
+}
+
+bool truncateCopy(const std::string& from, const std::string& to, long bytes)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::string data(size_t(std::max(0L, bytes)), '\0');
+    in.read(data.data(), std::streamsize(data.size()));
+    data.resize(size_t(in.gcount()));
+    return writeBytes(to, data);
+}
+
+long fileSize(const std::string& path)
+{
+    std::error_code ec;
+    auto size = fs::file_size(path, ec);
+    return ec ? -1 : long(size);
+}
+
+MediaFacts inspectMedia(const std::string& path)
+{
+    MediaFacts facts;
+    Input in;
+    if (avformat_open_input(&in.ctx, path.c_str(), nullptr, nullptr) < 0
+        || avformat_find_stream_info(in.ctx, nullptr) < 0)
+        return facts;
+    facts.opened = true;
+    facts.container = in.ctx->iformat->name;
+    facts.duration = in.ctx->duration > 0 ? double(in.ctx->duration) / AV_TIME_BASE : 0;
+    const int v = av_find_best_stream(in.ctx, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const int a = av_find_best_stream(in.ctx, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (v >= 0) {
+        AVStream* st = in.ctx->streams[v];
+        facts.hasVideo = true;
+        facts.videoCodec = avcodec_get_name(st->codecpar->codec_id);
+        facts.width = st->codecpar->width;
+        facts.height = st->codecpar->height;
+        AVRational r = av_guess_frame_rate(in.ctx, st, nullptr);
+        facts.fps = r.den ? av_q2d(r) : 0;
+    }
+    if (a >= 0) {
+        AVStream* st = in.ctx->streams[a];
+        facts.hasAudio = true;
+        facts.audioCodec = avcodec_get_name(st->codecpar->codec_id);
+        facts.sampleRate = st->codecpar->sample_rate;
+        facts.channels = st->codecpar->ch_layout.nb_channels;
+    }
+    const double origin = in.ctx->start_time != AV_NOPTS_VALUE ? double(in.ctx->start_time) / AV_TIME_BASE : 0;
+    double first[2] = {1e300, 1e300}, last[2] = {-1e300, -1e300};
+    Packet pkt(av_packet_alloc());
+    while (av_read_frame(in.ctx, pkt.get()) >= 0) {
+        const int which = pkt->stream_index == v ? 0 : pkt->stream_index == a ? 1 : -1;
+        if (which >= 0 && pkt->pts != AV_NOPTS_VALUE) {
+            const AVRational tb = in.ctx->streams[pkt->stream_index]->time_base;
+            const double start = double(pkt->pts) * av_q2d(tb);
+            first[which] = std::min(first[which], start);
+            last[which] = std::max(last[which], start + double(pkt->duration) * av_q2d(tb));
+            facts.videoPackets += which == 0 ? 1 : 0;
+        }
+        av_packet_unref(pkt.get());
+    }
+    if (last[0] > first[0])
+        facts.videoDuration = last[0] - std::max(first[0], origin);
+    if (last[1] > first[1])
+        facts.audioDuration = last[1] - std::max(first[1], origin);
+    return facts;
+}
+
+double meanLuma(const std::string& path, double seconds)
+{
+    Input in;
+    if (avformat_open_input(&in.ctx, path.c_str(), nullptr, nullptr) < 0
+        || avformat_find_stream_info(in.ctx, nullptr) < 0)
+        return -1;
+    const AVCodec* codec = nullptr;
+    const int v = av_find_best_stream(in.ctx, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (v < 0)
+        return -1;
+    AVStream* st = in.ctx->streams[v];
+    Codec dec(avcodec_alloc_context3(codec));
+    avcodec_parameters_to_context(dec.get(), st->codecpar);
+    dec->pkt_timebase = st->time_base;
+    if (avcodec_open2(dec.get(), codec, nullptr) < 0)
+        return -1;
+    const double origin = in.ctx->start_time != AV_NOPTS_VALUE ? double(in.ctx->start_time) / AV_TIME_BASE : 0;
+    Packet pkt(av_packet_alloc());
+    Frame frame(av_frame_alloc()), shown;
+    bool eof = false;
+    for (;;) {
+        int ret = avcodec_receive_frame(dec.get(), frame.get());
+        if (ret == 0) {
+            const double t = double(frame->best_effort_timestamp) * av_q2d(st->time_base) - origin;
+            if (t > seconds + 1e-3 && shown)
+                break;
+            shown.reset(av_frame_clone(frame.get()));
+            av_frame_unref(frame.get());
+            continue;
+        }
+        if (ret == AVERROR_EOF)
+            break;
+        if (eof)
+            break;
+        if (av_read_frame(in.ctx, pkt.get()) < 0) {
+            eof = true;
+            avcodec_send_packet(dec.get(), nullptr);
+            continue;
+        }
+        if (pkt->stream_index == v)
+            avcodec_send_packet(dec.get(), pkt.get());
+        av_packet_unref(pkt.get());
+    }
+    if (!shown)
+        return -1;
+    Frame grey = allocVideo(AV_PIX_FMT_GRAY8, shown->width, shown->height);
+    Sws sws(sws_getContext(shown->width, shown->height, AVPixelFormat(shown->format), shown->width,
+                           shown->height, AV_PIX_FMT_GRAY8, SWS_POINT, nullptr, nullptr, nullptr));
+    if (!sws)
+        return -1;
+    sws_scale(sws.get(), shown->data, shown->linesize, 0, shown->height, grey->data, grey->linesize);
+    double sum = 0;
+    for (int y = 0; y < grey->height; ++y)
+        for (int x = 0; x < grey->width; ++x)
+            sum += grey->data[0][ptrdiff_t(y) * grey->linesize[0] + x];
+    return sum / (double(grey->width) * grey->height);
+}
+
+double soundLevel(const std::string& path, double from, double to)
+{
+    Input in;
+    if (avformat_open_input(&in.ctx, path.c_str(), nullptr, nullptr) < 0
+        || avformat_find_stream_info(in.ctx, nullptr) < 0)
+        return -1;
+    const AVCodec* codec = nullptr;
+    const int a = av_find_best_stream(in.ctx, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (a < 0)
+        return -1;
+    AVStream* st = in.ctx->streams[a];
+    Codec dec(avcodec_alloc_context3(codec));
+    avcodec_parameters_to_context(dec.get(), st->codecpar);
+    dec->pkt_timebase = st->time_base;
+    if (avcodec_open2(dec.get(), codec, nullptr) < 0)
+        return -1;
+    const double origin = in.ctx->start_time != AV_NOPTS_VALUE ? double(in.ctx->start_time) / AV_TIME_BASE : 0;
+    Packet pkt(av_packet_alloc());
+    Frame f(av_frame_alloc());
+    double sum = 0;
+    long count = 0;
+    bool eof = false;
+    for (;;) {
+        int ret = avcodec_receive_frame(dec.get(), f.get());
+        if (ret == 0) {
+            const double t0 = double(f->best_effort_timestamp) * av_q2d(st->time_base) - origin;
+            const int channels = f->ch_layout.nb_channels;
+            for (int s = 0; s < f->nb_samples; ++s) {
+                const double t = t0 + double(s) / f->sample_rate;
+                if (t < from || t >= to)
+                    continue;
+                double v;
+                switch (f->format) {
+                case AV_SAMPLE_FMT_FLTP: v = reinterpret_cast<float*>(f->extended_data[0])[s]; break;
+                case AV_SAMPLE_FMT_FLT: v = reinterpret_cast<float*>(f->data[0])[s * channels]; break;
+                case AV_SAMPLE_FMT_S16P: v = reinterpret_cast<int16_t*>(f->extended_data[0])[s] / 32768.0; break;
+                case AV_SAMPLE_FMT_S16: v = reinterpret_cast<int16_t*>(f->data[0])[s * channels] / 32768.0; break;
+                case AV_SAMPLE_FMT_S32P: v = reinterpret_cast<int32_t*>(f->extended_data[0])[s] / 2147483648.0; break;
+                default: return -1;
+                }
+                sum += v * v;
+                ++count;
+            }
+            av_frame_unref(f.get());
+            continue;
+        }
+        if (ret == AVERROR_EOF || eof)
+            break;
+        if (av_read_frame(in.ctx, pkt.get()) < 0) {
+            eof = true;
+            avcodec_send_packet(dec.get(), nullptr);
+            continue;
+        }
+        if (pkt->stream_index == a)
+            avcodec_send_packet(dec.get(), pkt.get());
+        av_packet_unref(pkt.get());
+    }
+    return count ? std::sqrt(sum / double(count)) : -1;
+}
+
+TempDir::TempDir()
+{
+    std::random_device random;
+    fs::path base = fs::temp_directory_path();
+    for (;;) {
+        fs::path candidate = base / ("quillon-test-" + std::to_string(random()));
+        std::error_code ec;
+        if (fs::create_directory(candidate, ec)) {
+            m_root = candidate.string();
+            return;
+        }
+    }
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    fs::remove_all(m_root, ec);
+}
+
+} // namespace testkit

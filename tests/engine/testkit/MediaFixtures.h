@@ -1,0 +1,83 @@
+#pragma once
+// Test media made at test time with FFmpeg's libraries (independent of the
+// engine's own pipeline), and a few ways to look into media files.
+// Small sizes and a few seconds keep every fixture fast.
+
+#include <string>
+
+namespace testkit {
+
+struct ClipOptions
+{
+    double seconds = 2.0;
+    bool video = true;
+    int width = 160;
+    int height = 120;
+    int fpsNum = 25;
+    int fpsDen = 1;
+    int luma = -1;                 // 0..255: a flat grey picture of that level; -1: moving bars
+    std::string videoEncoder = "mpeg4";
+
+    bool audio = true;
+    int sampleRate = 44100;
+    int channels = 2;
+    double toneHz = 440;           // 0 = silence
+    double toneStart = 0;          // silence before this many seconds
+    std::string audioEncoder;      // "" = aac for mp4/mov/m4a, libmp3lame for mp3, else pcm_s16le
+
+    std::string muxer;             // "" = from the file name's extension
+};
+
+// Writes a clip; false (and `why`) when it could not.
+bool makeClip(const std::string& path, const ClipOptions& options, std::string* why = nullptr);
+
+// Writes a single picture, its kind from the extension: .png .jpg .bmp .gif.
+// grey 0..255 gives a flat picture, -1 a pattern.
+bool makeImage(const std::string& path, int width, int height, int grey = -1,
+               std::string* why = nullptr);
+
+// Writes raw bytes (for damaged and non-media inputs).
+bool writeBytes(const std::string& path, const std::string& bytes);
+// The first `bytes` bytes of a file, as a new file.
+bool truncateCopy(const std::string& from, const std::string& to, long bytes);
+long fileSize(const std::string& path);   // -1 when missing
+
+struct MediaFacts
+{
+    bool opened = false;
+    std::string container;         // demuxer name
+    bool hasVideo = false, hasAudio = false;
+    std::string videoCodec, audioCodec;
+    int width = 0, height = 0;
+    double fps = 0;
+    int sampleRate = 0, channels = 0;
+    double duration = 0;           // the container's
+    double videoDuration = 0;      // from the packets: last end minus first start
+    double audioDuration = 0;      // likewise, priming samples left out
+    long videoPackets = 0;
+};
+
+MediaFacts inspectMedia(const std::string& path);
+
+// Mean luma (0..255, full range) of the picture on show at `seconds`; -1 on failure.
+double meanLuma(const std::string& path, double seconds);
+
+// Root mean square (0..1) of the first channel's sound between two times; -1 on failure.
+double soundLevel(const std::string& path, double from, double to);
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& root() const { return m_root; }
+    std::string path(const std::string& name) const { return m_root + "/" + name; }
+
+private:
+    std::string m_root;
+};
+
+} // namespace testkit

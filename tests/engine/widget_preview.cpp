@@ -1,0 +1,179 @@
+// Preview playback under the offscreen platform: it plays the built timeline
+// to its end inside the display area, stops when told, and neither a missing
+// area nor a missing sound device is an error.
+
+#include "engine/PreviewPlayer.h"
+#include "testkit/MediaFixtures.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QImage>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct Recorder
+{
+    std::vector<double> ticks;
+    int finished = 0;
+    explicit Recorder(PreviewPlayer& player)
+    {
+        QObject::connect(&player, &PreviewPlayer::tick, [this](double t) { ticks.push_back(t); });
+        QObject::connect(&player, &PreviewPlayer::finished, [this] { ++finished; });
+    }
+};
+
+// Runs the event loop until `done` holds; false when the guard ran out (a
+// guard against a hang, not a timing check).
+template <typename F>
+bool runUntil(F done, int guardMs = 60000)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(guardMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+void pump(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+class PreviewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(testkit::makeImage(path("a.png"), 160, 90, 40));
+        ASSERT_TRUE(testkit::makeImage(path("b.png"), 160, 90, 200));
+    }
+    std::string path(const char* name) const { return QDir(m_dir.path()).filePath(name).toStdString(); }
+
+    // Two stills of 1 s joined by effect 27 lasting 0.5 s: 1.5 s of preview.
+    Timeline stills()
+    {
+        Timeline t;
+        std::string why;
+        EXPECT_TRUE(t.addVideo(path("a.png"), 0, 1, 27, 0.5, why)) << why;
+        EXPECT_TRUE(t.addVideo(path("b.png"), 0, 1, -1, 0.5, why)) << why;
+        return t;
+    }
+    // A 3 s clip with moving bars and a tone.
+    Timeline clipWithSound()
+    {
+        Timeline t;
+        std::string why;
+        testkit::ClipOptions clip;
+        clip.seconds = 3.0;
+        EXPECT_TRUE(testkit::makeClip(path("clip.mp4"), clip, &why)) << why;
+        EXPECT_TRUE(t.addVideo(path("clip.mp4"), 0, 3, -1, 0, why)) << why;
+        EXPECT_TRUE(t.addAudio(path("clip.mp4"), 0, 3, 0, why)) << why;
+        return t;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(PreviewTest, PlaysStillsWithATransitionToTheEndInsideTheArea)
+{
+    QWidget area;
+    area.resize(320, 180);
+    area.show();
+    PreviewPlayer player;
+    player.setArea(&area);
+    Recorder rec(player);
+    std::string why;
+    const Timeline timeline = stills();
+    ASSERT_TRUE(player.start(timeline, why)) << why;
+    EXPECT_TRUE(player.isPlaying());
+    ASSERT_TRUE(runUntil([&] { return rec.finished > 0; }));
+
+    EXPECT_EQ(rec.finished, 1);
+    EXPECT_FALSE(player.isPlaying());
+    ASSERT_GE(rec.ticks.size(), size_t(2));
+    EXPECT_TRUE(std::is_sorted(rec.ticks.begin(), rec.ticks.end()));
+    EXPECT_NEAR(rec.ticks.back(), 1.5, 0.05);   // the stills lasted their clips' lengths
+    ASSERT_NE(player.display(), nullptr);
+    EXPECT_EQ(player.display()->parentWidget(), &area);
+    EXPECT_EQ(player.display()->geometry(), area.rect());
+    // The last picture shown stays: the second still, grey 200, fills the middle.
+    const QImage shown = player.display()->grab().toImage();
+    const QRgb middle = shown.pixel(shown.width() / 2, shown.height() / 2);
+    EXPECT_NEAR(qGray(middle), 200, 6);
+    area.resize(400, 300);
+    EXPECT_EQ(player.display()->geometry(), area.rect());
+}
+
+TEST_F(PreviewTest, StopEndsPlaybackAndNothingFollows)
+{
+    QWidget area;
+    area.resize(320, 240);
+    PreviewPlayer player;
+    player.setArea(&area);
+    Recorder rec(player);
+    std::string why;
+    ASSERT_TRUE(player.start(clipWithSound(), why)) << why;
+    ASSERT_TRUE(runUntil([&] { return !rec.ticks.empty(); }));
+    player.stop();
+    EXPECT_FALSE(player.isPlaying());
+    const size_t ticks = rec.ticks.size();
+    pump(300);
+    EXPECT_EQ(rec.ticks.size(), ticks);
+    EXPECT_EQ(rec.finished, 0);
+    player.stop();   // a second stop is harmless
+}
+
+TEST_F(PreviewTest, WithoutAnAreaThePreviewPlaysUnseen)
+{
+    PreviewPlayer player;
+    Recorder rec(player);
+    std::string why;
+    ASSERT_TRUE(player.start(clipWithSound(), why)) << why;
+    ASSERT_TRUE(runUntil([&] { return rec.finished > 0; }));
+    EXPECT_EQ(player.display(), nullptr);
+    EXPECT_NEAR(rec.ticks.back(), 3.0, 0.05);
+}
+
+TEST_F(PreviewTest, StartingAgainStopsTheRunningPlaybackFirst)
+{
+    QWidget area;
+    area.resize(160, 120);
+    PreviewPlayer player;
+    player.setArea(&area);
+    Recorder rec(player);
+    std::string why;
+    ASSERT_TRUE(player.start(clipWithSound(), why)) << why;
+    ASSERT_TRUE(runUntil([&] { return !rec.ticks.empty(); }));
+    ASSERT_TRUE(player.start(stills(), why)) << why;
+    ASSERT_TRUE(runUntil([&] { return rec.finished > 0; }));
+    pump(200);
+    EXPECT_EQ(rec.finished, 1);
+    EXPECT_NEAR(rec.ticks.back(), 1.5, 0.05);   // the second timeline's length
+}
+
+TEST_F(PreviewTest, AnEmptyTimelineIsRefused)
+{
+    PreviewPlayer player;
+    std::string why;
+    EXPECT_FALSE(player.start(Timeline(), why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_FALSE(player.isPlaying());
+}
+
+} // namespace

@@ -1,0 +1,64 @@
+// The About box: its texts per program, OK, and the two links.
+#include "QtPrinters.h"
+
+#include "shell/ControlPack.h"
+#include "shell/Form2.h"
+#include "shell/RecordingDesktopService.h"
+
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(About, TextsOfEachProgram)
+{
+    struct Case {
+        Form2::Program program;
+        const char* label;
+        QColor colour;
+        bool italic;
+        int left;
+    } const cases[] = {
+        {Form2::Splicer, "Video merge", QColor(255, 0, 0), true, 344},
+        {Form2::Frameshift, "Vozuv Ezivavavu", QColor(255, 0, 0), true, 352},
+        {Form2::Soundshift, "Audio 2 Audio / Video 2 Audio Convertor", QColor(255, 0, 0), true, 344},
+        {Form2::Launchpad, "Tarn Version", QColor(0x40, 0x40, 0x40), false, 344},
+    };
+    for (const Case& c : cases) {
+        Form2 box(c.program);
+        EXPECT_EQ(box.windowTitle(), "About....");
+        EXPECT_EQ(box.size(), QSize(461, 257));
+        EXPECT_EQ(box.Label1->text(), QString::fromLatin1(c.label));
+        EXPECT_EQ(box.Label1->palette().color(QPalette::WindowText), c.colour);
+        EXPECT_EQ(box.Label1->font().italic(), c.italic);
+        EXPECT_EQ(box.Label1->x(), c.left);
+        EXPECT_EQ(box.VersionL->text(), "Version : 1.02");
+        EXPECT_EQ(box.BuildL->text(), "Build: 010908");
+        EXPECT_EQ(box.Label18->text(), "WWW   :");
+        EXPECT_EQ(box.Label16->text(), "Email :");
+        EXPECT_EQ(box.vkCommand1->text(), "OK");
+        EXPECT_EQ(box.SiteURLL->cursor().shape(), Qt::PointingHandCursor);
+        EXPECT_LE(box.Label1->geometry().right(), box.width());
+    }
+}
+
+TEST(About, OkClosesAndLinksOpen)
+{
+    RecordingDesktopService desktop;
+    Form2 box(Form2::Splicer);
+    box.show();
+    QTest::mouseClick(box.SiteURLL, Qt::LeftButton);
+    QTest::mouseClick(box.SiteEmailL, Qt::LeftButton);
+    QTest::mouseClick(box.SiteURLL, Qt::RightButton);
+    ASSERT_EQ(desktop.opened.size(), 2);
+    EXPECT_EQ(desktop.opened[0], QUrl(Form2::siteUrl()));
+    EXPECT_EQ(desktop.opened[1].scheme(), "mailto");
+    EXPECT_EQ(desktop.opened[1].path(), Form2::siteEmail());
+
+    QTest::mouseClick(box.vkCommand1, Qt::LeftButton);
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(box.result(), QDialog::Accepted);
+}
+
+} // namespace

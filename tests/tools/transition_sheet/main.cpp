@@ -1,0 +1,181 @@
+// transition_sheet OUT.png [WIDTH HEIGHT]
+// Draws every transition at 25 %, 50 % and 75 % between two generated
+// pictures, labelled with its number and name, into one PNG for review.
+
+#include "engine/Transitions.h"
+
+#include <QColor>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct YuvImage
+{
+    int w = 0, h = 0;
+    std::vector<uint8_t> planes[3];
+    YuvFrameRef ref()
+    {
+        YuvFrameRef r;
+        r.width = w;
+        r.height = h;
+        for (int i = 0; i < 3; ++i) {
+            r.data[i] = planes[i].data();
+            r.linesize[i] = i == 0 ? w : (w + 1) / 2;
+        }
+        return r;
+    }
+};
+
+YuvImage allocate(int w, int h)
+{
+    YuvImage y;
+    y.w = w;
+    y.h = h;
+    y.planes[0].assign(size_t(w) * size_t(h), 16);
+    y.planes[1].assign(size_t((w + 1) / 2) * size_t((h + 1) / 2), 128);
+    y.planes[2].assign(size_t((w + 1) / 2) * size_t((h + 1) / 2), 128);
+    return y;
+}
+
+// Studio-range BT.601, as the render pipeline's frames.
+YuvImage toYuv(const QImage& src)
+{
+    const QImage img = src.convertToFormat(QImage::Format_RGB32);
+    YuvImage out = allocate(img.width(), img.height());
+    const int cw = (out.w + 1) / 2;
+    for (int y = 0; y < out.h; ++y)
+        for (int x = 0; x < out.w; ++x) {
+            const QRgb c = img.pixel(x, y);
+            const double r = qRed(c), g = qGreen(c), b = qBlue(c);
+            out.planes[0][size_t(y) * size_t(out.w) + size_t(x)] =
+                uint8_t(std::lround(16 + 0.257 * r + 0.504 * g + 0.098 * b));
+            if (x % 2 == 0 && y % 2 == 0) {
+                const size_t ci = size_t(y / 2) * size_t(cw) + size_t(x / 2);
+                out.planes[1][ci] = uint8_t(std::lround(128 - 0.148 * r - 0.291 * g + 0.439 * b));
+                out.planes[2][ci] = uint8_t(std::lround(128 + 0.439 * r - 0.368 * g - 0.071 * b));
+            }
+        }
+    return out;
+}
+
+QImage toRgb(const YuvImage& in)
+{
+    QImage img(in.w, in.h, QImage::Format_RGB32);
+    const int cw = (in.w + 1) / 2;
+    for (int y = 0; y < in.h; ++y)
+        for (int x = 0; x < in.w; ++x) {
+            const double Y = 1.164 * (in.planes[0][size_t(y) * size_t(in.w) + size_t(x)] - 16);
+            const size_t ci = size_t(y / 2) * size_t(cw) + size_t(x / 2);
+            const double U = in.planes[1][ci] - 128, V = in.planes[2][ci] - 128;
+            auto c = [](double v) { return std::clamp(int(std::lround(v)), 0, 255); };
+            img.setPixel(x, y, qRgb(c(Y + 1.596 * V), c(Y - 0.392 * U - 0.813 * V), c(Y + 2.017 * U)));
+        }
+    return img;
+}
+
+QImage pictureA(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, w, h);
+    g.setColorAt(0, QColor(20, 40, 140));
+    g.setColorAt(1, QColor(90, 190, 230));
+    p.fillRect(img.rect(), g);
+    p.setPen(QPen(QColor(255, 255, 255, 70), 1));
+    for (int x = 0; x < w; x += std::max(4, w / 16))
+        p.drawLine(x, 0, x, h);
+    QFont f;
+    f.setPixelSize(h * 3 / 4);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(img.rect(), Qt::AlignCenter, "A");
+    return img;
+}
+
+QImage pictureB(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    QPainter p(&img);
+    QRadialGradient g(w / 2.0, h / 2.0, std::max(w, h) * 0.7);
+    g.setColorAt(0, QColor(255, 200, 60));
+    g.setColorAt(1, QColor(200, 70, 10));
+    p.fillRect(img.rect(), g);
+    const int cell = std::max(4, h / 6);
+    for (int y = 0; y < h; y += cell)
+        for (int x = (y / cell % 2) * cell; x < w; x += 2 * cell)
+            p.fillRect(x, y, cell, cell, QColor(120, 30, 0, 60));
+    QFont f;
+    f.setPixelSize(h * 3 / 4);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(60, 20, 0));
+    p.drawText(img.rect(), Qt::AlignCenter, "B");
+    return img;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc != 2 && argc != 4) {
+        std::fprintf(stderr, "usage: transition_sheet OUT.png [WIDTH HEIGHT]\n");
+        return 2;
+    }
+    const int tw = argc == 4 ? std::atoi(argv[2]) : 192;
+    const int th = argc == 4 ? std::atoi(argv[3]) : 108;
+    if (tw < 2 || th < 2 || tw > 4096 || th > 4096) {
+        std::fprintf(stderr, "error: size out of range\n");
+        return 2;
+    }
+    YuvImage a = toYuv(pictureA(tw, th));
+    YuvImage b = toYuv(pictureB(tw, th));
+    YuvImage out = allocate(tw, th);
+
+    const auto& names = transitionNames();
+    const double steps[] = {0.25, 0.5, 0.75};
+    const int perRow = 4, gap = 4, label = 20, margin = 14;
+    const int cellW = 3 * tw + 2 * gap, cellH = label + th;
+    const int rows = (int(names.size()) + perRow - 1) / perRow;
+    QImage sheet(margin + perRow * (cellW + margin), margin + rows * (cellH + margin),
+                 QImage::Format_RGB32);
+    sheet.fill(QColor(40, 40, 40));
+    QPainter painter(&sheet);
+    QFont font;
+    font.setPixelSize(13);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    auto ar = a.ref(), br = b.ref(), orf = out.ref();
+    for (int n = 0; n < int(names.size()); ++n) {
+        const int x0 = margin + (n % perRow) * (cellW + margin);
+        const int y0 = margin + (n / perRow) * (cellH + margin);
+        painter.drawText(QRect(x0, y0, cellW, label - 2), Qt::AlignLeft | Qt::AlignVCenter,
+                         QString("%1  %2").arg(n).arg(QString::fromStdString(names[size_t(n)])));
+        for (int i = 0; i < 3; ++i) {
+            if (!composeTransition(n, ar, br, steps[i], orf)) {
+                std::fprintf(stderr, "error: transition %d failed\n", n);
+                return 1;
+            }
+            painter.drawImage(x0 + i * (tw + gap), y0 + label, toRgb(out));
+        }
+    }
+    painter.end();
+    if (!sheet.save(QString::fromLocal8Bit(argv[1]), "PNG")) {
+        std::fprintf(stderr, "error: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
