@@ -11,9 +11,17 @@ quillon_install_deps "${QUILLON_PACKAGES[@]}"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQUILLON_TESTS=OFF -DQUILLON_BENCH=OFF >/dev/null
 cmake --build build/release -j"$(nproc)"
 
-program=${1:-launchpad}
-shift || true
 bin=build/release/bin
+if [ $# -eq 0 ]; then
+  if [ -x "$bin/launchpad" ]; then
+    set -- launchpad
+  else
+    echo "launchpad is not built yet; starting splicer's converter window instead (splicer Conv)."
+    set -- splicer Conv
+  fi
+fi
+program=$1
+shift
 if [ ! -x "$bin/$program" ]; then
   echo "$program is not built yet; available programs:" >&2
   for p in launchpad splicer frameshift soundshift; do
