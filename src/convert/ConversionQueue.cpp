@@ -1,0 +1,368 @@
+#include "convert/ConversionQueue.h"
+
+#include "engine/IVideoEdit.h"
+#include "shell/RangeTag.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cmath>
+
+namespace {
+
+const QString Com = QStringLiteral("com");
+
+// Seconds rounded to 2 decimals (halves to even), written without trailing zeros.
+QString secondsText(double seconds)
+{
+    const double r = std::nearbyint(seconds * 100.0) / 100.0;
+    QString t = QString::number(r, 'f', 2);
+    while (t.endsWith(QLatin1Char('0')))
+        t.chop(1);
+    if (t.endsWith(QLatin1Char('.')))
+        t.chop(1);
+    return t == QLatin1String("-0") ? QStringLiteral("0") : t;
+}
+
+bool toNumber(const QString& text, double& out)
+{
+    bool ok = false;
+    out = text.toDouble(&ok);
+    return ok;
+}
+
+QString pathKey(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+} // namespace
+
+bool QueueHost::outputWritten(const QString& path) const
+{
+    const QFileInfo fi(path);
+    return fi.isFile() && fi.size() > 0;
+}
+
+bool QueueHost::makeFolder(const QString& path)
+{
+    return !path.trimmed().isEmpty() && QDir().mkpath(path);
+}
+
+ConversionQueue::ConversionQueue(IVideoEdit* engine, QueueRows* rows, QueueHost* host, QObject* parent)
+    : QObject(parent), m_engine(engine), m_rows(rows), m_host(host)
+{
+    if (engine) {
+        connect(engine, &IVideoEdit::RenderFinished, this, &ConversionQueue::onRenderFinished);
+        connect(engine, &IVideoEdit::RenderProgress, this, &ConversionQueue::onRenderProgress);
+        connect(engine, &IVideoEdit::FrameTick, this, &ConversionQueue::onFrameTick);
+    }
+}
+
+QString ConversionQueue::ItemCount() const
+{
+    return QString::number(m_rows->rowCount());
+}
+
+QString ConversionQueue::skippedText() { return QStringLiteral("Skipped: no length"); }
+QString ConversionQueue::failedText() { return QStringLiteral("Failed"); }
+
+QString ConversionQueue::durationText(double end)
+{
+    const qint64 minutes = qint64(std::floor(end / 60.0));
+    const qint64 seconds = qint64(std::floor(end)) - minutes * 60;
+    return QStringLiteral("%1 : %2").arg(minutes).arg(seconds);
+}
+
+void ConversionQueue::setQueueIndex(const QString& value)
+{
+    m_queueIndex = value;
+    LoadQueueItem();
+}
+
+void ConversionQueue::LoadQueueItem()
+{
+    bool ok = false;
+    const int row = m_queueIndex.toInt(&ok);
+    if (!ok || row < 1 || row > m_rows->rowCount())
+        return; // "0" and "com" name no row: both fields keep their values
+    m_currentPath = m_rows->rowTag(row);
+    const QString name = m_rows->rowFileName(row);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    m_currentName = dot >= 0 ? name.left(dot) : name;
+}
+
+void ConversionQueue::PrepareCurrentItem()
+{
+    m_prepared = false;
+    bool numeric = false;
+    const int index = m_queueIndex.toInt(&numeric);
+    if (!numeric || index == 0)
+        setQueueIndex(QStringLiteral("1"));
+    if (!numeric) {
+        m_videoFile.clear();
+        return;
+    }
+
+    const RangeTag tag = ParseRangeTag(m_currentPath);
+    m_videoFile = tag.path;
+    m_videoStart = QStringLiteral("0");
+    if (tag.hasStart && tag.start != NotSelected)
+        m_videoStart = tag.start;
+
+    QString end = m_engine ? secondsText(m_engine->MediaDuration(m_videoFile)) : QString();
+    if (tag.hasEnd && tag.end != NotSelected)
+        end = tag.end;
+
+    double endValue = 0;
+    if (!toNumber(end, endValue) || endValue == 0) {
+        // Nothing usable to convert. The audio fields are left alone, but the
+        // row is never converted with them: the run skips it.
+        m_videoStop = QStringLiteral("1");
+        return;
+    }
+    m_videoStop = end;
+    m_audioStart = m_videoStart;
+    m_audioStop = end;
+    m_rows->setRowDuration(m_queueIndex.toInt(), durationText(endValue));
+    m_audioFile = m_videoFile;
+    m_prepared = true;
+}
+
+bool ConversionQueue::advance()
+{
+    const int index = m_queueIndex.toInt();
+    if (index < m_rows->rowCount()) {
+        setQueueIndex(QString::number(index + 1));
+        return true;
+    }
+    m_lastIndex = m_queueIndex;
+    setQueueIndex(Com);
+    return false;
+}
+
+void ConversionQueue::ConvertCurrentItem()
+{
+    // One render at a time: a second start while one runs does nothing.
+    if (m_rendering || m_inConvert || !m_engine)
+        return;
+    m_inConvert = true;
+
+    const QString folder = m_host->outputFolder();
+    const bool folderReady =
+        !folder.trimmed().isEmpty() && (QFileInfo(folder).isDir() || m_host->makeFolder(folder));
+
+    bool numeric = false;
+    const int count = ItemCount().toInt(&numeric);
+    if (!numeric || count < 1) {
+        m_host->message(QStringLiteral("Please Add Files First"), QueueHost::Icon::Critical);
+        m_inConvert = false;
+        return;
+    }
+    if (!folderReady) {
+        m_host->message(QStringLiteral("The output folder cannot be created:\n%1").arg(folder),
+                        QueueHost::Icon::Critical);
+        m_inConvert = false;
+        return;
+    }
+
+    if (m_queueIndex == QLatin1String("0")) {
+        m_outputSet.clear();
+        m_outputList.clear();
+    }
+
+    for (;;) {
+        const Step step = convertOne();
+        if (step != Step::Skipped)
+            break;
+        if (!advance()) {
+            // The skipped row was the last one: the batch ends here.
+            m_inConvert = false;
+            finishBatch();
+            return;
+        }
+    }
+    m_inConvert = false;
+}
+
+ConversionQueue::Step ConversionQueue::convertOne()
+{
+    m_busy = true;
+    m_host->busyOnFirst();
+    PrepareCurrentItem();
+    m_host->busyOnSecond();
+
+    if (!m_prepared) {
+        m_rows->setRowProgress(m_queueIndex.toInt(), skippedText());
+        return Step::Skipped;
+    }
+
+    const QString extension = m_host->applySettings(*m_engine);
+    if (!extension.isNull())
+        m_outputExtension = extension;
+    m_engine->setColorDepth(24);
+    m_engine->ClearTimeline();
+
+    double start = 0, stop = 0;
+    if (!m_videoFile.isEmpty() && toNumber(m_videoStart, start) && toNumber(m_videoStop, stop))
+        m_engine->AddVideoClip(m_videoFile, start, stop, 0);
+
+    bool audioOk = false;
+    if (!m_audioFile.isEmpty() && toNumber(m_audioStart, start) && toNumber(m_audioStop, stop))
+        audioOk = m_engine->AddAudioClip(m_audioFile, start, stop);
+    if (!audioOk) {
+        m_host->message(QStringLiteral("Audio format fail"), QueueHost::Icon::None);
+        stopPreview();
+        return Step::Stopped;
+    }
+    if (m_engine->TimelineDuration() == 0) {
+        m_host->message(QStringLiteral("Timeline empty,cannot process"), QueueHost::Icon::None);
+        stopPreview();
+        return Step::Stopped;
+    }
+
+    const QString output = freeOutputPath(m_host->outputFolder(), m_currentName, m_outputExtension);
+    if (!m_engine->RenderToFile(output)) {
+        m_rows->setRowProgress(m_queueIndex.toInt(), failedText());
+        return Step::Stopped;
+    }
+    m_rendering = true;
+    m_currentOutput = output;
+    m_outputSet.insert(pathKey(output));
+    m_outputList << output;
+    advance();
+    return Step::Started;
+}
+
+QString ConversionQueue::freeOutputPath(const QString& folder, const QString& name,
+                                        const QString& extension) const
+{
+    // Every input of the list is off limits, whether or not it exists yet.
+    QSet<QString> inputs;
+    for (int row = 1; row <= m_rows->rowCount(); ++row) {
+        const QString path = ParseRangeTag(m_rows->rowTag(row)).path;
+        inputs.insert(pathKey(path));
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        if (!canonical.isEmpty())
+            inputs.insert(canonical);
+    }
+    auto taken = [&](const QString& candidate) {
+        const QFileInfo fi(candidate);
+        const QString key = pathKey(candidate);
+        return fi.exists() || fi.isSymLink() || m_outputSet.contains(key) || inputs.contains(key);
+    };
+
+    // The folder is used as typed: a trailing separator doubles, which the file system accepts.
+    const QString base = folder + QLatin1Char('/') + name;
+    QString candidate = base + extension;
+    for (int n = 2; taken(candidate) && n < 1000000; ++n)
+        candidate = QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(extension);
+    return candidate;
+}
+
+void ConversionQueue::stopPreview()
+{
+    if (m_engine)
+        m_engine->Stop();
+    m_host->stopPreview();
+}
+
+int ConversionQueue::renderingRow() const
+{
+    bool ok = false;
+    const int row = m_queueIndex != Com ? m_queueIndex.toInt(&ok) - 1 : m_lastIndex.toInt(&ok);
+    return ok && row >= 1 && row <= m_rows->rowCount() ? row : 0;
+}
+
+void ConversionQueue::ShowRowProgress()
+{
+    QString text;
+    if (m_progMax != 0)
+        text = QString::number(qint64(std::floor(m_progValue / m_progMax * 100.0)))
+               + QStringLiteral(" %");
+    if (text == QLatin1String("100 %"))
+        text = QStringLiteral("Completed");
+    if (const int row = renderingRow())
+        m_rows->setRowProgress(row, text);
+}
+
+void ConversionQueue::setProgressValue(double value)
+{
+    m_progValue = value;
+    m_host->progressChanged(m_progMin, m_progMax, m_progValue);
+    ShowRowProgress();
+}
+
+void ConversionQueue::onRenderProgress(double position, double total)
+{
+    if (!m_rendering)
+        return; // a late event of a cancelled render
+    m_progMin = 0;
+    if (total != 0)
+        m_progMax = total;
+    if (position < total)
+        setProgressValue(position);
+    else
+        m_host->progressChanged(m_progMin, m_progMax, m_progValue);
+}
+
+void ConversionQueue::onFrameTick(double time)
+{
+    m_time = QString::number(std::nearbyint(time * 100.0) / 100.0, 'f', 2);
+}
+
+void ConversionQueue::onRenderFinished()
+{
+    // Only the end of our own running render counts: a late event after a
+    // cancel or a failed step must never start the batch again.
+    if (!m_rendering)
+        return;
+    m_rendering = false;
+    stopPreview();
+    setProgressValue(m_progMax);
+    if (!m_host->outputWritten(m_currentOutput)) {
+        if (const int row = renderingRow())
+            m_rows->setRowProgress(row, failedText());
+    }
+    if (m_queueIndex != Com) {
+        ConvertCurrentItem();
+        return;
+    }
+    finishBatch();
+}
+
+void ConversionQueue::finishBatch()
+{
+    m_host->busyOffFirst();
+    if (m_host->ask(QStringLiteral(
+                        "All Conversion Processes Finished! Do you want explorer the output folder?"),
+                    QueueHost::Icon::Information, true))
+        m_host->openFolder(m_host->outputFolder());
+    setQueueIndex(QStringLiteral("0"));
+    m_videoFile.clear();
+    m_audioFile.clear();
+    setProgressValue(0);
+    m_host->busyOffSecond();
+    m_busy = false;
+}
+
+void ConversionQueue::CancelConversion()
+{
+    if (!m_host->ask(QStringLiteral("Are you sure to Cancel conversion process?"),
+                     QueueHost::Icon::Critical, false))
+        return;
+    // The batch may have ended while the question was open.
+    if (!m_busy)
+        return;
+    m_rendering = false;
+    if (m_engine)
+        m_engine->CancelRender();
+    m_host->unlockControls();
+    setProgressValue(0);
+    m_host->hideBusyIndicators();
+    setQueueIndex(QStringLiteral("0"));
+    m_videoFile.clear();
+    m_audioFile.clear();
+    setProgressValue(0);
+    m_host->hideProgress();
+    m_busy = false;
+}

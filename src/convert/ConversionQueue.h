@@ -1,0 +1,157 @@
+#pragma once
+// The conversion run of the converter window: one output file per list row,
+// converted in list order, each render started from the engine's
+// RenderFinished of the previous one. The fields are the window's
+// conversion queue, kept as text like the window shows and compares them.
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include "engine/IVideoEdit.h"
+
+// The file list as the run sees it; rows are numbered from 1.
+class QueueRows
+{
+public:
+    virtual ~QueueRows() = default;
+    virtual int rowCount() const = 0;
+    virtual QString rowTag(int row) const = 0;      // path or range tag
+    virtual QString rowFileName(int row) const = 0; // the "File Name" cell
+    virtual void setRowDuration(int row, const QString& text) = 0;
+    virtual void setRowProgress(int row, const QString& text) = 0;
+};
+
+// What the run needs from its window: settings, looks, questions, the shell.
+class QueueHost
+{
+public:
+    enum class Icon { None, Information, Warning, Critical };
+    virtual ~QueueHost() = default;
+
+    virtual QString outputFolder() const = 0;
+    // The settings step; answers the output extension (null when no tab block ran).
+    virtual QString applySettings(IVideoEdit& engine) = 0;
+
+    // The busy look, switched on and off in two parts each.
+    virtual void busyOnFirst() = 0;
+    virtual void busyOnSecond() = 0;
+    virtual void busyOffFirst() = 0;
+    virtual void busyOffSecond() = 0;
+    // The parts of a cancel that belong to the look: unlock, then hide the
+    // cancel button, the animation and the working text.
+    virtual void unlockControls() = 0;
+    virtual void hideBusyIndicators() = 0;
+    virtual void hideProgress() = 0;
+
+    // The window's preview state; the run stops the engine's playback itself.
+    virtual void stopPreview() = 0;
+    virtual void progressChanged(double minimum, double maximum, double value) = 0;
+
+    virtual void message(const QString& text, Icon icon) = 0;
+    // Yes/No (or OK/Cancel) question; true for Yes (OK).
+    virtual bool ask(const QString& text, Icon icon, bool yesNo) = 0;
+    virtual void openFolder(const QString& path) = 0;
+
+    // Whether a finished render really left its file.
+    virtual bool outputWritten(const QString& path) const;
+    // Creates a missing output folder; false when it cannot be made.
+    virtual bool makeFolder(const QString& path);
+};
+
+class ConversionQueue : public QObject
+{
+    Q_OBJECT
+public:
+    ConversionQueue(IVideoEdit* engine, QueueRows* rows, QueueHost* host, QObject* parent = nullptr);
+
+    // Queue fields.
+    QString ItemCount() const;
+    const QString& QueueIndex() const { return m_queueIndex; }
+    const QString& LastIndex() const { return m_lastIndex; }
+    const QString& CurrentPath() const { return m_currentPath; }
+    const QString& CurrentName() const { return m_currentName; }
+    const QString& OutputExtension() const { return m_outputExtension; }
+    const QString& VideoFile() const { return m_videoFile; }
+    const QString& VideoStart() const { return m_videoStart; }
+    const QString& VideoStop() const { return m_videoStop; }
+    const QString& AudioFile() const { return m_audioFile; }
+    const QString& AudioStart() const { return m_audioStart; }
+    const QString& AudioStop() const { return m_audioStop; }
+    const QString& txtTime() const { return m_time; }
+
+    bool isRendering() const { return m_rendering; }
+    bool isBusy() const { return m_busy; }
+    // Output files of the current batch, in the order their renders started.
+    const QStringList& outputs() const { return m_outputList; }
+
+    // The progress bar's numbers (the widget mirrors them through the host).
+    double progressMinimum() const { return m_progMin; }
+    double progressMaximum() const { return m_progMax; }
+    double progressValue() const { return m_progValue; }
+    // Every value set writes the row's progress text.
+    void setProgressValue(double value);
+
+    // The Start button.
+    void ConvertCurrentItem();
+    void PrepareCurrentItem();
+    void LoadQueueItem();
+    void CancelConversion();
+    void ShowRowProgress();
+
+    // A free output path in `folder` for `name` + `extension`: never an input
+    // of the list, an earlier output of this batch or an existing file;
+    // "name (2).ext", "name (3).ext" ... otherwise.
+    QString freeOutputPath(const QString& folder, const QString& name, const QString& extension) const;
+
+    static QString durationText(double end);
+
+    // Row progress texts of our own for rows that could not be converted.
+    static QString skippedText();
+    static QString failedText();
+
+public slots:
+    void onRenderFinished();
+    void onRenderProgress(double position, double total);
+    void onFrameTick(double time);
+
+private:
+    enum class Step { Started, Stopped, Skipped };
+    Step convertOne();
+    bool advance();                 // false when the queue became "com"
+    void finishBatch();
+    void stopPreview();
+    void setQueueIndex(const QString& value);
+    int renderingRow() const;       // row whose progress shows, 0 when none
+    bool prepareOk() const { return m_prepared; }
+
+    QPointer<IVideoEdit> m_engine;
+    QueueRows* m_rows;
+    QueueHost* m_host;
+
+    QString m_queueIndex = QStringLiteral("0");
+    QString m_lastIndex;
+    QString m_currentPath;
+    QString m_currentName;
+    QString m_outputExtension;
+    QString m_videoFile;
+    QString m_videoStart = QStringLiteral("0");
+    QString m_videoStop = QStringLiteral("0");
+    QString m_audioFile;
+    QString m_audioStart = QStringLiteral("0");
+    QString m_audioStop = QStringLiteral("0");
+    QString m_time = QStringLiteral("0.00");
+
+    double m_progMin = 0;
+    double m_progMax = 100;
+    double m_progValue = 1;
+
+    bool m_prepared = false;   // the last preparation found a usable length
+    bool m_rendering = false;  // a render of ours is running: only then do engine events count
+    bool m_busy = false;
+    bool m_inConvert = false;
+    QString m_currentOutput;
+    QSet<QString> m_outputSet;
+    QStringList m_outputList;
+};

@@ -1,0 +1,376 @@
+#include "FileList.h"
+
+#include "engine/IVideoEdit.h"
+#include "shell/AppState.h"
+#include "shell/DialogService.h"
+#include "shell/Errors.h"
+#include "shell/MessageService.h"
+#include "shell/RangeTag.h"
+#include "shell/Utilities.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QStyle>
+
+#include <cmath>
+
+namespace {
+
+// Column titles, widths (twips, 0 = the list's default) and alignments.
+struct ColumnDesign {
+    const char* title;
+    int widthTwips;
+    Qt::Alignment align;
+};
+constexpr ColumnDesign Columns[] = {
+    {"File No", 900, Qt::AlignLeft},
+    {"File Name", 1000, Qt::AlignHCenter},
+    {"File Size", 1700, Qt::AlignHCenter},
+    {"File Duration", 1900, Qt::AlignHCenter},
+    {"Progress", 0, Qt::AlignLeft},
+    {"Start Time", 0, Qt::AlignLeft},
+    {"End Time", 0, Qt::AlignLeft},
+};
+
+QIcon rowIcon(const QWidget* view)
+{
+    const QIcon icon(ProgramFolder() + QStringLiteral("/row.png"));
+    if (!icon.availableSizes().isEmpty())
+        return icon;
+    return view->style()->standardIcon(QStyle::SP_FileIcon);
+}
+
+QStringList localPaths(const QMimeData* data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    return paths;
+}
+
+} // namespace
+
+FileListView::FileListView(QWidget* parent) : QTreeWidget(parent)
+{
+    setObjectName(QStringLiteral("FilesListLV"));
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DropOnly);
+    setIconSize(QSize(16, 16));
+    setAlternatingRowColors(true);
+    // Dark rows that sit in the window's recessed list panel.
+    setStyleSheet(QStringLiteral(
+        "QTreeWidget { background: #0f1218; alternate-background-color: #151a24;"
+        " color: #dfe6f0; border: 1px solid #2c3344; selection-background-color: #e07010;"
+        " selection-color: #ffffff; }"
+        "QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+        " stop:0 #465069, stop:1 #262c3a); color: #eef3fa; border: 0;"
+        " border-right: 1px solid #161a22; padding: 3px 5px; font-weight: bold; }"));
+}
+
+void FileListView::dragEnterEvent(QDragEnterEvent* event)
+{
+    // Only drops that carry addresses are taken; dragged text is not.
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void FileListView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void FileListView::dropEvent(QDropEvent* event)
+{
+    if (handleDrop(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+bool FileListView::handleDrop(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return false;
+    emit OLEDragDrop(localPaths(data));
+    return true;
+}
+
+void FileListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTreeWidget::mouseReleaseEvent(event);
+    int button = 0;
+    switch (event->button()) {
+    case Qt::LeftButton: button = 1; break;
+    case Qt::RightButton: button = 2; break;
+    case Qt::MiddleButton: button = 4; break;
+    default: break;
+    }
+    if (button)
+        emit MouseUp(button, event->globalPosition().toPoint());
+}
+
+FileList::FileList(FileListView* view, IVideoEdit* engine, QWidget* owner)
+    : m_view(view), m_engine(engine), m_owner(owner)
+{
+}
+
+void FileList::CreateListColumns()
+{
+    if (!m_view)
+        return;
+    QStringList titles;
+    for (const ColumnDesign& c : Columns)
+        titles << QString::fromLatin1(c.title);
+    m_view->setColumnCount(int(titles.size()));
+    m_view->setHeaderLabels(titles);
+    QTreeWidgetItem* header = m_view->headerItem();
+    for (int i = 0; i < int(titles.size()); ++i) {
+        header->setTextAlignment(i, Columns[i].align | Qt::AlignVCenter);
+        const int width = Columns[i].widthTwips ? int(std::nearbyint(Columns[i].widthTwips / 15.0))
+                                                : m_view->header()->defaultSectionSize();
+        m_view->setColumnWidth(i, width);
+    }
+}
+
+bool FileList::IsInList(const QString& path) const
+{
+    if (!m_view)
+        return false;
+    const QString wanted = path.trimmed();
+    for (int i = 0; i < m_view->topLevelItemCount(); ++i)
+        if (tagOf(m_view->topLevelItem(i)).trimmed() == wanted)
+            return true;
+    return false;
+}
+
+bool FileList::AddFileToList(const QString& folder, const QString& name)
+{
+    try {
+        return addOne(folder, name);
+    } catch (const RuntimeError& e) {
+        if (e.number() == 91 || e.number() == 6)
+            MsgBox(QStringLiteral("File corrupted or wrong file format."), MessageService::Ok,
+                   MessageService::Critical, QString(), m_owner);
+        else
+            MsgBox(QString::number(e.number()) + QLatin1Char('\n') + e.description(),
+                   MessageService::Ok, MessageService::NoIcon, QString(), m_owner);
+    } catch (const std::exception& e) {
+        MsgBox(QStringLiteral("0\n") + QString::fromLocal8Bit(e.what()), MessageService::Ok,
+               MessageService::NoIcon, QString(), m_owner);
+    }
+    return false;
+}
+
+bool FileList::addOne(const QString& folder, const QString& name)
+{
+    if (!m_view)
+        throw RuntimeError::noObject();
+    const QString path = JoinFolderAndName(folder, name);
+    if (IsInList(path)) {
+        DuplicateSeen = true;
+        return true;
+    }
+
+    QString start = QStringLiteral("0");
+    QString end;
+    if (m_probeLength) {
+        if (!m_engine)
+            throw RuntimeError::noObject();
+        double length = RoundHalfEven(m_engine->MediaDuration(path), 2);
+        // Unusable answers count as 0: no row, no message of its own.
+        if (!std::isfinite(length) || length <= 0)
+            return false;
+        end = ShortNumber(length);
+    } else {
+        start = NotSelected;
+        end = NotSelected;
+    }
+    const QString size = FormatFileSize(path, 2, SizeAuto, true);
+
+    auto* item = new QTreeWidgetItem;
+    item->setText(ColNumber, QString::number(m_view->topLevelItemCount() + 1));
+    item->setIcon(ColNumber, rowIcon(m_view));
+    item->setText(ColName, name);
+    item->setText(ColSize, size);
+    item->setText(ColDuration, QStringLiteral("- : -"));
+    item->setText(ColProgress, QStringLiteral("0%"));
+    item->setText(ColStart, start);
+    item->setText(ColEnd, end);
+    for (int i = 0; i < int(std::size(Columns)); ++i)
+        item->setTextAlignment(i, Columns[i].align | Qt::AlignVCenter);
+    setTagOf(item, path);
+    m_view->addTopLevelItem(item);
+
+    AutoSizeColumns(m_view, ColName);
+    return true;
+}
+
+void FileList::addFromDialog()
+{
+    DuplicateSeen = false;
+    bool allAdded = true;
+
+    DialogSettings& settings = OpenDialogSettings();
+    settings.title = QStringLiteral("Add Video files");
+    settings.filters = {
+        {QStringLiteral("All Video Formats"),
+         QStringLiteral("*.mov; *.mp4; *.flv; *.3gp; *.mpg; *.avi; *.wmv; *.asf; *.jpg; *.bmp; "
+                        "*.gif; *.rm; *.rmvb;*.vob")},
+        {QStringLiteral("QuickTime (*.MOV)"), QStringLiteral("*.mov")},
+        {QStringLiteral("MP4 Files (*.MP4)"), QStringLiteral("*.mp4")},
+        {QStringLiteral("3GP Files (*.3GP)"), QStringLiteral("*.3gp")},
+        {QStringLiteral("MPG Files (*.MPG)"), QStringLiteral("*.mpg")},
+        {QStringLiteral("FLV Files (*.FLV)"), QStringLiteral("*.flv")},
+        {QStringLiteral("AVI Files (*.AVI)"), QStringLiteral("*.avi")},
+        {QStringLiteral("WMV Files (*.WMV)"), QStringLiteral("*.wmv")},
+        {QStringLiteral("ASF Files (*.ASF)"), QStringLiteral("*.asf")},
+        {QStringLiteral("VOB Files (*.vob)"), QStringLiteral("*.VOB")},
+        {QStringLiteral("Real Media (*.RM)"), QStringLiteral("*.RM")},
+        {QStringLiteral("Real Media Files (*.RMVB)"), QStringLiteral("*.rmvb")},
+        {QStringLiteral("JPEG Files (*.JPEG)"), QStringLiteral("*.jpg")},
+        {QStringLiteral("Bitmap Files (*.BMP)"), QStringLiteral("*.bmp")},
+        {QStringLiteral("All File (*.*)"), QStringLiteral("*.*")},
+    };
+
+    tryStep([&] {
+        const FileDialogResult result = ShowOpenDialog(m_owner, -1);
+        if (result.Cancelled)
+            return;
+        for (const QString& raw : result.FileNames) {
+            const QString entry = TrimNull(raw.trimmed()).trimmed();
+            // Empty entries and full paths (the folder, a single choice's
+            // whole path) are no names.
+            if (entry.isEmpty() || QFileInfo(entry).isAbsolute())
+                continue;
+            if (!AddFileToList(result.Folder, entry))
+                allAdded = false;
+        }
+    });
+    reportBatch(!allAdded);
+}
+
+void FileList::addDropped(const QStringList& paths)
+{
+    DuplicateSeen = false;
+    bool handedOver = false;
+    bool refused = false;
+    for (const QString& path : paths) {
+        if (!QFileInfo(path).isAbsolute())
+            continue;
+        tryStep([&] {
+            handedOver = true;
+            if (!AddFileToList(FolderFromPath(path), FileNameFromPath(path, true)))
+                refused = true;
+        });
+    }
+    // Any refused file is reported, not only a refused last one.
+    reportBatch(refused || !handedOver);
+}
+
+void FileList::reportBatch(bool refused)
+{
+    if (DuplicateSeen)
+        MsgBox(QStringLiteral("File or more already exists in the list."), MessageService::Ok,
+               MessageService::Warning, QString(), m_owner);
+    if (refused && m_reportRefused)
+        MsgBox(QStringLiteral("Some file or more were corrupted or were in appropriate format"),
+               MessageService::Ok, MessageService::Information, QString(), m_owner);
+}
+
+void FileList::removeSelected()
+{
+    if (!m_view)
+        return;
+    for (int i = m_view->topLevelItemCount() - 1; i >= 0; --i) {
+        QTreeWidgetItem* item = m_view->topLevelItem(i);
+        if (item->isSelected())
+            delete m_view->takeTopLevelItem(i);
+    }
+    for (int i = 0; i < m_view->topLevelItemCount(); ++i)
+        m_view->topLevelItem(i)->setText(ColNumber, QString::number(i + 1));
+}
+
+void FileList::clear()
+{
+    if (m_view)
+        m_view->clear();
+}
+
+QTreeWidgetItem* FileList::row(int number) const
+{
+    if (!m_view || number < 1 || number > m_view->topLevelItemCount())
+        return nullptr;
+    return m_view->topLevelItem(number - 1);
+}
+
+QString FileList::cell(int number, Column column) const
+{
+    const QTreeWidgetItem* item = row(number);
+    return item ? item->text(column) : QString();
+}
+
+void FileList::setCell(int number, Column column, const QString& text)
+{
+    if (QTreeWidgetItem* item = row(number))
+        item->setText(column, text);
+}
+
+void FileList::setRowTag(int number, const QString& tag)
+{
+    if (QTreeWidgetItem* item = row(number))
+        setTagOf(item, tag);
+}
+
+QString FileList::tagOf(const QTreeWidgetItem* item)
+{
+    return item ? item->data(ColNumber, Qt::UserRole).toString() : QString();
+}
+
+void FileList::setTagOf(QTreeWidgetItem* item, const QString& tag)
+{
+    if (item)
+        item->setData(ColNumber, Qt::UserRole, tag);
+}
+
+int FileList::rowCount() const
+{
+    return m_view ? m_view->topLevelItemCount() : 0;
+}
+
+QString FileList::rowTag(int number) const
+{
+    return tagOf(row(number));
+}
+
+QString FileList::rowFileName(int number) const
+{
+    return cell(number, ColName);
+}
+
+void FileList::setRowDuration(int number, const QString& text)
+{
+    setCell(number, ColDuration, text);
+}
+
+void FileList::setRowProgress(int number, const QString& text)
+{
+    setCell(number, ColProgress, text);
+}

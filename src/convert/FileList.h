@@ -1,0 +1,99 @@
+#pragma once
+// The converter window's file list: one row per input file, in report view
+// with seven columns; files come in through the Open dialog or by being
+// dropped on the list, are probed with the engine (a length of 0 is
+// refused) and leave by removal or clearing. A row's Tag holds the file's
+// path or, once a range was chosen, its range tag.
+
+#include "convert/ConversionQueue.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QTreeWidget>
+
+class IVideoEdit;
+class QMimeData;
+
+// FilesListLV: a report-view list that takes files dropped on it and
+// reports the release of a mouse button.
+class FileListView : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    explicit FileListView(QWidget* parent = nullptr);
+
+    // What a drop carries: files (their local paths go to OLEDragDrop) or
+    // anything else (ignored). Answers whether the drop was taken.
+    bool handleDrop(const QMimeData* data);
+
+signals:
+    // The local paths of a drop of files, in the drop's order; other entries
+    // of the drop (web addresses ...) are left out.
+    void OLEDragDrop(const QStringList& paths);
+    // Button 1 left, 2 right, 4 middle; the pointer's global position.
+    void MouseUp(int button, const QPoint& globalPos);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+class FileList : public QueueRows
+{
+public:
+    enum Column { ColNumber, ColName, ColSize, ColDuration, ColProgress, ColStart, ColEnd };
+
+    FileList(FileListView* view, IVideoEdit* engine, QWidget* owner);
+
+    // frameshift's rule: add every file without asking its length; the
+    // range columns then start as "Not selected".
+    void setProbeLength(bool probe) { m_probeLength = probe; }
+    // Whether an add batch reports refused files.
+    void setReportRefused(bool report) { m_reportRefused = report; }
+
+    FileListView* view() const { return m_view; }
+
+    // Report view and the seven columns.
+    void CreateListColumns();
+    // Adds one file. True: added or already listed; false: refused.
+    bool AddFileToList(const QString& folder, const QString& name);
+    // Whether some row's Tag is exactly this path (paths are case-sensitive here).
+    bool IsInList(const QString& path) const;
+
+    // Add Files: the Open dialog, then every chosen file.
+    void addFromDialog();
+    // Files dropped on the list.
+    void addDropped(const QStringList& paths);
+    // Removes every selected row and renumbers the rest.
+    void removeSelected();
+    void clear();
+
+    QString ItemCount() const { return QString::number(rowCount()); }
+
+    // Rows by number, from 1.
+    QTreeWidgetItem* row(int number) const;
+    QString cell(int number, Column column) const;
+    void setCell(int number, Column column, const QString& text);
+    void setRowTag(int number, const QString& tag);
+    static QString tagOf(const QTreeWidgetItem* item);
+    static void setTagOf(QTreeWidgetItem* item, const QString& tag);
+
+    // QueueRows.
+    int rowCount() const override;
+    QString rowTag(int number) const override;
+    QString rowFileName(int number) const override;
+    void setRowDuration(int number, const QString& text) override;
+    void setRowProgress(int number, const QString& text) override;
+
+private:
+    void reportBatch(bool refused);
+    bool addOne(const QString& folder, const QString& name);
+
+    QPointer<FileListView> m_view;
+    QPointer<IVideoEdit> m_engine;
+    QPointer<QWidget> m_owner;
+    bool m_probeLength = true;
+    bool m_reportRefused = true;
+};

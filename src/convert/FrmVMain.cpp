@@ -1,0 +1,379 @@
+#include "FrmVMain.h"
+
+#include "FileList.h"
+
+#include "controls/GlossButton.h"
+#include "convert/BusyState.h"
+#include "convert/ConversionQueue.h"
+#include "convert/FormatButtons.h"
+#include "convert/FormatTable.h"
+#include "convert/RangePicker.h"
+#include "convert/SettingsPanel.h"
+#include "convert/WindowQueueHost.h"
+#include "engine/IVideoEdit.h"
+#include "shell/AppState.h"
+#include "shell/ControlPack.h"
+#include "shell/DesktopService.h"
+#include "shell/DialogService.h"
+#include "shell/Errors.h"
+#include "shell/Form2.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+namespace D = Design::Converter;
+
+// The look of the window's large buttons.
+QVariantMap largeButton(const QString& caption)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSizeF(9.75);
+    font.setBold(true);
+    return {{"Caption", caption}, {"Style", 3}, {"Font", font}, {"ForeColor", 0xFFFFFF},
+            {"ColorButtonUp", 0x000000}, {"ColorButtonHover", 0x404040},
+            {"ColorButtonDown", 0x404040}, {"ColorBright", 0x808080}, {"DisplayHand", true}};
+}
+
+// The two small frame buttons.
+QVariantMap frameButton(const QString& caption, quint32 hover, quint32 down)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSizeF(9);
+    font.setBold(true);
+    return {{"Caption", caption}, {"Style", 3}, {"Font", font}, {"ForeColor", 0xFFFFFF},
+            {"ColorButtonUp", 0x000000}, {"ColorButtonHover", hover},
+            {"ColorButtonDown", down}, {"ColorBright", 0x404040}};
+}
+
+GlossButton* place(GlossButton* button, const Design::TwipsBox& box)
+{
+    button->setGeometry(designRect(box));
+    return button;
+}
+
+} // namespace
+
+FrmVMain::FrmVMain(IVideoEdit* engine, FrmVlvMenu* menu, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), VideoEdit1(engine)
+{
+    if (!menu) {
+        m_ownMenu = std::make_unique<FrmVlvMenu>();
+        menu = m_ownMenu.get();
+    }
+    frmVlvMenu = menu;
+    m_programEnd = [] { QCoreApplication::exit(0); };
+
+    setupDesign();
+    Form_Initialize();
+    Form_Load();
+}
+
+FrmVMain::~FrmVMain() = default;
+
+void FrmVMain::setupDesign()
+{
+    setObjectName(QStringLiteral("frmVMain"));
+    setWindowTitle(QStringLiteral("Velmora launchpad"));
+    setWindowIcon(QIcon(ProgramFolder() + QStringLiteral("/splicer.png")));
+    setFixedSize(designSize(D::Width, D::Height));
+    m_picture = loadBackground(ProgramFolder() + QStringLiteral("/converter.png"));
+
+    GlossButton4 = place(GlossButton::fromDesign(this, QStringLiteral("GlossButton4"),
+                                                 frameButton(QStringLiteral("-"), 0xFF0000, 0xC00000)),
+                         D::GlossButton4);
+    GlossButton5 = place(GlossButton::fromDesign(this, QStringLiteral("GlossButton5"),
+                                                 frameButton(QStringLiteral("X"), 0x0000C0, 0x000080)),
+                         D::GlossButton5);
+    connect(GlossButton4, &GlossButton::Click, this, &FrmVMain::GlossButton4_Click);
+    connect(GlossButton5, &GlossButton::Click, this, &FrmVMain::GlossButton5_Click);
+
+    btnAddFiles = place(GlossButton::fromDesign(this, QStringLiteral("btnAddFiles"),
+                                                largeButton(QStringLiteral("Add Files"))),
+                        D::btnAddFiles);
+    btnRemoveSel = place(GlossButton::fromDesign(this, QStringLiteral("btnRemoveSel"),
+                                                 largeButton(QStringLiteral("Remove"))),
+                         D::btnRemoveSel);
+    btnClearList = place(GlossButton::fromDesign(this, QStringLiteral("btnClearList"),
+                                                 largeButton(QStringLiteral("Clear"))),
+                         D::btnClearList);
+    GlossButton9 = place(GlossButton::fromDesign(this, QStringLiteral("GlossButton9"),
+                                                 largeButton(QStringLiteral("Help"))),
+                         D::GlossButton9);
+    GlossButton10 = place(GlossButton::fromDesign(this, QStringLiteral("GlossButton10"),
+                                                  largeButton(QStringLiteral("About"))),
+                          D::GlossButton10);
+    GlossButton7 = place(GlossButton::fromDesign(this, QStringLiteral("GlossButton7"),
+                                                 largeButton(QStringLiteral("Add Files"))),
+                         D::GlossButton7);
+    connect(btnAddFiles, &GlossButton::Click, this, &FrmVMain::btnAddFiles_Click);
+    connect(btnRemoveSel, &GlossButton::Click, this, &FrmVMain::btnRemoveSel_Click);
+    connect(btnClearList, &GlossButton::Click, this, &FrmVMain::btnClearList_Click);
+    connect(GlossButton7, &GlossButton::Click, this, &FrmVMain::GlossButton7_Click);
+    connect(GlossButton9, &GlossButton::Click, this, &FrmVMain::GlossButton9_Click);
+    connect(GlossButton10, &GlossButton::Click, this, &FrmVMain::GlossButton10_Click);
+
+    FilesListLV = new FileListView(this);
+    FilesListLV->setGeometry(designRect(D::FilesListLV));
+    m_list = std::make_unique<FileList>(FilesListLV, VideoEdit1, this);
+    connect(FilesListLV, &FileListView::OLEDragDrop, this, &FrmVMain::FilesListLV_OLEDragDrop);
+    connect(FilesListLV, &FileListView::MouseUp, this, &FrmVMain::FilesListLV_MouseUp);
+    connect(FilesListLV, &QTreeWidget::itemDoubleClicked, this, [this] { FilesListLV_DblClick(); });
+
+    fraOutputFolder = new QWidget(this);
+    fraOutputFolder->setObjectName(QStringLiteral("fraOutputFolder"));
+    fraOutputFolder->setGeometry(designRect(D::fraOutputFolder));
+    Label71 = makeLabel(fraOutputFolder, QStringLiteral("Label71"), QStringLiteral("Output Folder :"),
+                        D::Label71, 0xFFFFFF, QStringLiteral("Verdana"), 8.25, true);
+    Label71->setCursor(Qt::PointingHandCursor);
+    Label71->installEventFilter(this);
+    savepath = new VkTextBox(DefaultOutputFolder(), fraOutputFolder);
+    savepath->setObjectName(QStringLiteral("savepath"));
+    savepath->setGeometry(designRect(D::savepath));
+    savepath->setBorderColor(0xC0C0C0);
+    GlossButton2 = place(GlossButton::fromDesign(fraOutputFolder, QStringLiteral("GlossButton2"),
+                                                 largeButton(QStringLiteral("Browse ..."))),
+                         D::GlossButton2);
+    connect(GlossButton2, &GlossButton::Click, this, &FrmVMain::GlossButton2_Click);
+
+    VideoEdit1Display = new QWidget(this);
+    VideoEdit1Display->setObjectName(QStringLiteral("VideoEdit1"));
+    VideoEdit1Display->setGeometry(designRect(D::VideoEdit1));
+    VideoEdit1Display->setAutoFillBackground(true);
+    QPalette black = VideoEdit1Display->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    VideoEdit1Display->setPalette(black);
+    if (VideoEdit1)
+        VideoEdit1->setDisplayArea(VideoEdit1Display);
+
+    // ---- panel: SSTab1, its frames and the format buttons (vkFrame12) ----
+    panel = new SettingsPanel(this);
+    panel->setObjectName(QStringLiteral("SettingsPanel"));
+    panel->setGeometry(designRect(D::SSTab1));
+    panel->setEngine(VideoEdit1);
+    vkFrame12 = new VkFrame(QString(), this);
+    vkFrame12->setObjectName(QStringLiteral("vkFrame12"));
+    vkFrame12->setGeometry(designRect(D::vkFrame12));
+    vkFrame12->setShowTitle(false);
+    vkFrame12->setBorderColor(0x404040);
+    formatButtons = new FormatButtons(vkFrame12, panel, this);
+    formatButtons->Label67->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
+
+    // ---- run: cmdStart, GlossButton3, the busy controls, ProgressBar1 ----
+    busy = new BusyState(this, ProgramFolder(), this);
+    {
+        QList<QWidget*> locks;
+        for (int tab = 1; tab < fmt::TabCount; ++tab)
+            locks << panel->frame(tab);
+        locks << vkFrame12 << fraOutputFolder << btnAddFiles << btnRemoveSel << btnClearList;
+        busy->setLockables(locks, {frmVlvMenu->adils, frmVlvMenu->remove, frmVlvMenu->clst});
+    }
+    m_queueHost = std::make_unique<WindowQueueHost>(this, panel, busy,
+                                                    [this] { return savepath->Text(); });
+    queue = new ConversionQueue(VideoEdit1, m_list.get(), m_queueHost.get(), this);
+    connect(busy->cmdStart, &GlossButton::Click, this, &FrmVMain::cmdStart_Click);
+    connect(busy->GlossButton3, &GlossButton::Click, this, &FrmVMain::CancelConversion);
+
+    centreOnScreen(this);
+}
+
+void FrmVMain::Form_Initialize()
+{
+    // ---- panel: EnableTabControls(0) ----
+    panel->EnableTabControls(0);
+}
+
+void FrmVMain::Form_Load()
+{
+    tryStep([this] { frmVlvMenu->mmiAddTran->setVisible(false); });
+    tryStep([this] {
+        WindowMode = 1;
+        frmVlvMenu->setConverterWindow(this);
+    });
+    tryStep([this] { shapeByPicture(this, m_picture); });
+
+    // ---- panel: the loading steps of the settings panel, ending with a
+    //      click of the "WMV" format button ----
+    tryStep([this] { panel->load(VideoEdit1, ProgramFolder()); });
+    tryStep([this] { formatButtons->click(fmt::buttonIndexByName(QStringLiteral("GlossButton13"))); });
+
+    tryStep([this] { m_list->CreateListColumns(); });
+}
+
+// ---- frame ----
+
+void FrmVMain::GlossButton4_Click()
+{
+    setWindowState(windowState() | Qt::WindowMinimized);
+}
+
+void FrmVMain::GlossButton5_Click()
+{
+    close();
+}
+
+void FrmVMain::Form_Unload()
+{
+    if (m_unloading)
+        return;
+    m_unloading = true;
+    // A running render is cancelled; the engine removes its partial file.
+    tryStep([this] {
+        if (VideoEdit1)
+            VideoEdit1->CancelRender();
+    });
+    if (m_programEnd)
+        m_programEnd();
+}
+
+void FrmVMain::closeEvent(QCloseEvent* event)
+{
+    // Never refused: closing ends the program.
+    event->accept();
+    Form_Unload();
+}
+
+void FrmVMain::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    paintBackground(p, this, m_picture);
+}
+
+void FrmVMain::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_drag.press(this, event))
+        QWidget::mousePressEvent(event);
+}
+
+void FrmVMain::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_drag.move(this, event))
+        QWidget::mouseMoveEvent(event);
+}
+
+void FrmVMain::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_drag.release(event))
+        QWidget::mouseReleaseEvent(event);
+}
+
+bool FrmVMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Label71 && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        Label71_Click();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- file list ----
+
+void FrmVMain::btnAddFiles_Click()
+{
+    m_list->addFromDialog();
+}
+
+void FrmVMain::btnRemoveSel_Click()
+{
+    m_list->removeSelected();
+}
+
+void FrmVMain::btnClearList_Click()
+{
+    m_list->clear();
+}
+
+void FrmVMain::FilesListLV_DblClick()
+{
+    WindowMode = 1;
+    // ---- run: OpenRangePicker on the selected row ----
+    OpenRangePicker();
+}
+
+// ---- panel and run ----
+
+void FrmVMain::frms()
+{
+    formatButtons->frms();
+}
+
+void FrmVMain::cmdStart_Click()
+{
+    queue->ConvertCurrentItem();
+}
+
+void FrmVMain::CancelConversion()
+{
+    queue->CancelConversion();
+}
+
+void FrmVMain::OpenRangePicker()
+{
+    tryStep([this] {
+        QTreeWidgetItem* item = FilesListLV->currentItem();
+        if (!item || !item->isSelected())
+            return;
+        if (!frmVSplitter)
+            frmVSplitter = new RangePicker(RangePicker::defaultEngineFactory(), this);
+        frmVSplitter->open(std::make_unique<TreeRangeRow>(FilesListLV, item, &FileList::tagOf,
+                                                          &FileList::setTagOf),
+                           true);
+    });
+}
+
+void FrmVMain::FilesListLV_MouseUp(int button, const QPoint& globalPos)
+{
+    if (button == 2)
+        tryStep([&] { frmVlvMenu->popup(globalPos); });
+}
+
+void FrmVMain::FilesListLV_OLEDragDrop(const QStringList& paths)
+{
+    m_list->addDropped(paths);
+}
+
+// ---- output folder ----
+
+QString FrmVMain::BrowseForFolder()
+{
+    return ::BrowseForFolder(this);
+}
+
+void FrmVMain::GlossButton2_Click()
+{
+    tryStep([this] {
+        QString folder = BrowseForFolder();
+        if (folder.isEmpty())
+            folder = DefaultOutputFolder();
+        savepath->setText(folder);
+    });
+}
+
+void FrmVMain::Label71_Click()
+{
+    // Only an existing folder is opened; nothing is reported or created.
+    tryStep([this] { OpenFolder(savepath->Text()); });
+}
+
+// ---- window buttons ----
+
+void FrmVMain::GlossButton7_Click()
+{
+    btnAddFiles_Click();
+}
+
+void FrmVMain::GlossButton9_Click()
+{
+    tryStep([] { OpenFile(ProgramFolder() + QStringLiteral("/splicer-guide.html")); });
+}
+
+void FrmVMain::GlossButton10_Click()
+{
+    Form2 about(Form2::Splicer, this);
+    about.exec();
+}

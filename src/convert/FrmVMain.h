@@ -1,0 +1,134 @@
+#pragma once
+// The converter window: borderless, picture-backed and shaped by the key
+// colour; dragged by its surface; the file list with its buttons and pop-up
+// menu; the output folder; the window buttons.
+//
+// The window is thin: setupDesign() places every control from the design
+// table, Form_Load() runs the loading steps, and the handlers call the file
+// list, the services and the engine. The output settings panel and the
+// conversion run hook in at the places marked "panel" and "run".
+
+#include "shell/FrmVlvMenu.h"
+#include "shell/WindowFrame.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class BusyState;
+class ConversionQueue;
+class FileList;
+class FileListView;
+class FormatButtons;
+class RangePicker;
+class SettingsPanel;
+class VkFrame;
+class WindowQueueHost;
+class GlossButton;
+class IVideoEdit;
+class QLabel;
+class VkTextBox;
+
+class FrmVMain : public QWidget, public ListMenuTarget
+{
+    Q_OBJECT
+public:
+    // engine: the window's own media engine (not owned; the program parents
+    // it to the window). menu: splicer's shared list pop-up menu; without
+    // one the window makes its own.
+    explicit FrmVMain(IVideoEdit* engine, FrmVlvMenu* menu = nullptr, QWidget* parent = nullptr);
+    ~FrmVMain() override;
+
+    // What ends the program when the window closes (QCoreApplication::exit
+    // by default; tests record it instead).
+    void setProgramEnd(std::function<void()> end) { m_programEnd = std::move(end); }
+
+    // Loading.
+    void Form_Initialize();
+    void Form_Load();
+
+    // Frame.
+    void GlossButton4_Click();          // minimise
+    void GlossButton5_Click();          // close
+    void Form_Unload();
+
+    // File list (the pop-up menu calls these too).
+    void btnAddFiles_Click() override;
+    void btnRemoveSel_Click() override;
+    void btnClearList_Click() override;
+    void FilesListLV_DblClick();
+    void FilesListLV_MouseUp(int button, const QPoint& globalPos);
+    void FilesListLV_OLEDragDrop(const QStringList& paths);
+
+    // Output folder.
+    QString BrowseForFolder();
+    void GlossButton2_Click();          // "Browse ..."
+    void Label71_Click();               // "Output Folder :"
+
+    // Window buttons.
+    void GlossButton7_Click();          // second "Add Files"
+    void GlossButton9_Click();          // "Help"
+    void GlossButton10_Click();         // "About"
+
+    FileList* list() const { return m_list.get(); }
+    const QImage& picture() const { return m_picture; }
+
+    // The engine and the shared menu.
+    IVideoEdit* VideoEdit1 = nullptr;
+    FrmVlvMenu* frmVlvMenu = nullptr;
+
+    // Controls of the frame, the list and the output folder.
+    GlossButton* GlossButton4 = nullptr;
+    GlossButton* GlossButton5 = nullptr;
+    GlossButton* btnAddFiles = nullptr;
+    GlossButton* btnRemoveSel = nullptr;
+    GlossButton* btnClearList = nullptr;
+    GlossButton* GlossButton7 = nullptr;
+    GlossButton* GlossButton9 = nullptr;
+    GlossButton* GlossButton10 = nullptr;
+    FileListView* FilesListLV = nullptr;
+    // Output folder row: Label71, savepath and GlossButton2 in one
+    // container, locked with the format buttons while a job runs.
+    QWidget* fraOutputFolder = nullptr;
+    QLabel* Label71 = nullptr;
+    VkTextBox* savepath = nullptr;
+    GlossButton* GlossButton2 = nullptr;
+    // The engine's display area.
+    QWidget* VideoEdit1Display = nullptr;
+
+    // ---- panel: the output settings panel and format buttons ----
+    SettingsPanel* panel = nullptr;     // holds SSTab1 and the eleven settings frames
+    VkFrame* vkFrame12 = nullptr;       // the format buttons' strip
+    FormatButtons* formatButtons = nullptr;
+    void frms();
+
+    // ---- run: the conversion queue, busy state and range picker ----
+    BusyState* busy = nullptr;          // cmdStart, GlossButton3, Timer1, g, Label72, ProgressBar1
+    ConversionQueue* queue = nullptr;
+    RangePicker* frmVSplitter = nullptr; // made at the first double-click
+    void cmdStart_Click();
+    void CancelConversion();            // GlossButton3
+    void OpenRangePicker();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setupDesign();
+
+    std::unique_ptr<FrmVlvMenu> m_ownMenu;
+    std::unique_ptr<FileList> m_list;
+    std::unique_ptr<WindowQueueHost> m_queueHost;
+    std::function<void()> m_programEnd;
+    QImage m_picture;
+    SurfaceDrag m_drag;
+    bool m_unloading = false;
+};

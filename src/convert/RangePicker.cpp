@@ -1,0 +1,308 @@
+#include "convert/RangePicker.h"
+
+#include "controls/RangeTool.h"
+#include "controls/Twips.h"
+#include "engine/IVideoEdit.h"
+#include "shell/ControlPack.h"
+#include "shell/RangeTag.h"
+#include "shell/Utilities.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QTreeWidget>
+#include <atomic>
+
+#ifdef QUILLON_HAVE_ENGINE
+#include "engine/VideoEdit.h"
+#endif
+
+namespace {
+
+// Marks a row with a number of its own, so that another row that later takes
+// the same place in memory is not mistaken for it.
+constexpr int SerialRole = Qt::UserRole + 0x5A17;
+std::atomic<qint64> nextSerial{1};
+
+constexpr int StartColumn = 5;
+constexpr int EndColumn = 6;
+
+// A slider value as text, to single precision.
+QString singleText(float v)
+{
+    return QString::number(double(v), 'g', 7);
+}
+
+QString lengthText(double seconds)
+{
+    return ShortNumber(RoundHalfEven(seconds, 2));
+}
+
+bool toNumber(const QString& text, double& out)
+{
+    bool ok = false;
+    out = text.trimmed().toDouble(&ok);
+    return ok;
+}
+
+QFont arial()
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(8.25);
+    return f;
+}
+
+} // namespace
+
+TreeRangeRow::TreeRangeRow(QTreeWidget* list, QTreeWidgetItem* item, TagGetter getTag,
+                           TagSetter setTag)
+    : m_list(list), m_item(item), m_getTag(std::move(getTag)), m_setTag(std::move(setTag))
+{
+    m_serial = 0;
+    if (item) {
+        const QVariant mark = item->data(0, SerialRole);
+        m_serial = mark.isValid() ? mark.toLongLong() : nextSerial++;
+        if (!mark.isValid())
+            item->setData(0, SerialRole, m_serial);
+    }
+}
+
+bool TreeRangeRow::alive() const
+{
+    // indexOfTopLevelItem only compares addresses, so a stale pointer is safe to ask about.
+    if (!m_list || !m_item || m_list->indexOfTopLevelItem(m_item) < 0)
+        return false;
+    return m_item->data(0, SerialRole).toLongLong() == m_serial;
+}
+
+int TreeRangeRow::rowNumber() const
+{
+    return alive() ? m_list->indexOfTopLevelItem(m_item) + 1 : 0;
+}
+
+QString TreeRangeRow::tag() const
+{
+    return alive() && m_getTag ? m_getTag(m_item) : QString();
+}
+
+void TreeRangeRow::setStartEnd(const QString& start, const QString& end)
+{
+    if (!alive())
+        return;
+    m_item->setText(StartColumn, start);
+    m_item->setText(EndColumn, end);
+}
+
+void TreeRangeRow::setTag(const QString& tag)
+{
+    if (alive() && m_setTag)
+        m_setTag(m_item, tag);
+}
+
+RangePicker::RangePicker(EngineFactory makeEngine, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+{
+    setObjectName(QStringLiteral("frmVSplitter"));
+    setWindowTitle(QStringLiteral("Video Splitter"));
+    setModal(false);
+    setFixedSize(twipsToPixels(5040), twipsToPixels(6060));
+    setFont(arial());
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    vkFrame1 = new VkFrame(QStringLiteral("Video Splitter"), this);
+    vkFrame1->setObjectName(QStringLiteral("vkFrame1"));
+    vkFrame1->setGeometry(twipsRect(120, 120, 4815, 5895));
+    vkFrame1->setBorderColor(0x808080);
+
+    videoArea = new QWidget(vkFrame1);
+    videoArea->setObjectName(QStringLiteral("VideoEdit1"));
+    videoArea->setGeometry(twipsRect(120, 360, 4575, 3255));
+    videoArea->setAutoFillBackground(true);
+    QPalette black = videoArea->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    videoArea->setPalette(black);
+
+    sld = RangeTool::fromDesign(vkFrame1, QStringLiteral("sld"),
+                                {{"MinValue", 0}, {"MaxValue", 100}, {"LowerValue", 0},
+                                 {"UpperValue", 100}, {"Color", 0x4B84ED}, {"BorderStyle", 2},
+                                 {"ByUserOnly", false}, {"UnitsOnly", false}});
+    if (!sld)
+        sld = new RangeTool(vkFrame1, QStringLiteral("sld"));
+    sld->setGeometry(twipsRect(120, 3600, 4575, 720));
+
+    auto* beginLabel = new QLabel(QStringLiteral("Mark Begin /S"), vkFrame1);
+    beginLabel->setGeometry(twipsRect(120, 4440, 1500, 240));
+    auto* endLabel = new QLabel(QStringLiteral("Mark End /S"), vkFrame1);
+    endLabel->setGeometry(twipsRect(3600, 4440, 1200, 240));
+    for (QLabel* l : {beginLabel, endLabel})
+        l->setStyleSheet(QStringLiteral("color: #0A246A;"));
+
+    Stime = new VkTextBox(QStringLiteral("0"), vkFrame1);
+    Stime->setObjectName(QStringLiteral("Stime"));
+    Stime->setGeometry(twipsRect(120, 4680, 1095, 255));
+    Etime = new VkTextBox(QStringLiteral("0"), vkFrame1);
+    Etime->setObjectName(QStringLiteral("Etime"));
+    Etime->setGeometry(twipsRect(3600, 4680, 975, 255));
+    for (VkTextBox* e : {Stime, Etime})
+        e->setBorderColor(0xC0C0C0);
+
+    vkCommand1 = new VkCommand(QStringLiteral("Clear selection"), vkFrame1);
+    vkCommand1->setObjectName(QStringLiteral("vkCommand1"));
+    vkCommand1->setGeometry(twipsRect(840, 5160, 1695, 495));
+    btnSaveSel = new VkCommand(QStringLiteral("Save selection"), vkFrame1);
+    btnSaveSel->setObjectName(QStringLiteral("btnSaveSel"));
+    btnSaveSel->setGeometry(twipsRect(2520, 5160, 1695, 495));
+
+    m_engine = makeEngine ? makeEngine(this) : nullptr;
+    if (m_engine)
+        m_engine->setDisplayArea(videoArea);
+
+    connect(sld, &RangeTool::Change, this, &RangePicker::onRangeChange);
+    connect(btnSaveSel, &VkCommand::Click, this, &RangePicker::SaveSelection);
+    connect(vkCommand1, &VkCommand::Click, this, &RangePicker::ClearSelection);
+}
+
+RangePicker::EngineFactory RangePicker::defaultEngineFactory()
+{
+#ifdef QUILLON_HAVE_ENGINE
+    return [](QObject* parent) -> IVideoEdit* { return new VideoEdit(parent); };
+#else
+    return {};
+#endif
+}
+
+RangePicker::~RangePicker()
+{
+    stopPreview();
+}
+
+void RangePicker::reset()
+{
+    // The state of a freshly loaded picker: boxes "0", the slider 0 to 100.
+    Stime->setText(QStringLiteral("0"));
+    Etime->setText(QStringLiteral("0"));
+    sld->model().loadStored(0, 100, 0, 100, false, false, false, false);
+    sld->model().LayoutThumbs();
+    sld->update();
+    Label1.clear();
+}
+
+void RangePicker::open(std::unique_ptr<RangeRow> row, bool writeTag)
+{
+    stopPreview();
+    reset();
+    m_row = std::move(row);
+    m_writeTag = writeTag;
+    if (!m_row || !m_row->alive()) {
+        m_row.reset();
+        return;
+    }
+    Text1 = QString::number(m_row->rowNumber());
+    show();
+    raise();
+    activateWindow();
+
+    const RangeTag tag = ParseRangeTag(m_row->tag());
+    // The clip is loaded afresh on every opening, also for the row last edited.
+    Label1 = tag.path;
+    LoadRangeClip();
+    double v = 0;
+    if (tag.hasStart) {
+        Stime->setText(tag.start);
+        if (toNumber(tag.start, v))
+            sld->setLowerValue(float(v));
+    }
+    if (tag.hasEnd) {
+        Etime->setText(tag.end);
+        if (toNumber(tag.end, v))
+            sld->setUpperValue(float(v));
+    }
+}
+
+void RangePicker::LoadRangeClip()
+{
+    const double length = m_engine ? m_engine->MediaDuration(Label1) : 0.0;
+    Etime->setText(lengthText(length));
+    double end = 0;
+    toNumber(Etime->text(), end);
+    sld->setMaxValue(float(end));
+    sld->setUpperValue(float(end));
+}
+
+void RangePicker::onRangeChange(float lower, float upper)
+{
+    Stime->setText(singleText(lower));
+    Etime->setText(singleText(upper));
+    PreviewRange();
+}
+
+void RangePicker::PreviewRange()
+{
+    if (!m_engine)
+        return;
+    m_engine->ClearTimeline();
+    double start = 0, end = 0;
+    if (!toNumber(Stime->text(), start) || !toNumber(Etime->text(), end))
+        return; // typed text that is no number: nothing to show
+    m_engine->AddVideoClip(Label1, start, end, 0);
+    m_engine->AddAudioClip(Label1, start, end);
+    m_engine->Play();
+}
+
+bool RangePicker::writeRow(const QString& start, const QString& end)
+{
+    // A row removed (or replaced) while the picker was open is written nowhere.
+    if (!m_row || !m_row->alive())
+        return false;
+    m_row->setStartEnd(start, end);
+    if (m_writeTag)
+        m_row->setTag(MakeRangeTag(Label1, Stime->text(), Etime->text()));
+    emit rowWritten(m_row->rowNumber());
+    return true;
+}
+
+void RangePicker::SaveSelection()
+{
+    writeRow(Stime->text(), Etime->text());
+    hide();
+    if (m_engine) {
+        m_engine->Stop();
+        m_engine->CancelRender();
+    }
+    Etime->setText(QStringLiteral("0"));
+    Stime->setText(QStringLiteral("0"));
+    sld->setMaxValue(100);
+    sld->setMinValue(0);
+    m_row.reset();
+}
+
+void RangePicker::ClearSelection()
+{
+    Stime->setText(QStringLiteral("0"));
+    const double length = m_engine ? m_engine->MediaDuration(Label1) : 0.0;
+    Etime->setText(lengthText(length));
+    writeRow(QStringLiteral("0"), lengthText(m_engine ? m_engine->MediaDuration(Label1) : 0.0));
+    hide();
+    stopPreview();
+    reset();
+    m_row.reset();
+}
+
+void RangePicker::stopPreview()
+{
+    if (m_engine) {
+        m_engine->Stop();
+        m_engine->CancelRender();
+    }
+}
+
+void RangePicker::closeEvent(QCloseEvent* event)
+{
+    // The title bar's close button writes nothing.
+    stopPreview();
+    m_row.reset();
+    QDialog::closeEvent(event);
+}

@@ -1,0 +1,104 @@
+#pragma once
+// The range picker "Video Splitter": the start and end second of one list
+// row, chosen on a two-thumb slider over the clip, with a preview of the
+// stretch on its own engine, written back into the row.
+
+#include <QDialog>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class IVideoEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
+class RangeTool;
+class VkCommand;
+class VkFrame;
+class VkTextBox;
+
+// One row of a list as the picker edits it. The picker keeps it while open
+// and writes only while the row is still there.
+class RangeRow
+{
+public:
+    virtual ~RangeRow() = default;
+    virtual bool alive() const = 0;     // the same row is still in its list
+    virtual int rowNumber() const = 0;  // 1-based, 0 when gone
+    virtual QString tag() const = 0;
+    virtual void setStartEnd(const QString& start, const QString& end) = 0;
+    virtual void setTag(const QString& tag) = 0;
+};
+
+// A row of a QTreeWidget: columns 5 and 6 hold start and end; the Tag is
+// read and written through the list's own accessors. A row removed, or
+// replaced by another at the same address, is no longer alive.
+class TreeRangeRow : public RangeRow
+{
+public:
+    using TagGetter = std::function<QString(QTreeWidgetItem*)>;
+    using TagSetter = std::function<void(QTreeWidgetItem*, const QString&)>;
+    TreeRangeRow(QTreeWidget* list, QTreeWidgetItem* item, TagGetter getTag, TagSetter setTag);
+
+    bool alive() const override;
+    int rowNumber() const override;
+    QString tag() const override;
+    void setStartEnd(const QString& start, const QString& end) override;
+    void setTag(const QString& tag) override;
+
+private:
+    QPointer<QTreeWidget> m_list;
+    QTreeWidgetItem* m_item;
+    qint64 m_serial;
+    TagGetter m_getTag;
+    TagSetter m_setTag;
+};
+
+class RangePicker : public QDialog
+{
+    Q_OBJECT
+public:
+    using EngineFactory = std::function<IVideoEdit*(QObject* parent)>;
+    RangePicker(EngineFactory makeEngine, QWidget* parent = nullptr);
+    // The program's own engine, when the build has one; otherwise no engine.
+    static EngineFactory defaultEngineFactory();
+    ~RangePicker() override;
+
+    // Opens (or retargets) the picker on a row; writeTag: the row's Tag takes
+    // the range tag on saving (the converter's lists), else only the columns.
+    void open(std::unique_ptr<RangeRow> row, bool writeTag);
+
+    void LoadRangeClip();
+    void PreviewRange();
+    void SaveSelection();
+    void ClearSelection();
+
+    IVideoEdit* VideoEdit1() const { return m_engine; }
+    QString Text1;                 // the row's number when opened
+    QString Label1;                // the clip's path
+    VkTextBox* Stime = nullptr;
+    VkTextBox* Etime = nullptr;
+    RangeTool* sld = nullptr;
+    VkCommand* vkCommand1 = nullptr;  // "Clear selection"
+    VkCommand* btnSaveSel = nullptr;  // "Save selection"
+    QWidget* videoArea = nullptr;
+    VkFrame* vkFrame1 = nullptr;
+
+    bool hasRow() const { return m_row != nullptr; }
+
+signals:
+    // A row was written (start, end and maybe the tag).
+    void rowWritten(int rowNumber);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void reset();
+    void onRangeChange(float lower, float upper);
+    void stopPreview();
+    bool writeRow(const QString& start, const QString& end);
+
+    IVideoEdit* m_engine = nullptr;
+    std::unique_ptr<RangeRow> m_row;
+    bool m_writeTag = true;
+};

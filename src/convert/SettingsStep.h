@@ -1,0 +1,68 @@
+#pragma once
+// The settings step of a conversion: for the current settings tab, which
+// engine member gets which value from which control, in which order. Kept as
+// a data table so the converter, frameshift and the merge window send
+// exactly the same things.
+
+#include <QString>
+#include <vector>
+
+class IVideoEdit;
+
+// Read access to the settings panel by control name.
+class SettingsSource
+{
+public:
+    virtual ~SettingsSource() = default;
+    virtual int currentTab() const = 0;
+    // Selected index of a list; -1 when nothing is selected.
+    virtual int index(const QString& control) const = 0;
+    // Text of a box, or of a list's selected entry (an editable list's text).
+    virtual QString text(const QString& control) const = 0;
+    virtual bool checked(const QString& control) const = 0;
+};
+
+namespace settings {
+
+enum class Value {
+    Constant,   // the step's constant
+    Index,      // selected index of the control
+    Number,     // selected entry read as a number ("." decimal point)
+    Text,       // the control's text, unparsed
+    Checked,    // 1 ticked, 0 not
+    Lookup,     // selected entry's text looked up in an engine collection; -1 sends nothing
+    Wmv9File,   // program folder, "Profiles" and the file of the WMV 9 entry
+    Extension,  // not an engine member: the queue's output extension
+};
+
+enum class Type { Integer, Long, Double, String };
+
+enum class Collection { None, VideoCompressors, AudioCompressors, SystemProfiles };
+
+enum class When { Always, Mpeg1, Mpeg2, Wmv9Ticked, Wmv9NotTicked };
+
+struct Step
+{
+    const char* member;   // engine member; for Extension the extension itself
+    Value value;
+    const char* control;  // control read, or nullptr
+    Type type;
+    When when = When::Always;
+    Collection collection = Collection::None;
+    int constant = 0;
+};
+
+// The steps of one settings tab (0..10), in the order they are sent; empty
+// for any other tab.
+const std::vector<Step>& stepsFor(int tab);
+
+// Sends the current tab's settings to the engine. A setting that cannot be
+// read or that the engine refuses is skipped and the next one still goes out.
+// Answers the output extension, or a null string when no tab block ran.
+QString applySettings(const SettingsSource& source, IVideoEdit& engine,
+                      const QString& programFolder);
+
+// The full path handed to ProfileFile for a WMV 9 list index; empty when out of range.
+QString wmv9ProfilePath(const QString& programFolder, int index);
+
+} // namespace settings

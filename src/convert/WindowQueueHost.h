@@ -1,0 +1,45 @@
+#pragma once
+// The conversion run's host for a window with the settings panel and the
+// busy controls: settings from the panel, looks from the busy state,
+// questions through the message service, folders through the desktop.
+
+#include "convert/ConversionQueue.h"
+
+#include <QPointer>
+#include <functional>
+
+class BusyState;
+class SettingsPanel;
+class QWidget;
+
+class WindowQueueHost : public QueueHost
+{
+public:
+    WindowQueueHost(QWidget* window, SettingsPanel* panel, BusyState* busy,
+                    std::function<QString()> outputFolder);
+
+    // What StopPreview does beyond stopping the engine (the window's own preview state).
+    void setStopPreview(std::function<void()> stop) { m_stopPreview = std::move(stop); }
+
+    QString outputFolder() const override;
+    QString applySettings(IVideoEdit& engine) override;
+    void busyOnFirst() override;
+    void busyOnSecond() override;
+    void busyOffFirst() override;
+    void busyOffSecond() override;
+    void unlockControls() override;
+    void hideBusyIndicators() override;
+    void hideProgress() override;
+    void stopPreview() override;
+    void progressChanged(double minimum, double maximum, double value) override;
+    void message(const QString& text, Icon icon) override;
+    bool ask(const QString& text, Icon icon, bool yesNo) override;
+    void openFolder(const QString& path) override;
+
+private:
+    QPointer<QWidget> m_window;
+    QPointer<SettingsPanel> m_panel;
+    BusyState* m_busy;
+    std::function<QString()> m_outputFolder;
+    std::function<void()> m_stopPreview;
+};

@@ -1,0 +1,91 @@
+// End to end with the real engine: two generated clips, one trimmed by a
+// range tag, converted through the window's run to two formats.
+#include "QtPrinters.h"
+
+#include "convert/BusyState.h"
+#include "convert/ConversionQueue.h"
+#include "convert/FileList.h"
+#include "convert/FormatButtons.h"
+#include "convert/FormatTable.h"
+#include "convert/SettingsPanel.h"
+#include "convert/WindowQueueHost.h"
+#include "shell/RecordingMessageService.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+#ifdef QUILLON_HAVE_ENGINE
+#include "engine/VideoEdit.h"
+#include "testkit/EngineWait.h"
+#include "testkit/MediaFixtures.h"
+
+TEST(ConvertRun, TwoClipsToTwoFormats)
+{
+    testkit::TempDir in, out;
+    testkit::ClipOptions clip;
+    clip.seconds = 2.0;
+    ASSERT_TRUE(testkit::makeClip(in.path("first.avi"), clip));
+    clip.seconds = 3.0;
+    clip.width = 176;
+    clip.height = 144;
+    ASSERT_TRUE(testkit::makeClip(in.path("second clip.mov"), clip));
+
+    QWidget window;
+    VideoEdit engine;
+    auto* view = new FileListView(&window);
+    FileList list(view, &engine, &window);
+    list.CreateListColumns();
+    const QString inFolder = QString::fromStdString(in.root());
+    ASSERT_TRUE(list.AddFileToList(inFolder, "first.avi"));
+    ASSERT_TRUE(list.AddFileToList(inFolder, "second clip.mov"));
+    ASSERT_EQ(list.rowCount(), 2);
+    // The second row trimmed as the range picker writes it.
+    list.setRowTag(2, inFolder + "/second clip.mov*/*1*/*2.5");
+
+    auto* panel = new SettingsPanel(&window);
+    auto* strip = new QWidget(&window);
+    FormatButtons buttons(strip, panel);
+    panel->load(&engine, QStringLiteral(QUILLON_BIN_DIR));
+    BusyState busy(&window, QStringLiteral(QUILLON_BIN_DIR));
+    const QString outFolder = QString::fromStdString(out.root()) + "/made here";
+    WindowQueueHost host(&window, panel, &busy, [&] { return outFolder; });
+    ConversionQueue queue(&engine, &list, &host);
+    RecordingMessageService boxes;
+    boxes.defaultAnswer = MessageService::AnswerNo;
+
+    struct Format { const char* button; const char* ext; int width; };
+    const Format formats[] = {{"MP4", ".mp4", 320}, {"FLV", ".flv", 320}};
+    for (const Format& f : formats) {
+        SCOPED_TRACE(f.button);
+        buttons.click(fmt::buttonIndexByCaption(f.button));
+        queue.ConvertCurrentItem();
+        ASSERT_TRUE(testkit::waitForFinished(engine));
+        ASSERT_TRUE(testkit::waitForFinished(engine));
+        EXPECT_EQ(queue.QueueIndex(), "0");
+        EXPECT_EQ(list.cell(1, FileList::ColProgress), "Completed");
+        EXPECT_EQ(list.cell(2, FileList::ColProgress), "Completed");
+
+        const struct { QString name; double seconds; } expected[] = {
+            {"first", 2.0}, {"second clip", 1.5}};
+        for (const auto& e : expected) {
+            const QString path = outFolder + "/" + e.name + f.ext;
+            SCOPED_TRACE(path.toStdString());
+            const testkit::MediaFacts facts = testkit::inspectMedia(path.toStdString());
+            ASSERT_TRUE(facts.opened);
+            EXPECT_TRUE(facts.hasVideo);
+            EXPECT_TRUE(facts.hasAudio);
+            EXPECT_NEAR(facts.duration, e.seconds, 0.3);
+            EXPECT_GT(facts.videoPackets, 10);
+        }
+    }
+    EXPECT_EQ(boxes.texts().count(
+                  "All Conversion Processes Finished! Do you want explorer the output folder?"),
+              2);
+    EXPECT_EQ(QDir(outFolder).entryList(QDir::Files).size(), 4);
+}
+#else
+TEST(ConvertRun, NeedsTheEngine)
+{
+    GTEST_SKIP() << "built without the media engine";
+}
+#endif

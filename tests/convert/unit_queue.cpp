@@ -1,0 +1,431 @@
+// The conversion run as a state machine against the recording engine.
+#include "FakeVideoEdit.h"
+#include "QtPrinters.h"
+
+#include "convert/ConversionQueue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+#include <utility>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Row
+{
+    QString tag, name, duration = "- : -", progress = "0%";
+};
+
+struct Rows : QueueRows
+{
+    std::vector<Row> rows;
+    int rowCount() const override { return int(rows.size()); }
+    QString rowTag(int r) const override { return rows.at(size_t(r - 1)).tag; }
+    QString rowFileName(int r) const override { return rows.at(size_t(r - 1)).name; }
+    void setRowDuration(int r, const QString& t) override { rows.at(size_t(r - 1)).duration = t; }
+    void setRowProgress(int r, const QString& t) override { rows.at(size_t(r - 1)).progress = t; }
+    QStringList progress() const
+    {
+        QStringList out;
+        for (const Row& r : rows)
+            out << r.progress;
+        return out;
+    }
+};
+
+struct Host : QueueHost
+{
+    QString folder;
+    QString extension = ".avi";
+    QStringList events;
+    bool answer = true;
+    bool written = true;
+    bool busy = false;
+    bool canMakeFolder = true;
+    std::function<void()> duringAsk; // runs while a question is open, once
+
+    QString outputFolder() const override { return folder; }
+    QString applySettings(IVideoEdit& e) override
+    {
+        e.setOutputFormat(8);
+        return extension;
+    }
+    void busyOnFirst() override { events << "busyOnFirst"; busy = true; }
+    void busyOnSecond() override { events << "busyOnSecond"; }
+    void busyOffFirst() override { events << "busyOffFirst"; }
+    void busyOffSecond() override { events << "busyOffSecond"; busy = false; }
+    void unlockControls() override { events << "unlock"; }
+    void hideBusyIndicators() override { events << "hideIndicators"; busy = false; }
+    void hideProgress() override { events << "hideProgress"; }
+    void stopPreview() override { events << "stopPreview"; }
+    void progressChanged(double, double, double) override {}
+    void message(const QString& text, Icon) override { events << "message:" + text; }
+    bool ask(const QString& text, Icon, bool) override
+    {
+        events << "ask:" + text;
+        if (auto f = std::exchange(duringAsk, nullptr))
+            f();
+        return answer;
+    }
+    void openFolder(const QString& path) override { events << "open:" + path; }
+    bool outputWritten(const QString&) const override { return written; }
+    bool makeFolder(const QString& path) override
+    {
+        return canMakeFolder && QueueHost::makeFolder(path);
+    }
+};
+
+const QString ClosingQuestion =
+    "ask:All Conversion Processes Finished! Do you want explorer the output folder?";
+
+class QueueTest : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(out.isValid());
+        host.folder = out.path();
+    }
+
+    void addRow(const QString& name, double length, const QString& tag = QString())
+    {
+        const QString path = "/media/in/" + name;
+        engine.durations[path] = length;
+        rows.rows.push_back({tag.isEmpty() ? path : tag, name});
+    }
+
+    QStringList renders() const
+    {
+        QStringList out;
+        for (const QString& c : engine.calls)
+            if (c.startsWith("RenderToFile("))
+                out << c;
+        return out;
+    }
+    QString outPath(const QString& file) const { return host.folder + "/" + file; }
+
+    QTemporaryDir out;
+    FakeVideoEdit engine;
+    Rows rows;
+    Host host;
+    ConversionQueue queue{&engine, &rows, &host};
+};
+
+} // namespace
+
+TEST_F(QueueTest, OneRowRunsToTheClosingQuestion)
+{
+    addRow("clip.one.avi", 125.7);
+    queue.ConvertCurrentItem();
+
+    EXPECT_EQ(engine.calls,
+              QStringList({"MediaDuration(/media/in/clip.one.avi)", "set OutputFormat=8",
+                           "set ColorDepth=24", "ClearTimeline()",
+                           "AddVideoClip(/media/in/clip.one.avi,0,125.7,0)",
+                           "AddAudioClip(/media/in/clip.one.avi,0,125.7)",
+                           "RenderToFile(" + outPath("clip.one.avi") + ")"}));
+    EXPECT_EQ(queue.QueueIndex(), "com");
+    EXPECT_EQ(queue.LastIndex(), "1");
+    EXPECT_EQ(queue.CurrentName(), "clip.one");
+    EXPECT_EQ(rows.rows[0].duration, "2 : 5");
+    EXPECT_EQ(host.events, QStringList({"busyOnFirst", "busyOnSecond"}));
+
+    // Progress goes into row LastIndex once the last row has started.
+    engine.emitProgress(50, 100);
+    EXPECT_EQ(rows.rows[0].progress, "50 %");
+    engine.emitProgress(99.9, 100);
+    EXPECT_EQ(rows.rows[0].progress, "99 %");
+
+    host.events.clear();
+    engine.emitFinished();
+    EXPECT_EQ(rows.rows[0].progress, "Completed");
+    EXPECT_EQ(host.events, QStringList({"stopPreview", "busyOffFirst", ClosingQuestion,
+                                        "open:" + host.folder, "busyOffSecond"}));
+    EXPECT_EQ(queue.QueueIndex(), "0");
+    EXPECT_TRUE(queue.VideoFile().isEmpty());
+    EXPECT_TRUE(queue.AudioFile().isEmpty());
+    EXPECT_FALSE(queue.isBusy());
+}
+
+TEST_F(QueueTest, TwelveRowsConvertInListOrder)
+{
+    for (int i = 1; i <= 12; ++i)
+        addRow(QStringLiteral("f%1.mpg").arg(i, 2, 10, QLatin1Char('0')), 10 + i);
+    host.answer = false;
+    queue.ConvertCurrentItem();
+    for (int i = 1; i <= 12; ++i) {
+        ASSERT_EQ(renders().size(), i);
+        EXPECT_EQ(renders().last(),
+                  "RenderToFile(" + outPath(QStringLiteral("f%1.avi").arg(i, 2, 10, QLatin1Char('0'))) + ")");
+        engine.emitProgress(1, 4);
+        EXPECT_EQ(rows.rows[size_t(i - 1)].progress, "25 %");
+        engine.emitFinished();
+        EXPECT_EQ(rows.rows[size_t(i - 1)].progress, "Completed");
+    }
+    EXPECT_EQ(renders().size(), 12);
+    EXPECT_EQ(host.events.count(ClosingQuestion), 1);
+    EXPECT_EQ(host.events.filter("open:").size(), 0); // answered No: still idle
+    EXPECT_EQ(queue.QueueIndex(), "0");
+    EXPECT_FALSE(host.busy);
+    EXPECT_EQ(engine.count("set ColorDepth=24"), 12);
+}
+
+TEST_F(QueueTest, StoppingFailuresKeepTheBatchOnTheFailedRow)
+{
+    struct Failure
+    {
+        const char* name;
+        QString row2Tag; // read when row 2 becomes the next row
+        std::function<void(QueueTest&)> setUp;
+        QString message; // empty: no message
+        QString rowText;
+    };
+    const Failure failures[] = {
+        {"AudioRefused", "", [](QueueTest& t) { t.engine.addAudioResult = false; }, "Audio format fail",
+         "0%"},
+        {"TimelineEmpty", "/media/in/b.avi*/*4*/*4", [](QueueTest&) {},
+         "Timeline empty,cannot process", "0%"},
+        {"RenderRefused", "", [](QueueTest& t) { t.engine.renderResult = false; }, QString(),
+         ConversionQueue::failedText()},
+    };
+    for (const Failure& f : failures) {
+        SCOPED_TRACE(f.name);
+        engine.calls.clear();
+        rows.rows.clear();
+        host.events.clear();
+        engine.addAudioResult = engine.renderResult = true;
+        ConversionQueue q(&engine, &rows, &host);
+        addRow("a.avi", 10);
+        addRow("b.avi", 10);
+        addRow("c.avi", 10);
+        if (!f.row2Tag.isEmpty())
+            rows.rows[1].tag = f.row2Tag;
+        q.ConvertCurrentItem();
+        f.setUp(*this);
+        host.events.clear();
+        const int before = renders().size();
+        engine.emitFinished(); // row 1 done; row 2 fails
+        if (f.message.isEmpty())
+            EXPECT_TRUE(host.events.filter("message:").isEmpty());
+        else
+            EXPECT_TRUE(host.events.contains("message:" + f.message));
+        EXPECT_EQ(q.QueueIndex(), "2");
+        EXPECT_EQ(rows.rows[1].progress, f.rowText);
+        EXPECT_TRUE(q.isBusy());
+        EXPECT_FALSE(q.isRendering());
+        EXPECT_EQ(renders().size(), before + (f.message.isEmpty() ? 1 : 0));
+        // No render runs, so a stray finished event changes nothing.
+        const QStringList calls = engine.calls;
+        engine.emitFinished();
+        EXPECT_EQ(engine.calls, calls);
+        // Cancel is the way back.
+        q.CancelConversion();
+        EXPECT_EQ(q.QueueIndex(), "0");
+        EXPECT_FALSE(q.isBusy());
+        EXPECT_EQ(engine.calls.last(), "CancelRender()");
+    }
+}
+
+TEST_F(QueueTest, FirstStepFailureStopsWithTheMessage)
+{
+    addRow("a.avi", 10);
+    engine.addAudioResult = false;
+    queue.ConvertCurrentItem();
+    EXPECT_EQ(host.events, QStringList({"busyOnFirst", "busyOnSecond", "message:Audio format fail",
+                                        "stopPreview"}));
+    EXPECT_EQ(queue.QueueIndex(), "1");
+    EXPECT_TRUE(renders().isEmpty());
+}
+
+TEST_F(QueueTest, CancelAndALateFinishedEventNeverRestartTheBatch)
+{
+    addRow("a.avi", 10);
+    addRow("b.avi", 10);
+    addRow("c.avi", 10);
+    queue.ConvertCurrentItem();
+    engine.emitFinished();
+    engine.emitProgress(30, 100);
+    EXPECT_EQ(rows.progress(), QStringList({"Completed", "30 %", "0%"}));
+
+    host.answer = false; // "Cancel" to the question: nothing changes
+    queue.CancelConversion();
+    EXPECT_EQ(queue.QueueIndex(), "3");
+    EXPECT_TRUE(queue.isRendering());
+    EXPECT_EQ(engine.count("CancelRender()"), 0);
+
+    host.answer = true;
+    host.events.clear();
+    queue.CancelConversion();
+    EXPECT_EQ(host.events,
+              QStringList({"ask:Are you sure to Cancel conversion process?", "unlock",
+                           "hideIndicators", "hideProgress"}));
+    EXPECT_EQ(engine.count("CancelRender()"), 1);
+    EXPECT_EQ(rows.progress(), QStringList({"Completed", "0 %", "0%"}));
+    EXPECT_EQ(queue.QueueIndex(), "0");
+    EXPECT_TRUE(queue.VideoFile().isEmpty());
+
+    const QStringList calls = engine.calls;
+    engine.emitProgress(80, 100);
+    engine.emitFinished();
+    EXPECT_EQ(engine.calls, calls);
+    EXPECT_EQ(rows.progress(), QStringList({"Completed", "0 %", "0%"}));
+
+    // A new Start begins again at row 1.
+    queue.ConvertCurrentItem();
+    EXPECT_EQ(renders().last(), "RenderToFile(" + outPath("a.avi") + ")");
+    EXPECT_EQ(queue.QueueIndex(), "2");
+}
+
+TEST_F(QueueTest, BatchEndingWhileTheCancelQuestionIsOpen)
+{
+    addRow("a.avi", 10);
+    queue.ConvertCurrentItem();
+    host.answer = false; // "No" to the closing question
+    host.duringAsk = [this] {
+        host.answer = true; // then "OK" to the cancel question
+        engine.emitFinished();
+    };
+    queue.CancelConversion();
+    EXPECT_EQ(host.events.count(ClosingQuestion), 1);
+    EXPECT_EQ(engine.count("CancelRender()"), 0);
+    EXPECT_FALSE(host.events.contains("unlock"));
+    EXPECT_EQ(rows.progress(), QStringList({"Completed"}));
+    EXPECT_EQ(queue.QueueIndex(), "0");
+}
+
+TEST_F(QueueTest, StaleFinishedEventWhileIdleDoesNothing)
+{
+    addRow("a.avi", 10);
+    engine.emitFinished();
+    engine.emitProgress(5, 10);
+    EXPECT_TRUE(engine.calls.isEmpty());
+    EXPECT_TRUE(host.events.isEmpty());
+    EXPECT_EQ(rows.progress(), QStringList({"0%"}));
+}
+
+TEST_F(QueueTest, EmptyListAsksForFiles)
+{
+    queue.ConvertCurrentItem();
+    EXPECT_EQ(host.events, QStringList({"message:Please Add Files First"}));
+    EXPECT_TRUE(engine.calls.isEmpty());
+}
+
+TEST_F(QueueTest, ZeroLengthRowIsReportedAndTheRunGoesOn)
+{
+    addRow("a.avi", 10);
+    addRow("broken.avi", 0);
+    addRow("c.avi", 7);
+    queue.ConvertCurrentItem();
+    engine.emitFinished();
+    // Row 2 is skipped; row 3 renders with its own sound, not row 1's.
+    EXPECT_EQ(rows.progress(), QStringList({"Completed", ConversionQueue::skippedText(), "0%"}));
+    EXPECT_EQ(renders().last(), "RenderToFile(" + outPath("c.avi") + ")");
+    EXPECT_EQ(engine.calls.filter("AddAudioClip").last(), "AddAudioClip(/media/in/c.avi,0,7)");
+    EXPECT_EQ(engine.count("AddAudioClip(/media/in/broken.avi"), 0);
+    EXPECT_EQ(rows.rows[1].duration, "- : -");
+    engine.emitFinished();
+    EXPECT_EQ(host.events.count(ClosingQuestion), 1);
+    EXPECT_EQ(queue.QueueIndex(), "0");
+}
+
+TEST_F(QueueTest, ZeroLengthLastRowEndsTheBatch)
+{
+    addRow("a.avi", 10);
+    addRow("broken.avi", 0);
+    queue.ConvertCurrentItem();
+    engine.emitFinished();
+    EXPECT_EQ(renders().size(), 1);
+    EXPECT_EQ(host.events.count(ClosingQuestion), 1);
+    EXPECT_FALSE(host.busy);
+    EXPECT_EQ(queue.QueueIndex(), "0");
+}
+
+TEST_F(QueueTest, FailedRenderShowsInItsRow)
+{
+    addRow("a.avi", 10);
+    addRow("b.avi", 10);
+    queue.ConvertCurrentItem();
+    host.written = false;
+    engine.emitFinished();
+    host.written = true;
+    engine.emitFinished();
+    EXPECT_EQ(rows.progress(), QStringList({ConversionQueue::failedText(), "Completed"}));
+}
+
+TEST_F(QueueTest, RangeTagsChooseStartAndEnd)
+{
+    struct Case { const char* tag; const char* video; const char* duration; };
+    const Case cases[] = {
+        {"/media/in/r.avi*/*Not selected*/*12.5", "AddVideoClip(/media/in/r.avi,0,12.5,0)", "0 : 12"},
+        {"/media/in/r.avi*/*3.25*/*Not selected", "AddVideoClip(/media/in/r.avi,3.25,61,0)", "1 : 1"},
+        {"/media/in/r.avi*/*2*/*5", "AddVideoClip(/media/in/r.avi,2,5,0)", "0 : 5"},
+        {"/media/in/r.avi", "AddVideoClip(/media/in/r.avi,0,61,0)", "1 : 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        rows.rows.clear();
+        engine.calls.clear();
+        ConversionQueue q(&engine, &rows, &host);
+        addRow("r.avi", 61, c.tag);
+        q.ConvertCurrentItem();
+        EXPECT_EQ(engine.calls.filter("AddVideoClip").value(0), c.video);
+        EXPECT_EQ(rows.rows[0].duration, c.duration);
+        q.CancelConversion();
+    }
+}
+
+TEST_F(QueueTest, OutputNamesNeverOverwrite)
+{
+    // An existing file, an input lying in the output folder, and two inputs
+    // with one name from different folders.
+    QFile(outPath("a.avi")).open(QIODevice::WriteOnly);
+    QFile(outPath("b.avi")).open(QIODevice::WriteOnly);
+    addRow("a.mpg", 10);
+    rows.rows.push_back({outPath("b.avi"), "b.avi"});
+    engine.durations[outPath("b.avi")] = 5;
+    addRow("b.mov", 10, "/media/other/b.mov");
+    engine.durations["/media/other/b.mov"] = 10;
+    queue.ConvertCurrentItem();
+    engine.emitFinished();
+    engine.emitFinished();
+    EXPECT_EQ(queue.outputs(),
+              QStringList({outPath("a (2).avi"), outPath("b (2).avi"), outPath("b (3).avi")}));
+}
+
+TEST_F(QueueTest, MissingOutputFolderIsCreatedOrReported)
+{
+    addRow("a.avi", 10);
+    host.folder = out.path() + "/new/deeper";
+    queue.ConvertCurrentItem();
+    EXPECT_TRUE(QDir(host.folder).exists());
+    EXPECT_EQ(renders().size(), 1);
+    queue.CancelConversion();
+
+    host.events.clear();
+    host.folder = out.path() + "/cannot";
+    host.canMakeFolder = false;
+    queue.ConvertCurrentItem();
+    ASSERT_EQ(host.events.size(), 1);
+    EXPECT_TRUE(host.events[0].startsWith("message:The output folder cannot be created"));
+    EXPECT_EQ(renders().size(), 1);
+}
+
+TEST_F(QueueTest, ProgressTextRules)
+{
+    addRow("a.avi", 10);
+    addRow("b.avi", 10);
+    queue.ConvertCurrentItem();
+    struct Step { double pos, total; const char* text; };
+    const Step steps[] = {{0, 200, "0 %"}, {100, 200, "50 %"}, {199.8, 200, "99 %"},
+                          {200, 200, "99 %"} /* position at total is not shown */};
+    for (const Step& s : steps) {
+        engine.emitProgress(s.pos, s.total);
+        EXPECT_EQ(rows.rows[0].progress, s.text) << s.pos;
+    }
+    EXPECT_EQ(queue.progressMaximum(), 200);
+    EXPECT_EQ(ConversionQueue::durationText(125.7), "2 : 5");
+    EXPECT_EQ(ConversionQueue::durationText(59.99), "0 : 59");
+    EXPECT_EQ(ConversionQueue::durationText(3600), "60 : 0");
+}

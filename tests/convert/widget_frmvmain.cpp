@@ -1,0 +1,161 @@
+// The converter window's frame: shape, drag, minimise and close, the output
+// folder with Browse and its opening, and the window's start state.
+#include "FakeVideoEdit.h"
+#include "QtPrinters.h"
+
+#include "controls/GlossButton.h"
+#include "convert/FrmVMain.h"
+#include "shell/AppState.h"
+#include "shell/ControlPack.h"
+#include "shell/RecordingDesktopService.h"
+#include "shell/ScriptedDialogService.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setProgramFolder(QStringLiteral(QUILLON_BIN_DIR));
+        window = std::make_unique<FrmVMain>(&engine);
+        window->setProgramEnd([this] { ++ends; });
+    }
+    void TearDown() override { setProgramFolder(QString()); }
+
+    void mouse(QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons held)
+    {
+        const QPointF global = window->mapToGlobal(QPointF(local));
+        QMouseEvent e(type, QPointF(local), global, button, held, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &e);
+    }
+
+    FakeVideoEdit engine;
+    std::unique_ptr<FrmVMain> window;
+    int ends = 0;
+};
+
+TEST_F(FrameTest, BorderlessShapedWindowOfTheDesignSize)
+{
+    EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(window->size(), QSize(777, 603));           // 11655 x 9045 twips
+    EXPECT_EQ(window->windowTitle(), "Velmora launchpad");
+    EXPECT_EQ(window->GlossButton4->Caption(), "-");
+    EXPECT_EQ(window->GlossButton5->Caption(), "X");
+    EXPECT_EQ(window->GlossButton5->geometry(), QRect(736, 2, 23, 23));
+    EXPECT_EQ(window->GlossButton5->ColorButtonHover(), 0x0000C0u);
+    EXPECT_EQ(window->GlossButton4->ColorButtonHover(), 0xFF0000u);
+    EXPECT_EQ(window->savepath->Text(), DefaultOutputFolder());
+    EXPECT_TRUE(DefaultOutputFolder().endsWith("/Quillon Converted Files"));
+    EXPECT_EQ(WindowMode, 1);
+
+    if (window->picture().isNull())
+        GTEST_SKIP() << "artwork not built";
+    // The magenta outside the outline is cut away; the face stays.
+    const QRegion mask = window->mask();
+    EXPECT_FALSE(mask.isEmpty());
+    EXPECT_FALSE(mask.contains(QPoint(1, 1)));            // the rounded corner
+    EXPECT_FALSE(mask.contains(QPoint(0, 300)));          // column 0 is never part of it
+    EXPECT_TRUE(mask.contains(QPoint(388, 300)));
+    EXPECT_TRUE(mask.contains(window->GlossButton5->geometry().center()));
+}
+
+TEST_F(FrameTest, DraggedByTheLeftButtonAlone)
+{
+    window->move(100, 100);
+    const QPoint surface(400, 20);                        // the title band: no control there
+    ASSERT_EQ(window->childAt(surface), nullptr);
+
+    struct Case {
+        Qt::MouseButtons held;
+        bool moves;
+    } const cases[] = {
+        {Qt::RightButton, false},
+        {Qt::LeftButton | Qt::RightButton, false},
+        {Qt::MiddleButton, false},
+        {Qt::LeftButton, true},
+    };
+    for (const Case& c : cases) {
+        window->move(100, 100);
+        const Qt::MouseButton first = (c.held & Qt::LeftButton) ? Qt::LeftButton
+                                      : (c.held & Qt::RightButton) ? Qt::RightButton
+                                                                   : Qt::MiddleButton;
+        mouse(QEvent::MouseButtonPress, surface, first, c.held);
+        mouse(QEvent::MouseMove, surface, Qt::NoButton, c.held);
+        mouse(QEvent::MouseMove, surface + QPoint(30, 20), Qt::NoButton, c.held);
+        mouse(QEvent::MouseButtonRelease, surface + QPoint(30, 20), first, Qt::NoButton);
+        EXPECT_EQ(window->pos() != QPoint(100, 100), c.moves) << int(c.held);
+        if (c.moves) {
+            EXPECT_EQ(window->pos(), QPoint(130, 120));
+        }
+    }
+}
+
+TEST_F(FrameTest, MinimiseAndCloseEndTheProgram)
+{
+    window->show();
+    window->GlossButton4_Click();
+    EXPECT_TRUE(window->windowState() & Qt::WindowMinimized);
+    EXPECT_EQ(ends, 0);
+
+    // Closing cancels the engine's render and ends the program, once.
+    engine.clearCalls();
+    emit window->GlossButton5->Click();
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(engine.calls, QStringList{"CancelRender()"});
+    EXPECT_FALSE(window->isVisible());
+    window->close();
+    EXPECT_EQ(ends, 1);
+}
+
+TEST_F(FrameTest, BrowsePutsTheFolderOrTheDefaultBack)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ScriptedDialogService dialogs;
+    dialogs.folderAnswers = {dir.path(), "/", QString(), dir.filePath("missing")};
+
+    window->GlossButton2_Click();
+    EXPECT_EQ(window->savepath->Text(), QDir::cleanPath(dir.path()));
+    EXPECT_EQ(dialogs.titles.value(0), "Select Directory");
+    window->GlossButton2_Click();
+    EXPECT_EQ(window->savepath->Text(), "/");
+    window->savepath->setText("/typed/by/hand");
+    window->GlossButton2_Click();                         // cancelled
+    EXPECT_EQ(window->savepath->Text(), DefaultOutputFolder());
+    window->savepath->setText("/typed/by/hand");
+    window->GlossButton2_Click();                         // no folder any more
+    EXPECT_EQ(window->savepath->Text(), DefaultOutputFolder());
+}
+
+TEST_F(FrameTest, OutputFolderLabelOpensOnlyAnExistingFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RecordingDesktopService desktop;
+    const QString missing = dir.filePath("not yet");
+    const QString file = dir.filePath("a file");
+    QFile(file).open(QIODevice::WriteOnly);
+
+    for (const QString& text : {missing, file, QString(), QStringLiteral("x; rm -rf /")}) {
+        window->savepath->setText(text);
+        window->Label71_Click();
+    }
+    EXPECT_TRUE(desktop.opened.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(missing));             // nothing is created
+
+    window->savepath->setText(dir.path());
+    window->Label71_Click();
+    ASSERT_EQ(desktop.opened.size(), 1);
+    EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(dir.path()));
+    EXPECT_EQ(window->savepath->Text(), dir.path());
+}
+
+} // namespace

@@ -1,0 +1,174 @@
+// The range picker: open, save, clear, and rows that change while it is open.
+#include "FakeVideoEdit.h"
+#include "QtPrinters.h"
+
+#include "controls/RangeTool.h"
+#include "convert/RangePicker.h"
+#include "shell/ControlPack.h"
+
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString tagOf(QTreeWidgetItem* item) { return item->data(0, Qt::UserRole).toString(); }
+void setTagOf(QTreeWidgetItem* item, const QString& tag) { item->setData(0, Qt::UserRole, tag); }
+
+struct Fixture
+{
+    QWidget window;
+    QTreeWidget list{&window};
+    FakeVideoEdit* engine = nullptr;
+    RangePicker picker{[this](QObject* parent) {
+                           engine = new FakeVideoEdit(parent);
+                           engine->durations["/clips/a.avi"] = 20.456;
+                           engine->durations["/clips/b.avi"] = 8;
+                           engine->durations["/clips/c.flv"] = 12;
+                           return engine;
+                       },
+                       &window};
+
+    Fixture()
+    {
+        list.setColumnCount(7);
+        for (const char* path : {"/clips/a.avi", "/clips/b.avi", "/clips/c.flv"}) {
+            auto* item = new QTreeWidgetItem(&list);
+            item->setText(5, "0");
+            item->setText(6, "?");
+            setTagOf(item, path);
+        }
+    }
+
+    QTreeWidgetItem* item(int row) { return list.topLevelItem(row - 1); }
+    void open(int row, bool writeTag = true)
+    {
+        picker.open(std::make_unique<TreeRangeRow>(&list, item(row), tagOf, setTagOf), writeTag);
+    }
+};
+
+} // namespace
+
+TEST(RangePicker, OpeningAPlainRowLoadsTheWholeClip)
+{
+    Fixture f;
+    f.open(1);
+    EXPECT_TRUE(f.picker.isVisible());
+    EXPECT_EQ(f.picker.windowTitle(), "Video Splitter");
+    EXPECT_EQ(f.picker.Text1, "1");
+    EXPECT_EQ(f.picker.Label1, "/clips/a.avi");
+    EXPECT_FLOAT_EQ(f.picker.sld->MaxValue(), 20.46f);
+    EXPECT_FLOAT_EQ(f.picker.sld->UpperValue(), 20.46f);
+    EXPECT_FLOAT_EQ(f.picker.sld->LowerValue(), 0.f);
+    EXPECT_EQ(f.picker.Stime->text(), "0");
+    EXPECT_EQ(f.picker.Etime->text(), "20.46");
+    // The thumb moved, so the stretch plays.
+    EXPECT_EQ(f.engine->calls.mid(f.engine->calls.indexOf("ClearTimeline()")),
+              QStringList({"ClearTimeline()", "AddVideoClip(/clips/a.avi,0,20.46,0)",
+                           "AddAudioClip(/clips/a.avi,0,20.46)", "Play()"}));
+}
+
+TEST(RangePicker, SaveWritesColumnsAndRangeTag)
+{
+    Fixture f;
+    f.open(2);
+    f.picker.sld->setLowerValue(1.5f);
+    f.picker.sld->setUpperValue(6.25f);
+    EXPECT_EQ(f.picker.Stime->text(), "1.5");
+    EXPECT_EQ(f.engine->calls.filter("AddVideoClip").last(), "AddVideoClip(/clips/b.avi,1.5,6.25,0)");
+    f.engine->clearCalls();
+    f.picker.SaveSelection();
+    EXPECT_EQ(f.item(2)->text(5), "1.5");
+    EXPECT_EQ(f.item(2)->text(6), "6.25");
+    EXPECT_EQ(tagOf(f.item(2)), "/clips/b.avi*/*1.5*/*6.25");
+    EXPECT_FALSE(f.picker.isVisible());
+    EXPECT_EQ(f.engine->calls, QStringList({"Stop()", "CancelRender()"}));
+    EXPECT_EQ(f.picker.Stime->text(), "0");
+    EXPECT_FLOAT_EQ(f.picker.sld->MaxValue(), 100.f);
+
+    // Reopening restores the range from the tag, and reloads the clip.
+    f.engine->clearCalls();
+    f.open(2);
+    EXPECT_EQ(f.engine->count("MediaDuration(/clips/b.avi)"), 1);
+    EXPECT_EQ(f.picker.Label1, "/clips/b.avi");
+    EXPECT_FLOAT_EQ(f.picker.sld->LowerValue(), 1.5f);
+    EXPECT_FLOAT_EQ(f.picker.sld->UpperValue(), 6.25f);
+    EXPECT_EQ(f.picker.Stime->text(), "1.5");
+    EXPECT_EQ(f.picker.Etime->text(), "6.25");
+
+    // Typed text is written as typed.
+    f.picker.Etime->setText("7");
+    f.picker.SaveSelection();
+    EXPECT_EQ(tagOf(f.item(2)), "/clips/b.avi*/*1.5*/*7");
+}
+
+TEST(RangePicker, NotSelectedPartsShowAndLeaveTheThumbs)
+{
+    Fixture f;
+    setTagOf(f.item(1), "/clips/a.avi*/*Not selected*/*Not selected");
+    f.open(1);
+    EXPECT_EQ(f.picker.Stime->text(), "Not selected");
+    EXPECT_EQ(f.picker.Etime->text(), "Not selected");
+    EXPECT_FLOAT_EQ(f.picker.sld->LowerValue(), 0.f);
+    EXPECT_FLOAT_EQ(f.picker.sld->UpperValue(), 20.46f);
+}
+
+TEST(RangePicker, ClearGivesTheRowTheWholeClip)
+{
+    Fixture f;
+    setTagOf(f.item(3), "/clips/c.flv*/*2*/*5");
+    f.open(3);
+    f.picker.ClearSelection();
+    EXPECT_EQ(f.item(3)->text(5), "0");
+    EXPECT_EQ(f.item(3)->text(6), "12");
+    EXPECT_EQ(tagOf(f.item(3)), "/clips/c.flv*/*0*/*12");
+    EXPECT_FALSE(f.picker.isVisible());
+}
+
+TEST(RangePicker, WithoutTagOnlyTheColumnsAreWritten)
+{
+    Fixture f;
+    f.open(1, false);
+    f.picker.sld->setLowerValue(3);
+    f.picker.SaveSelection();
+    EXPECT_EQ(f.item(1)->text(5), "3");
+    EXPECT_EQ(tagOf(f.item(1)), "/clips/a.avi");
+}
+
+TEST(RangePicker, RowsRemovedOrMovedWhileOpen)
+{
+    // Removed: nothing is written anywhere, and nothing fails.
+    {
+        Fixture f;
+        f.open(2);
+        f.picker.sld->setLowerValue(1);
+        delete f.list.takeTopLevelItem(1);
+        f.picker.SaveSelection();
+        for (int r = 1; r <= 2; ++r) {
+            EXPECT_EQ(f.item(r)->text(5), "0");
+            EXPECT_FALSE(tagOf(f.item(r)).contains("*/*"));
+        }
+    }
+    // Removed and a new row made in its place: still not written.
+    {
+        Fixture f;
+        f.open(2);
+        delete f.list.takeTopLevelItem(1);
+        auto* fresh = new QTreeWidgetItem;
+        setTagOf(fresh, "/clips/new.avi");
+        f.list.insertTopLevelItem(1, fresh);
+        f.picker.ClearSelection();
+        EXPECT_EQ(tagOf(fresh), "/clips/new.avi");
+        EXPECT_TRUE(fresh->text(5).isEmpty());
+    }
+    // Moved: the row itself is written, wherever it now stands.
+    {
+        Fixture f;
+        f.open(1);
+        f.picker.sld->setUpperValue(10);
+        QTreeWidgetItem* moved = f.list.takeTopLevelItem(0);
+        f.list.addTopLevelItem(moved);
+        f.picker.SaveSelection();
+        EXPECT_EQ(tagOf(f.item(3)), "/clips/a.avi*/*0*/*10");
+        EXPECT_EQ(tagOf(f.item(1)), "/clips/b.avi");
+    }
+}
