@@ -1,4 +1,5 @@
 #include "AniGif.h"
+#include "DesignValues.h"
 
 #include "OleColor.h"
 
@@ -10,22 +11,6 @@
 namespace {
 
 constexpr qint64 MaxGifFileSize = qint64(64) * 1024 * 1024;
-
-short buttonCode(Qt::MouseButton b)
-{
-    switch (b) {
-    case Qt::LeftButton: return 1;
-    case Qt::RightButton: return 2;
-    case Qt::MiddleButton: return 4;
-    default: return 0;
-    }
-}
-
-short shiftCode(Qt::KeyboardModifiers m)
-{
-    return short(((m & Qt::ShiftModifier) ? 1 : 0) | ((m & Qt::ControlModifier) ? 2 : 0)
-                 | ((m & Qt::AltModifier) ? 4 : 0));
-}
 
 } // namespace
 

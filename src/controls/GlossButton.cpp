@@ -1,4 +1,5 @@
 #include "GlossButton.h"
+#include "DesignValues.h"
 
 #include "GlossPaint.h"
 #include "OleColor.h"
@@ -20,66 +21,6 @@ bool g_leaveTracking = true;
 
 constexpr quint32 StoredHighLiteColor = 65280; // &HFF00
 
-short buttonCode(Qt::MouseButton b)
-{
-    switch (b) {
-    case Qt::LeftButton: return 1;
-    case Qt::RightButton: return 2;
-    case Qt::MiddleButton: return 4;
-    default: return 0;
-    }
-}
-
-short buttonsCode(Qt::MouseButtons bs)
-{
-    short v = 0;
-    if (bs & Qt::LeftButton)
-        v |= 1;
-    if (bs & Qt::RightButton)
-        v |= 2;
-    if (bs & Qt::MiddleButton)
-        v |= 4;
-    return v;
-}
-
-short shiftCode(Qt::KeyboardModifiers m)
-{
-    short v = 0;
-    if (m & Qt::ShiftModifier)
-        v |= 1;
-    if (m & Qt::ControlModifier)
-        v |= 2;
-    if (m & Qt::AltModifier)
-        v |= 4;
-    return v;
-}
-
-// Case-insensitive view of a design.
-class Design
-{
-public:
-    explicit Design(const QVariantMap& map)
-    {
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            m_values.insert(it.key().toLower(), it.value());
-    }
-    bool has(const char* key) const { return m_values.contains(QString::fromLatin1(key).toLower()); }
-    QVariant get(const char* key) const { return m_values.value(QString::fromLatin1(key).toLower()); }
-    bool boolean(const char* key, bool def) const { return has(key) ? get(key).toBool() : def; }
-    int integer(const char* key, int def) const { return has(key) ? get(key).toInt() : def; }
-    quint32 color(const char* key, quint32 def) const
-    {
-        if (!has(key))
-            return def;
-        const QVariant v = get(key);
-        if (v.metaType().id() == QMetaType::QColor)
-            return toOleColor(v.value<QColor>());
-        return quint32(v.toLongLong());
-    }
-
-private:
-    QMap<QString, QVariant> m_values;
-};
 
 QImage pictureFrom(const QVariant& v)
 {
@@ -167,7 +108,7 @@ bool GlossButton::leaveTrackingAvailable()
 
 void GlossButton::ReadProperties(const QVariantMap& map, bool designMode)
 {
-    const Design d(map);
+    const DesignValues d(map);
     const QFont containerFont = parentWidget() ? parentWidget()->font() : QApplication::font();
     m_enabled = d.boolean("Enabled", true);
     QWidget::setFont(d.has("Font") ? d.get("Font").value<QFont>() : containerFont);

@@ -1,4 +1,5 @@
 #include "RangeTool.h"
+#include "DesignValues.h"
 
 #include "OleColor.h"
 #include "RangePaint.h"
@@ -66,32 +67,6 @@ private:
 
 namespace {
 
-class Design
-{
-public:
-    explicit Design(const QVariantMap& map)
-    {
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            m_values.insert(it.key().toLower(), it.value());
-    }
-    bool has(const char* key) const { return m_values.contains(QString::fromLatin1(key).toLower()); }
-    QVariant get(const char* key) const { return m_values.value(QString::fromLatin1(key).toLower()); }
-    bool boolean(const char* key, bool def) const { return has(key) ? get(key).toBool() : def; }
-    float single(const char* key, float def) const { return has(key) ? get(key).toFloat() : def; }
-    qint64 integer(const char* key, qint64 def) const { return has(key) ? get(key).toLongLong() : def; }
-    quint32 color(const char* key, quint32 def) const
-    {
-        if (!has(key))
-            return def;
-        const QVariant v = get(key);
-        if (v.metaType().id() == QMetaType::QColor)
-            return toOleColor(v.value<QColor>());
-        return quint32(v.toLongLong());
-    }
-
-private:
-    QMap<QString, QVariant> m_values;
-};
 
 constexpr quint32 StoredColor = 0x8000000D;
 constexpr int StoredBorderStyle = 4;
@@ -152,7 +127,7 @@ void RangeTool::InitProperties()
 
 bool RangeTool::ReadProperties(const QVariantMap& map, ControlError* error)
 {
-    const Design d(map);
+    const DesignValues d(map);
     const bool byUserOnly = d.boolean("ByUserOnly", false);
     const float min = d.single("MinValue", 0);
     const float max = d.single("MaxValue", 100);
