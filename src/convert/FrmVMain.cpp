@@ -20,6 +20,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -48,6 +49,15 @@ QVariantMap frameButton(const QString& caption, quint32 hover, quint32 down)
     return {{"Caption", caption}, {"Style", 3}, {"Font", font}, {"ForeColor", 0xFFFFFF},
             {"ColorButtonUp", 0x000000}, {"ColorButtonHover", hover},
             {"ColorButtonDown", down}, {"ColorBright", 0x404040}};
+}
+
+// "Browse ...": the light face with a dark caption.
+QVariantMap browseButton(const QString& caption)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSizeF(8.25);
+    return {{"Caption", caption}, {"Style", 0}, {"Font", font}, {"ForeColor", 0x000000},
+            {"DisplayHand", true}};
 }
 
 GlossButton* place(GlossButton* button, const Design::TwipsBox& box)
@@ -117,6 +127,13 @@ void FrmVMain::setupDesign()
     connect(GlossButton9, &GlossButton::Click, this, &FrmVMain::GlossButton9_Click);
     connect(GlossButton10, &GlossButton::Click, this, &FrmVMain::GlossButton10_Click);
 
+    // Shape1: a plain frame line around the list; the mouse passes through.
+    auto* Shape1 = new QFrame(this);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->setGeometry(designRect(D::Shape1));
+    Shape1->setStyleSheet(QStringLiteral("QFrame#Shape1 { border: 1px solid #86aff4; background: transparent; }"));
+    Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
+
     FilesListLV = new FileListView(this);
     FilesListLV->setGeometry(designRect(D::FilesListLV));
     m_list = std::make_unique<FileList>(FilesListLV, VideoEdit1, this);
@@ -136,7 +153,7 @@ void FrmVMain::setupDesign()
     savepath->setGeometry(designRect(D::savepath));
     savepath->setBorderColor(0xC0C0C0);
     GlossButton2 = place(GlossButton::fromDesign(fraOutputFolder, QStringLiteral("GlossButton2"),
-                                                 largeButton(QStringLiteral("Browse ..."))),
+                                                 browseButton(QStringLiteral("Browse ..."))),
                          D::GlossButton2);
     connect(GlossButton2, &GlossButton::Click, this, &FrmVMain::GlossButton2_Click);
 
@@ -162,6 +179,10 @@ void FrmVMain::setupDesign()
     vkFrame12->setBorderColor(0x404040);
     formatButtons = new FormatButtons(vkFrame12, panel, this);
     formatButtons->Label67->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
+    // The output folder row lies inside vkFrame12's area, and the settings
+    // tabs' headers overlap its lower right corner: both stay on top.
+    fraOutputFolder->raise();
+    panel->raise();
 
     // ---- run: cmdStart, GlossButton3, the busy controls, ProgressBar1 ----
     busy = new BusyState(this, ProgramFolder(), this);

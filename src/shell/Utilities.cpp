@@ -130,6 +130,8 @@ qint32 KivoFind(const QString& text, const QString& find, qint16 mode, qint32 st
     const QString hay = caseSensitive ? text : text.toLower();
     const QString needle = caseSensitive ? find : find.toLower();
     const Qt::CaseSensitivity cs = Qt::CaseSensitive;
+    // The search never yields to the event loop: a click handled half-way
+    // through could change the list its caller is filling.
     qint32 hits = 0;
     qint32 last = 0;
     for (qint32 i = start; i <= qint32(hay.size()); ++i) {

@@ -26,19 +26,22 @@ constexpr TwipsBox btnRemoveSel{1800, 600, 1650, 690};
 constexpr TwipsBox btnClearList{3360, 600, 1650, 690};
 constexpr TwipsBox GlossButton9{8040, 600, 1650, 690};    // Help
 constexpr TwipsBox GlossButton10{9600, 600, 1650, 690};   // About
-constexpr TwipsBox FilesListLV{360, 1380, 11055, 2055};
+constexpr TwipsBox Shape1{240, 1680, 11235, 2055};        // frame line around the list
+constexpr TwipsBox FilesListLV{360, 1740, 11055, 1755};
 constexpr TwipsBox ProgressBar1{360, 3490, 11055, 200};
-constexpr TwipsBox vkFrame12{120, 3735, 11415, 555};      // format buttons strip
+constexpr TwipsBox vkFrame12{240, 3800, 11235, 975};      // format buttons and output folder
 constexpr TwipsBox SSTab1{4080, 4450, 7500, 3000};
 constexpr TwipsBox VideoEdit1{240, 4800, 3735, 2655};
 constexpr TwipsBox Image1{240, 7560, 2010, 1440};         // busy animation place
 constexpr TwipsBox Label72{2280, 8205, 1215, 375};        // "Working........"
 constexpr TwipsBox cmdStart{10100, 7780, 1050, 1050};
-constexpr TwipsBox fraOutputFolder{4080, 7590, 5880, 600};
-constexpr TwipsBox Label71{60, 150, 1500, 300};           // inside fraOutputFolder
-constexpr TwipsBox savepath{1620, 120, 2970, 345};
-constexpr TwipsBox GlossButton2{4680, 90, 1170, 405};     // "Browse ..."
-constexpr TwipsBox GlossButton7{4080, 8310, 1650, 510};   // second "Add Files"
+// The output folder row sits in vkFrame12 under the format buttons, left
+// of the settings tabs.
+constexpr TwipsBox fraOutputFolder{300, 4275, 3735, 465};
+constexpr TwipsBox Label71{0, 90, 1410, 300};             // inside fraOutputFolder
+constexpr TwipsBox savepath{1410, 45, 1350, 345};
+constexpr TwipsBox GlossButton2{2790, 30, 945, 390};      // "Browse ..."
+constexpr TwipsBox GlossButton7{4080, 7650, 1650, 510};   // second "Add Files"
 }
 
 namespace About {

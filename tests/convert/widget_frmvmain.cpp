@@ -4,7 +4,10 @@
 #include "QtPrinters.h"
 
 #include "controls/GlossButton.h"
+#include "convert/FileList.h"
+#include "convert/FormatButtons.h"
 #include "convert/FrmVMain.h"
+#include "convert/SettingsPanel.h"
 #include "shell/AppState.h"
 #include "shell/ControlPack.h"
 #include "shell/RecordingDesktopService.h"
@@ -13,9 +16,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -96,6 +102,64 @@ TEST_F(FrameTest, DraggedByTheLeftButtonAlone)
             EXPECT_EQ(window->pos(), QPoint(130, 120));
         }
     }
+}
+
+TEST_F(FrameTest, ControlsStandWhereTheDesignPutsThem)
+{
+    // Places in twips, relative to the window; 15 twips to a pixel.
+    auto twips = [](int l, int t, int w, int h) {
+        auto px = [](int v) { return int(std::nearbyint(v / 15.0)); };
+        return QRect(px(l), px(t), px(w), px(h));
+    };
+    auto onWindow = [this](const QWidget* w) {
+        return QRect(w->mapTo(window.get(), QPoint(0, 0)), w->size());
+    };
+    auto* shape = window->findChild<QWidget*>("Shape1");
+    ASSERT_NE(shape, nullptr);
+    const struct { const char* name; const QWidget* widget; QRect place; } cases[] = {
+        {"FilesListLV", window->FilesListLV, twips(360, 1740, 11055, 1755)},
+        {"Shape1", shape, twips(240, 1680, 11235, 2055)},
+        {"vkFrame12", window->vkFrame12, twips(240, 3800, 11235, 975)},
+        {"SSTab1", window->panel, twips(4080, 4450, 7500, 3000)},
+        {"GlossButton4", window->GlossButton4, twips(10680, 30, 350, 350)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(onWindow(c.widget), c.place);
+    }
+    // The format buttons are placed inside vkFrame12.
+    EXPECT_EQ(window->formatButtons->button(0)->parentWidget(), window->vkFrame12);
+    EXPECT_EQ(window->formatButtons->button(0)->geometry(), twips(1560, 80, 600, 350));
+    EXPECT_EQ(window->formatButtons->button(15)->geometry(), twips(10560, 80, 600, 350));
+
+    // The output folder row lies in vkFrame12 under the buttons, left of the tabs.
+    const QRect strip = onWindow(window->vkFrame12);
+    const QRect tabs = onWindow(window->panel);
+    for (const QWidget* w : {static_cast<QWidget*>(window->Label71),
+                             static_cast<QWidget*>(window->savepath),
+                             static_cast<QWidget*>(window->GlossButton2)}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        const QRect r = onWindow(w);
+        EXPECT_TRUE(strip.contains(r));
+        EXPECT_FALSE(r.intersects(tabs));
+        EXPECT_GE(r.top(), onWindow(window->formatButtons->button(0)).bottom());
+    }
+    EXPECT_EQ(window->GlossButton2->Caption(), "Browse ...");
+    EXPECT_EQ(window->GlossButton2->Style(), 0);
+    EXPECT_EQ(window->formatButtons->Label67->text(), "Output file Type:");
+    EXPECT_EQ(window->Label71->text(), "Output Folder :");
+
+    // Where the tabs overlap vkFrame12, the tab headers are on top; the list
+    // is on top of its frame line, which lets the mouse through.
+    const QPoint overlap(tabs.left() + 10, tabs.top() + 5);
+    ASSERT_TRUE(strip.contains(overlap));
+    QWidget* hit = window->childAt(overlap);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_TRUE(window->panel->isAncestorOf(hit));
+    const QPoint onList = onWindow(window->FilesListLV).center();
+    EXPECT_TRUE(window->childAt(onList) == window->FilesListLV
+                || window->FilesListLV->isAncestorOf(window->childAt(onList)));
+    EXPECT_EQ(window->childAt(onWindow(shape).topLeft() + QPoint(2, 2)), nullptr);
 }
 
 TEST_F(FrameTest, MinimiseAndCloseEndTheProgram)
