@@ -127,6 +127,20 @@ AVRational orSquare(AVRational r)
     return r.num > 0 && r.den > 0 ? r : AVRational{1, 1};
 }
 
+// The layout the render uses for `channels` (an unspecified order counts as it).
+bool isDefaultLayout(const AVChannelLayout& layout, int channels)
+{
+    if (layout.nb_channels != channels)
+        return false;
+    if (layout.order == AV_CHANNEL_ORDER_UNSPEC)
+        return true;
+    AVChannelLayout wanted{};
+    av_channel_layout_default(&wanted, channels);
+    const bool same = av_channel_layout_compare(&layout, &wanted) == 0;
+    av_channel_layout_uninit(&wanted);
+    return same;
+}
+
 int evenAtLeast2(double v)
 {
     int i = int(std::lround(v / 2)) * 2;
@@ -153,7 +167,7 @@ FramePtr makeVideoFrame(int width, int height)
     return f;
 }
 
-FramePtr makeAudioFrame(int channels, int sampleRate, int samples)
+FramePtr makeAudioFrame(int channels, int sampleRate, int samples, bool silent)
 {
     FramePtr f = makeFrame();
     if (!f)
@@ -164,7 +178,8 @@ FramePtr makeAudioFrame(int channels, int sampleRate, int samples)
     av_channel_layout_default(&f->ch_layout, channels);
     if (av_frame_get_buffer(f.get(), 0) < 0)
         return nullptr;
-    av_samples_set_silence(f->extended_data, 0, samples, channels, AV_SAMPLE_FMT_FLTP);
+    if (silent)
+        av_samples_set_silence(f->extended_data, 0, samples, channels, AV_SAMPLE_FMT_FLTP);
     return f;
 }
 
@@ -461,6 +476,21 @@ bool AudioClipSource::decodeMore(std::string& why)
         else if (t > m_start && !pushSilence(std::llround((t - m_start) * m_format.sampleRate), why))
             return false;   // the sound begins after the clip: keep it in step
         m_started = true;
+    }
+    if (!m_swr && f->format == AV_SAMPLE_FMT_FLTP && f->sample_rate == m_format.sampleRate
+        && isDefaultLayout(f->ch_layout, m_format.channels)) {
+        // Already in the render's format: straight into the queue, no conversion.
+        bool ok = true;
+        if (skip < n) {
+            std::vector<void*> in(size_t(m_format.channels));
+            for (size_t c = 0; c < in.size(); ++c)
+                in[c] = f->extended_data[c] + ptrdiff_t(skip) * ptrdiff_t(sizeof(float));
+            ok = av_audio_fifo_write(m_fifo.get(), in.data(), n - skip) >= n - skip;
+            if (!ok)
+                why = "out of memory";
+        }
+        av_frame_unref(f);
+        return ok;
     }
     bool ok = ensureResampler(f, why);
     if (ok && skip < n) {

@@ -11,7 +11,8 @@
 
 // Shared picture helpers.
 FramePtr makeVideoFrame(int width, int height);   // yuv420p, black
-FramePtr makeAudioFrame(int channels, int sampleRate, int samples);   // fltp, silent
+// fltp; silent unless `silent` is false (then the samples are left as allocated).
+FramePtr makeAudioFrame(int channels, int sampleRate, int samples, bool silent = true);
 
 class VideoClipSource
 {

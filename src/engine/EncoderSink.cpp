@@ -443,19 +443,26 @@ bool EncoderSink::video(const AVFrame* frame, std::string& why)
 bool EncoderSink::encodeAudioChunk(int samples, std::string& why)
 {
     AVCodecContext* enc = m_audio.get();
-    FramePtr f = makeFrame();
-    if (!f) {
-        why = "out of memory";
-        return false;
+    // The frame of the last call serves again when the encoder holds no
+    // reference to it; otherwise a fresh one.
+    if (!m_encodeFrame || m_encodeFrame->nb_samples != samples
+        || !av_frame_is_writable(m_encodeFrame.get())) {
+        m_encodeFrame = makeFrame();
+        if (!m_encodeFrame) {
+            why = "out of memory";
+            return false;
+        }
+        m_encodeFrame->format = enc->sample_fmt;
+        m_encodeFrame->sample_rate = enc->sample_rate;
+        m_encodeFrame->nb_samples = samples;
+        if (av_channel_layout_copy(&m_encodeFrame->ch_layout, &enc->ch_layout) < 0
+            || av_frame_get_buffer(m_encodeFrame.get(), 0) < 0) {
+            m_encodeFrame.reset();
+            why = "out of memory";
+            return false;
+        }
     }
-    f->format = enc->sample_fmt;
-    f->sample_rate = enc->sample_rate;
-    f->nb_samples = samples;
-    if (av_channel_layout_copy(&f->ch_layout, &enc->ch_layout) < 0
-        || av_frame_get_buffer(f.get(), 0) < 0) {
-        why = "out of memory";
-        return false;
-    }
+    AVFrame* f = m_encodeFrame.get();
     if (m_sampleConvert) {
         if (!m_chunk || m_chunk->nb_samples < samples) {
             m_chunk = makeFrame();
@@ -479,7 +486,7 @@ bool EncoderSink::encodeAudioChunk(int samples, std::string& why)
     }
     f->pts = m_audioPts;
     m_audioPts += samples;
-    int ret = avcodec_send_frame(enc, f.get());
+    int ret = avcodec_send_frame(enc, f);
     if (ret < 0) {
         why = "audio encoding failed: " + avErrorText(ret);
         return false;
@@ -585,6 +592,8 @@ void EncoderSink::release()
     m_videoStream = m_audioStream = nullptr;
     m_sampleConvert.reset();
     m_fifo.reset();
+    m_chunk.reset();
+    m_encodeFrame.reset();
 }
 
 void EncoderSink::abort()

@@ -71,4 +71,5 @@ private:
     bool m_variableFrames = false;
     int64_t m_audioPts = 0;
     FramePtr m_chunk;            // fltp, one encoder frame
+    FramePtr m_encodeFrame;      // handed to the encoder; reused once it lets go
 };

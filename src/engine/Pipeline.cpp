@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr int kAudioChunk = 1024;
+constexpr int kAudioChunk = 1024;        // beside pictures: keeps the two in step
+constexpr int kSoundOnlyChunk = 16384;   // sound alone: fewer, larger hand-offs
 constexpr int kMaxSide = 8192;
 constexpr int kMaxChannels = 8;
 
@@ -354,6 +355,7 @@ bool runRender(const Timeline& timeline, const RenderFormat& format, RenderSink&
     const int64_t frames = format.hasVideo ? format.videoFrames : 0;
     const int64_t samples = format.hasAudio ? format.audioSamples : 0;
     const AVRational fps = format.frameRate;
+    const int chunk = frames > 0 ? kAudioChunk : kSoundOnlyChunk;
     int64_t vk = 0, as = 0;
     while (vk < frames || as < samples) {
         if (control.cancel && control.cancel->load())
@@ -372,8 +374,9 @@ bool runRender(const Timeline& timeline, const RenderFormat& format, RenderSink&
             ++vk;
             position = double(vk) * fps.den / fps.num;
         } else {
-            const int n = int(std::min<int64_t>(kAudioChunk, samples - as));
-            FramePtr f = makeAudioFrame(format.channels, format.sampleRate, n);
+            const int n = int(std::min<int64_t>(chunk, samples - as));
+            // read() writes every sample: no need to clear the frame first.
+            FramePtr f = makeAudioFrame(format.channels, format.sampleRate, n, false);
             if (!f)
                 return fail("out of memory");
             if (!audio.read(f.get(), why))

@@ -11,6 +11,10 @@
 #include <mutex>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace transitionkit {
 namespace {
 
@@ -302,6 +306,67 @@ std::shared_ptr<const std::vector<uint16_t>> radiusTable(int w, int h)
     return table;
 }
 
+// One sample of the twist: offsets doubled (dx2 = 2x + 1 - w), `turn` packs
+// the cosine (low half) and sine (high half) as 2.14 fixed point. Gives the
+// source index of the sample and of its mirror half a turn about the centre
+// (offsets negated), which has the same radius and so the same turn.
+inline void whirlSample(int32_t turn, int64_t dx2, int64_t dy2, int w, int h, int32_t& index,
+                        int32_t& mirror)
+{
+    const int64_t c = int16_t(turn & 0xffff), s = int16_t(uint32_t(turn) >> 16);
+    const int64_t vx = c * dx2 - s * dy2, vy = s * dx2 + c * dy2;
+    const int64_t cxFix = int64_t(w) << 14, cyFix = int64_t(h) << 14;
+    auto clampTo = [](int64_t v, int hi) { return int32_t(v < 0 ? 0 : (v > hi ? hi : v)); };
+    index = clampTo((cyFix + vy) >> 15, h - 1) * w + clampTo((cxFix + vx) >> 15, w - 1);
+    mirror = clampTo((cyFix - vy) >> 15, h - 1) * w + clampTo((cxFix - vx) >> 15, w - 1);
+}
+
+// Source indices of one row; mirror[x] belongs to sample w - 1 - x of row h - 1 - y.
+void whirlRow(const uint16_t* radii, const int32_t* turn, int w, int h, int y, int32_t* index,
+              int32_t* mirror)
+{
+    const int dy2 = 2 * y + 1 - h;
+    int x = 0;
+#if defined(__SSE2__)
+    // Four samples at a time; every product and sum fits the 16/32-bit lanes
+    // for sides up to 16384.
+    if (w <= 16384 && h <= 16384) {
+        const __m128i cxFix = _mm_set1_epi32(w << 14), cyFix = _mm_set1_epi32(h << 14);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i maxX = _mm_set1_epi16(int16_t(w - 1)), maxY = _mm_set1_epi16(int16_t(h - 1));
+        const __m128i rowStep = _mm_set1_epi32(int32_t(uint32_t(w) << 16) | 1);   // (1, w) pairs
+        const int16_t ndy = int16_t(-dy2), pdy = int16_t(dy2);
+        const int dx0 = 1 - w;
+        // (dx2, -dy2) and (dy2, dx2) pairs: madd with (cos, sin) gives the turned offset.
+        __m128i forX = _mm_set_epi16(ndy, int16_t(dx0 + 6), ndy, int16_t(dx0 + 4), ndy,
+                                     int16_t(dx0 + 2), ndy, int16_t(dx0));
+        __m128i forY = _mm_set_epi16(int16_t(dx0 + 6), pdy, int16_t(dx0 + 4), pdy,
+                                     int16_t(dx0 + 2), pdy, int16_t(dx0), pdy);
+        const __m128i stepX = _mm_set1_epi32(8), stepY = _mm_set1_epi32(8 << 16);
+        for (; x + 4 <= w; x += 4) {
+            const __m128i t = _mm_set_epi32(turn[radii[x + 3]], turn[radii[x + 2]],
+                                            turn[radii[x + 1]], turn[radii[x]]);
+            const __m128i vx = _mm_madd_epi16(t, forX), vy = _mm_madd_epi16(t, forY);
+            forX = _mm_add_epi16(forX, stepX);
+            forY = _mm_add_epi16(forY, stepY);
+            // Low four lanes: this row; high four: the mirror.
+            __m128i sx = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(cxFix, vx), 15),
+                                         _mm_srai_epi32(_mm_sub_epi32(cxFix, vx), 15));
+            __m128i sy = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(cyFix, vy), 15),
+                                         _mm_srai_epi32(_mm_sub_epi32(cyFix, vy), 15));
+            sx = _mm_min_epi16(_mm_max_epi16(sx, zero), maxX);
+            sy = _mm_min_epi16(_mm_max_epi16(sy, zero), maxY);
+            const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(sx, sy), rowStep);
+            const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(sx, sy), rowStep);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(index + x), lo);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(mirror + x), hi);
+        }
+    }
+#endif
+    for (; x < w; ++x)
+        whirlSample(turn[radii[x]], 2 * x + 1 - w, dy2, w, h, index[x], mirror[x]);
+}
+
 void whirlPlane(const Plane& p, double progress)
 {
     const double cx = p.w / 2.0, cy = p.h / 2.0;
@@ -310,17 +375,19 @@ void whirlPlane(const Plane& p, double progress)
     const double e = progress * progress * (3 - 2 * progress);
     const int m = clampInt(int(std::lround(e * 256)), 0, 256);
     const auto radii = radiusTable(p.w, p.h);
-    // Twist per radius (half samples) as a 1.15 fixed-point turn.
+    // Twist per radius (half samples), packed for whirlSample. No radius of
+    // the table reaches `steps`, so no sample needs a bound check.
     const int steps = int(rMax * 2) + 2;
-    std::vector<int32_t> cs(static_cast<size_t>(steps)), sn(static_cast<size_t>(steps));
+    thread_local std::vector<int32_t> turn;
+    turn.resize(size_t(steps));
+    auto fixed = [](double v) { return uint16_t(int16_t(std::lround(v * 16384))); };
     for (int i = 0; i < steps; ++i) {
         const double f = std::max(0.0, 1.0 - i / 2.0 / rMax);
         const double a = strength * f * f;
-        cs[size_t(i)] = int32_t(std::lround(std::cos(a) * 32768));
-        sn[size_t(i)] = int32_t(std::lround(std::sin(a) * 32768));
+        turn[size_t(i)] = int32_t(uint32_t(fixed(std::cos(a))) | (uint32_t(fixed(std::sin(a))) << 16));
     }
     // The fade first, in order, into a scratch plane; the twist then reads
-    // one picture instead of two (its reads scatter, so each one counts).
+    // one picture instead of two.
     thread_local std::vector<uint8_t> faded;
     faded.resize(size_t(p.w) * size_t(p.h));
     for (int y = 0; y < p.h; ++y) {
@@ -330,24 +397,22 @@ void whirlPlane(const Plane& p, double progress)
         for (int x = 0; x < p.w; ++x)
             rf[x] = mix(ra[x], rb[x], m);
     }
-    // Source = centre + turn * offset, offsets held doubled: dx2 = 2x + 1 - w.
-    const int32_t cxFix = p.w << 15, cyFix = p.h << 15;
-    constexpr int kTile = 32;   // small tiles keep the turned reads near each other
-    for (int ty = 0; ty < p.h; ty += kTile)
-        for (int tx = 0; tx < p.w; tx += kTile)
-            for (int y = ty; y < std::min(p.h, ty + kTile); ++y) {
-                uint8_t* ro = p.rowOut(y);
-                const uint16_t* rr = radii->data() + size_t(y) * size_t(p.w);
-                const int32_t dy2 = 2 * y + 1 - p.h;
-                for (int x = tx; x < std::min(p.w, tx + kTile); ++x) {
-                    const int ri = std::min(steps - 1, int(rr[x]));
-                    const int32_t c = cs[size_t(ri)], s = sn[size_t(ri)];
-                    const int32_t dx2 = 2 * x + 1 - p.w;
-                    const int sx = clampInt((cxFix + c * dx2 - s * dy2) >> 16, 0, p.w - 1);
-                    const int sy = clampInt((cyFix + s * dx2 + c * dy2) >> 16, 0, p.h - 1);
-                    ro[x] = faded[size_t(sy) * size_t(p.w) + size_t(sx)];
-                }
-            }
+    // The upper half's rows, each with its mirror in the lower half (for an
+    // odd height the middle row is its own mirror: both give the same values).
+    thread_local std::vector<int32_t> index, mirror;
+    index.resize(size_t(p.w));
+    mirror.resize(size_t(p.w));
+    const uint8_t* src = faded.data();
+    for (int y = 0; y < (p.h + 1) / 2; ++y) {
+        whirlRow(radii->data() + size_t(y) * size_t(p.w), turn.data(), p.w, p.h, y, index.data(),
+                 mirror.data());
+        uint8_t* ro = p.rowOut(y);
+        for (int x = 0; x < p.w; ++x)
+            ro[x] = src[index[size_t(x)]];
+        uint8_t* rm = p.rowOut(p.h - 1 - y) + (p.w - 1);
+        for (int x = 0; x < p.w; ++x)
+            rm[-x] = src[mirror[size_t(x)]];
+    }
 }
 
 } // namespace

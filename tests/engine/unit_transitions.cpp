@@ -326,3 +326,43 @@ TEST(TransitionRefusals, BadNumbersAndFramesLeaveTheOutputAlone)
 }
 
 } // namespace
+
+// The whirlwind against the plain geometry of the twist, worked out in
+// doubles: each sample shows the fade of A and B at the point turned about
+// the centre by an angle that falls off with the radius. Sizes cover whole
+// groups of four samples, a tail of odd samples, an odd middle row and a
+// frame too wide for the packed arithmetic.
+TEST(WhirlwindFade, FollowsTheTwistAtEverySize)
+{
+    constexpr int kWhirl = 67;
+    constexpr double kPi = 3.14159265358979323846;
+    const std::pair<int, int> sizes[] = {{1280, 720}, {321, 241}, {37, 5}, {16390, 3}};
+    for (const auto& [w, h] : sizes)
+        for (double p : {0.2, 0.5, 0.8}) {
+            TestFrame a = pictureA(w, h), b = pictureB(w, h);
+            const TestFrame out = compose(kWhirl, a, b, p);
+            const double strength = 2.5 * kPi * std::sin(kPi * p);
+            const int m = int(std::lround(p * p * (3 - 2 * p) * 256));
+            size_t same = 0, total = 0;
+            for (int i = 0; i < 3; ++i) {
+                const int pw = out.pw(i), ph = out.ph(i);
+                const double rMax = std::max(1.0, std::hypot(pw / 2.0, ph / 2.0));
+                for (int y = 0; y < ph; ++y)
+                    for (int x = 0; x < pw; ++x) {
+                        const double dx = x + 0.5 - pw / 2.0, dy = y + 0.5 - ph / 2.0;
+                        // The turn steps with the radius in half samples.
+                        const double r = double(std::lround(std::hypot(dx, dy) * 2)) / 2;
+                        const double f = std::max(0.0, 1.0 - r / rMax);
+                        const double turn = strength * f * f;
+                        const int sx = std::clamp(int(std::floor(pw / 2.0 + std::cos(turn) * dx - std::sin(turn) * dy)), 0, pw - 1);
+                        const int sy = std::clamp(int(std::floor(ph / 2.0 + std::sin(turn) * dx + std::cos(turn) * dy)), 0, ph - 1);
+                        const int va = a.at(i, sx, sy), vb = b.at(i, sx, sy);
+                        const int want = va + (((vb - va) * m + 128) >> 8);
+                        same += out.at(i, x, y) == want;
+                        ++total;
+                    }
+            }
+            // Rounding of the turn may move a sample on a boundary by one step.
+            EXPECT_GT(double(same) / double(total), 0.97) << w << "x" << h << " at " << p;
+        }
+}
