@@ -1,0 +1,104 @@
+// Play and Stop through the engine as the windows call them: the picture
+// ticks arrive as FrameTick, and Stop or a timeline rebuilt during playback
+// ends the old playback (no tick of it follows).
+
+#include "engine/VideoEdit.h"
+#include "testkit/MediaFixtures.h"
+
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace testkit;
+
+namespace {
+
+void pump(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+template <typename F>
+bool runUntil(F done, int guardMs = 30000)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(guardMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+class VideoEditPlay : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        still = dir.filePath("still.png").toStdString();
+        ASSERT_TRUE(makeImage(still, 160, 120, 90));
+        area.resize(160, 120);
+        engine.setDisplayArea(&area);
+        QObject::connect(&engine, &IVideoEdit::FrameTick, [this](double) { ++ticks; });
+    }
+
+    void buildTimeline()
+    {
+        engine.ClearTimeline();
+        ASSERT_TRUE(engine.AddVideoClip(QString::fromStdString(still), 0, 5, 0));
+        ASSERT_TRUE(engine.AddAudioClip(QString::fromStdString(still), 0, 5));
+    }
+
+    QTemporaryDir dir;
+    std::string still;
+    QWidget area;
+    VideoEdit engine;
+    int ticks = 0;
+};
+
+TEST_F(VideoEditPlay, StopEndsThePlayback)
+{
+    buildTimeline();
+    engine.Play();
+    ASSERT_TRUE(runUntil([&] { return ticks > 0; }));
+    engine.Stop();
+    pump(50);
+    const int after = ticks;
+    pump(400);
+    EXPECT_EQ(ticks, after);
+}
+
+TEST_F(VideoEditPlay, RebuildingTheTimelineStopsTheOldPlayback)
+{
+    buildTimeline();
+    engine.Play();
+    ASSERT_TRUE(runUntil([&] { return ticks > 0; }));
+    engine.ClearTimeline();
+    pump(50);
+    const int after = ticks;
+    pump(400);
+    EXPECT_EQ(ticks, after);
+    EXPECT_EQ(engine.TimelineDuration(), 0.0);
+}
+
+TEST_F(VideoEditPlay, PlayWithoutAreaOrTimelineIsHarmless)
+{
+    engine.setDisplayArea(nullptr);
+    engine.Play();          // empty timeline: nothing plays
+    engine.Stop();
+    buildTimeline();
+    engine.Play();          // no area: plays unseen
+    ASSERT_TRUE(runUntil([&] { return ticks > 0; }));
+    engine.Stop();
+}
+
+} // namespace
