@@ -353,11 +353,20 @@ void ConversionQueue::CancelConversion()
     // The batch may have ended while the question was open.
     if (!m_busy)
         return;
+    const bool wasRendering = m_rendering;
     m_rendering = false;
     if (m_engine)
         m_engine->CancelRender();
     m_host->unlockControls();
-    setProgressValue(0);
+    // "0 %" goes only into a row whose render was running. After a failed
+    // step no render runs, and the row before the failed one is finished:
+    // it keeps "Completed" (or its own note).
+    if (wasRendering) {
+        setProgressValue(0);
+    } else {
+        m_progValue = 0;
+        m_host->progressChanged(m_progMin, m_progMax, m_progValue);
+    }
     m_host->hideBusyIndicators();
     setQueueIndex(QStringLiteral("0"));
     m_videoFile.clear();

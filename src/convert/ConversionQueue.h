@@ -96,6 +96,9 @@ public:
     // The Start button.
     void ConvertCurrentItem();
     void PrepareCurrentItem();
+    // CurrentPath and CurrentName follow QueueIndex alone. A click on the
+    // list does not touch them: a row clicked during a run would otherwise
+    // be converted next, under the queued row's name.
     void LoadQueueItem();
     void CancelConversion();
     void ShowRowProgress();

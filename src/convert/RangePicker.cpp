@@ -6,9 +6,12 @@
 #include "shell/ControlPack.h"
 #include "shell/RangeTag.h"
 #include "shell/Utilities.h"
+#include "shell/WindowFrame.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <atomic>
 
@@ -155,6 +158,27 @@ RangePicker::RangePicker(EngineFactory makeEngine, QWidget* parent)
     btnSaveSel = new VkCommand(QStringLiteral("Save selection"), vkFrame1);
     btnSaveSel->setObjectName(QStringLiteral("btnSaveSel"));
     btnSaveSel->setGeometry(twipsRect(2520, 5160, 1695, 495));
+    // Return in a time box must not press a button: the window has no default one.
+    for (VkCommand* b : {vkCommand1, btnSaveSel}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+
+    // Below the window's lower edge, where nobody sees or reaches them.
+    Slider1 = new VkHScroll(this);
+    Slider1->setObjectName(QStringLiteral("Slider1"));
+    Slider1->setGeometry(twipsRect(120, 6300, 4575, 255));
+    Command4 = new VkCommand(QString(), this);
+    Command4->setObjectName(QStringLiteral("Command4"));
+    Command4->setGeometry(twipsRect(120, 6600, 375, 375));
+    Command6 = new VkCommand(QString(), this);
+    Command6->setObjectName(QStringLiteral("Command6"));
+    Command6->setGeometry(twipsRect(600, 6600, 375, 375));
+    for (VkCommand* b : {Command4, Command6})
+        b->setAutoDefault(false);
+    for (QWidget* w : {static_cast<QWidget*>(Slider1), static_cast<QWidget*>(Command4),
+                       static_cast<QWidget*>(Command6)})
+        w->setFocusPolicy(Qt::NoFocus);
 
     m_engine = makeEngine ? makeEngine(this) : nullptr;
     if (m_engine)
@@ -163,6 +187,11 @@ RangePicker::RangePicker(EngineFactory makeEngine, QWidget* parent)
     connect(sld, &RangeTool::Change, this, &RangePicker::onRangeChange);
     connect(btnSaveSel, &VkCommand::Click, this, &RangePicker::SaveSelection);
     connect(vkCommand1, &VkCommand::Click, this, &RangePicker::ClearSelection);
+    connect(Command4, &VkCommand::Click, this, &RangePicker::Command4_Click);
+    connect(Command6, &VkCommand::Click, this, &RangePicker::Command6_Click);
+    // Moving the seek bar would seek and pause the preview; the engine's
+    // preview plays a whole stretch only, so the bar moves alone.
+    reset();
 }
 
 RangePicker::EngineFactory RangePicker::defaultEngineFactory()
@@ -188,6 +217,11 @@ void RangePicker::reset()
     sld->model().LayoutThumbs();
     sld->update();
     Label1.clear();
+    Slider1->setMin(0);
+    Slider1->setMax(100);
+    Slider1->setValue(0);
+    Slider1->hide();
+    Command6->setEnabled(false);
 }
 
 void RangePicker::open(std::unique_ptr<RangeRow> row, bool writeTag)
@@ -201,6 +235,10 @@ void RangePicker::open(std::unique_ptr<RangeRow> row, bool writeTag)
         return;
     }
     Text1 = QString::number(m_row->rowNumber());
+    if (!m_placed) {
+        centreOnScreen(this);
+        m_placed = true;
+    }
     show();
     raise();
     activateWindow();
@@ -228,8 +266,30 @@ void RangePicker::LoadRangeClip()
     Etime->setText(lengthText(length));
     double end = 0;
     toNumber(Etime->text(), end);
+    Slider1->setMax(end);
     sld->setMaxValue(float(end));
     sld->setUpperValue(float(end));
+    const bool flv = Label1.contains(QStringLiteral(".flv"), Qt::CaseInsensitive);
+    for (QWidget* w : {static_cast<QWidget*>(Slider1), static_cast<QWidget*>(Command4),
+                       static_cast<QWidget*>(Command6)})
+        w->setVisible(!flv);
+}
+
+void RangePicker::Command4_Click()
+{
+    const double v = Slider1->Value();
+    Stime->setText(ShortNumber(v));
+    Slider1->setMin(v);
+    Slider1->setValue(v);
+    Command6->setEnabled(true);
+}
+
+void RangePicker::Command6_Click()
+{
+    const double v = Slider1->Value();
+    Etime->setText(ShortNumber(v));
+    Slider1->setMax(v);
+    Slider1->setValue(v);
 }
 
 void RangePicker::onRangeChange(float lower, float upper)
@@ -274,8 +334,13 @@ void RangePicker::SaveSelection()
     }
     Etime->setText(QStringLiteral("0"));
     Stime->setText(QStringLiteral("0"));
-    sld->setMaxValue(100);
-    sld->setMinValue(0);
+    {
+        // The picker is hidden now: a thumb pulled in by the new bounds must
+        // not start a preview nobody sees but everybody hears.
+        const QSignalBlocker quiet(sld);
+        sld->setMaxValue(100);
+        sld->setMinValue(0);
+    }
     m_row.reset();
 }
 
@@ -305,4 +370,19 @@ void RangePicker::closeEvent(QCloseEvent* event)
     stopPreview();
     m_row.reset();
     QDialog::closeEvent(event);
+}
+
+void RangePicker::keyPressEvent(QKeyEvent* event)
+{
+    // Escape neither hides the window (the preview would play on unseen)
+    // nor does Return press a button.
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
 }

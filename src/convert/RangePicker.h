@@ -14,6 +14,7 @@ class QTreeWidgetItem;
 class RangeTool;
 class VkCommand;
 class VkFrame;
+class VkHScroll;
 class VkTextBox;
 
 // One row of a list as the picker edits it. The picker keeps it while open
@@ -82,6 +83,13 @@ public:
     VkCommand* btnSaveSel = nullptr;  // "Save selection"
     QWidget* videoArea = nullptr;
     VkFrame* vkFrame1 = nullptr;
+    // The seek bar and its two mark buttons lie outside the visible area;
+    // loading a clip shows them, or hides them for an ".flv" path.
+    VkHScroll* Slider1 = nullptr;
+    VkCommand* Command4 = nullptr;    // mark begin
+    VkCommand* Command6 = nullptr;    // mark end
+    void Command4_Click();
+    void Command6_Click();
 
     bool hasRow() const { return m_row != nullptr; }
 
@@ -91,6 +99,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void reset();
@@ -101,4 +110,5 @@ private:
     IVideoEdit* m_engine = nullptr;
     std::unique_ptr<RangeRow> m_row;
     bool m_writeTag = true;
+    bool m_placed = false;
 };

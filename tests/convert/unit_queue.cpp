@@ -220,8 +220,10 @@ TEST_F(QueueTest, StoppingFailuresKeepTheBatchOnTheFailedRow)
         const QStringList calls = engine.calls;
         engine.emitFinished();
         EXPECT_EQ(engine.calls, calls);
-        // Cancel is the way back.
+        // Cancel is the way back; no render runs, so the finished row 1
+        // keeps "Completed" and the failed row its own text.
         q.CancelConversion();
+        EXPECT_EQ(rows.progress(), QStringList({"Completed", f.rowText, "0%"}));
         EXPECT_EQ(q.QueueIndex(), "0");
         EXPECT_FALSE(q.isBusy());
         EXPECT_EQ(engine.calls.last(), "CancelRender()");

@@ -6,6 +6,8 @@
 #include "convert/RangePicker.h"
 #include "shell/ControlPack.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -171,4 +173,75 @@ TEST(RangePicker, RowsRemovedOrMovedWhileOpen)
         EXPECT_EQ(tagOf(f.item(3)), "/clips/a.avi*/*0*/*10");
         EXPECT_EQ(tagOf(f.item(1)), "/clips/b.avi");
     }
+}
+
+TEST(RangePicker, SavingALongClipLeavesNoPreviewPlaying)
+{
+    // Over 100 s: the slider's reset to 0..100 pulls the upper thumb in.
+    Fixture f;
+    f.engine->durations["/clips/long.avi"] = 150;
+    setTagOf(f.item(1), "/clips/long.avi");
+    f.open(1);
+    EXPECT_FLOAT_EQ(f.picker.sld->UpperValue(), 150.f);
+    f.engine->clearCalls();
+    f.picker.SaveSelection();
+    EXPECT_EQ(f.engine->calls, QStringList({"Stop()", "CancelRender()"}));
+    EXPECT_EQ(f.picker.Stime->text(), "0");
+    EXPECT_EQ(f.picker.Etime->text(), "0");
+    EXPECT_EQ(tagOf(f.item(1)), "/clips/long.avi*/*0*/*150");
+}
+
+TEST(RangePicker, SeekBarAndMarkButtonsHideForFlv)
+{
+    struct Case { const char* path; bool shown; };
+    const Case cases[] = {{"/clips/a.avi", true}, {"/clips/c.flv", false},
+                          {"/clips/Up.FLV", false}, {"/clips/x.flv.avi", false}};
+    Fixture f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        f.engine->durations[c.path] = 12;
+        setTagOf(f.item(1), c.path);
+        f.open(1);
+        EXPECT_EQ(f.picker.Slider1->isVisibleTo(&f.picker), c.shown);
+        EXPECT_EQ(f.picker.Command4->isVisibleTo(&f.picker), c.shown);
+        EXPECT_EQ(f.picker.Command6->isVisibleTo(&f.picker), c.shown);
+        EXPECT_FALSE(f.picker.Command6->isEnabled());
+        EXPECT_DOUBLE_EQ(f.picker.Slider1->Max(), 12);
+        // Nothing of them lies inside the window.
+        EXPECT_FALSE(f.picker.rect().intersects(f.picker.Slider1->geometry()));
+        f.picker.close();
+    }
+}
+
+TEST(RangePicker, MarkButtonsCopyTheSeekBar)
+{
+    Fixture f;
+    f.open(1);
+    f.picker.Slider1->setValue(4.25);
+    f.picker.Command4_Click();
+    EXPECT_EQ(f.picker.Stime->text(), "4.25");
+    EXPECT_DOUBLE_EQ(f.picker.Slider1->Min(), 4.25);
+    EXPECT_TRUE(f.picker.Command6->isEnabled());
+    f.picker.Slider1->setValue(9.5);
+    f.picker.Command6_Click();
+    EXPECT_EQ(f.picker.Etime->text(), "9.5");
+    EXPECT_DOUBLE_EQ(f.picker.Slider1->Max(), 9.5);
+    EXPECT_DOUBLE_EQ(f.picker.Slider1->Value(), 9.5);
+}
+
+TEST(RangePicker, ReturnAndEscapeInATimeBoxDoNothing)
+{
+    Fixture f;
+    f.window.show();
+    f.open(2);
+    f.picker.Etime->setText("6");
+    for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        SCOPED_TRACE(key);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(f.picker.Etime, &press);
+        EXPECT_TRUE(f.picker.isVisible());
+        EXPECT_EQ(tagOf(f.item(2)), "/clips/b.avi");
+    }
+    EXPECT_FALSE(f.picker.vkCommand1->autoDefault());
+    EXPECT_FALSE(f.picker.btnSaveSel->autoDefault());
 }
