@@ -3,6 +3,7 @@
 // area nor a missing sound device is an error.
 
 #include "engine/PreviewPlayer.h"
+#include "testkit/EngineWait.h"
 #include "testkit/MediaFixtures.h"
 
 #include <QDir>
@@ -17,6 +18,8 @@
 
 #include <vector>
 
+using namespace testkit;
+
 namespace {
 
 struct Recorder
@@ -29,30 +32,6 @@ struct Recorder
         QObject::connect(&player, &PreviewPlayer::finished, [this] { ++finished; });
     }
 };
-
-// Runs the event loop until `done` holds; false when the guard ran out (a
-// guard against a hang, not a timing check).
-template <typename F>
-bool runUntil(F done, int guardMs = 60000)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(5);
-    QTimer::singleShot(guardMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
-
-void pump(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 class PreviewTest : public ::testing::Test
 {
@@ -133,7 +112,7 @@ TEST_F(PreviewTest, StopEndsPlaybackAndNothingFollows)
     player.stop();
     EXPECT_FALSE(player.isPlaying());
     const size_t ticks = rec.ticks.size();
-    pump(300);
+    pumpEvents(300);
     EXPECT_EQ(rec.ticks.size(), ticks);
     EXPECT_EQ(rec.finished, 0);
     player.stop();   // a second stop is harmless
@@ -162,7 +141,7 @@ TEST_F(PreviewTest, StartingAgainStopsTheRunningPlaybackFirst)
     ASSERT_TRUE(runUntil([&] { return !rec.ticks.empty(); }));
     ASSERT_TRUE(player.start(stills(), why)) << why;
     ASSERT_TRUE(runUntil([&] { return rec.finished > 0; }));
-    pump(200);
+    pumpEvents(200);
     EXPECT_EQ(rec.finished, 1);
     EXPECT_NEAR(rec.ticks.back(), 1.5, 0.05);   // the second timeline's length
 }

@@ -3,6 +3,7 @@
 // ends the old playback (no tick of it follows).
 
 #include "engine/VideoEdit.h"
+#include "testkit/EngineWait.h"
 #include "testkit/MediaFixtures.h"
 
 #include <QEventLoop>
@@ -15,28 +16,6 @@
 using namespace testkit;
 
 namespace {
-
-void pump(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-template <typename F>
-bool runUntil(F done, int guardMs = 30000)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(5);
-    QTimer::singleShot(guardMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
 
 class VideoEditPlay : public ::testing::Test
 {
@@ -71,9 +50,9 @@ TEST_F(VideoEditPlay, StopEndsThePlayback)
     engine.Play();
     ASSERT_TRUE(runUntil([&] { return ticks > 0; }));
     engine.Stop();
-    pump(50);
+    pumpEvents(50);
     const int after = ticks;
-    pump(400);
+    pumpEvents(400);
     EXPECT_EQ(ticks, after);
 }
 
@@ -83,9 +62,9 @@ TEST_F(VideoEditPlay, RebuildingTheTimelineStopsTheOldPlayback)
     engine.Play();
     ASSERT_TRUE(runUntil([&] { return ticks > 0; }));
     engine.ClearTimeline();
-    pump(50);
+    pumpEvents(50);
     const int after = ticks;
-    pump(400);
+    pumpEvents(400);
     EXPECT_EQ(ticks, after);
     EXPECT_EQ(engine.TimelineDuration(), 0.0);
 }

@@ -33,4 +33,20 @@ inline void pumpEvents(int ms)
     loop.exec();
 }
 
+// Runs the event loop until `done()` holds; false when the guard ran out.
+template <typename F>
+bool runUntil(F done, int guardMs = 60000)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(guardMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
 } // namespace testkit
