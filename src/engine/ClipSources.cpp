@@ -183,6 +183,41 @@ FramePtr makeAudioFrame(int channels, int sampleRate, int samples, bool silent)
     return f;
 }
 
+AudioFramePool::AudioFramePool(int channels, int sampleRate, int samples)
+    : m_channels(channels), m_sampleRate(sampleRate), m_samples(samples)
+{
+    int linesize = 0;
+    const int size = av_samples_get_buffer_size(&linesize, 1, samples, AV_SAMPLE_FMT_FLTP, 0);
+    if (size > 0 && channels > 0 && channels <= AV_NUM_DATA_POINTERS) {
+        m_planeSize = size;
+        m_pool = av_buffer_pool_init(size_t(size), nullptr);
+    }
+}
+
+AudioFramePool::~AudioFramePool() { av_buffer_pool_uninit(&m_pool); }
+
+FramePtr AudioFramePool::get(int samples)
+{
+    if (!m_pool || samples <= 0 || samples > m_samples)
+        return makeAudioFrame(m_channels, m_sampleRate, samples, false);
+    FramePtr f = makeFrame();
+    if (!f)
+        return nullptr;
+    f->format = AV_SAMPLE_FMT_FLTP;
+    f->sample_rate = m_sampleRate;
+    f->nb_samples = samples;
+    av_channel_layout_default(&f->ch_layout, m_channels);
+    for (int c = 0; c < m_channels; ++c) {
+        f->buf[c] = av_buffer_pool_get(m_pool);
+        if (!f->buf[c])
+            return nullptr;
+        f->data[c] = f->buf[c]->data;
+    }
+    f->extended_data = f->data;
+    f->linesize[0] = m_planeSize;
+    return f;
+}
+
 // ---------------------------------------------------------------- video
 
 bool VideoClipSource::open(const TimelineClip& clip, const RenderFormat& format,
@@ -340,7 +375,7 @@ bool AudioClipSource::open(const TimelineClip& clip, const RenderFormat& format,
     m_silent = !clip.media.hasAudio;
     if (m_silent)
         return true;
-    if (!openMediaInput(clip.path, m_input, why, cancel))
+    if (!openMediaInput(clip.path, m_input, why, cancel, &clip.media))
         return false;
     if (m_input.audioStream < 0) {
         m_silent = true;

@@ -333,6 +333,10 @@ bool EncoderSink::openAudio(const RenderFormat& format, std::string& why)
     }
     m_variableFrames = enc->frame_size <= 0 || (codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
     m_frameSize = enc->frame_size > 0 ? enc->frame_size : 1024;
+    // Encoder frames may be cut out of the render's fltp frames when each cut
+    // keeps the planes' alignment.
+    m_sliceable = sampleFormat == AV_SAMPLE_FMT_FLTP && format.channels <= AV_NUM_DATA_POINTERS
+        && (m_frameSize * int(sizeof(float))) % 64 == 0;
     m_audioStream = avformat_new_stream(m_out.get(), nullptr);
     if (!m_audioStream) {
         why = "out of memory";
@@ -345,7 +349,9 @@ bool EncoderSink::openAudio(const RenderFormat& format, std::string& why)
     }
     m_audioStream->time_base = enc->time_base;
 
-    m_fifo.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, format.channels, m_frameSize * 4));
+    // The queue holds samples already in the encoder's format: each sample is
+    // converted once, on arrival.
+    m_fifo.reset(av_audio_fifo_alloc(sampleFormat, format.channels, m_frameSize * 4));
     if (!m_fifo) {
         why = "out of memory";
         return false;
@@ -440,69 +446,150 @@ bool EncoderSink::video(const AVFrame* frame, std::string& why)
     return encodeVideo(f.get(), why);
 }
 
-bool EncoderSink::encodeAudioChunk(int samples, std::string& why)
+AVFrame* EncoderSink::encodeFrame(int samples, std::string& why)
 {
     AVCodecContext* enc = m_audio.get();
-    // The frame of the last call serves again when the encoder holds no
-    // reference to it; otherwise a fresh one.
-    if (!m_encodeFrame || m_encodeFrame->nb_samples != samples
-        || !av_frame_is_writable(m_encodeFrame.get())) {
+    // The frame of the last call serves again when it is large enough and the
+    // encoder holds no reference to it; otherwise a fresh one.
+    if (!m_encodeFrame || m_encodeCapacity < samples || !av_frame_is_writable(m_encodeFrame.get())) {
+        const int capacity = std::max(samples, m_frameSize);
         m_encodeFrame = makeFrame();
+        m_encodeCapacity = 0;
         if (!m_encodeFrame) {
             why = "out of memory";
-            return false;
+            return nullptr;
         }
         m_encodeFrame->format = enc->sample_fmt;
         m_encodeFrame->sample_rate = enc->sample_rate;
-        m_encodeFrame->nb_samples = samples;
+        m_encodeFrame->nb_samples = capacity;
         if (av_channel_layout_copy(&m_encodeFrame->ch_layout, &enc->ch_layout) < 0
             || av_frame_get_buffer(m_encodeFrame.get(), 0) < 0) {
             m_encodeFrame.reset();
             why = "out of memory";
-            return false;
+            return nullptr;
         }
+        m_encodeCapacity = capacity;
     }
-    AVFrame* f = m_encodeFrame.get();
-    if (m_sampleConvert) {
-        if (!m_chunk || m_chunk->nb_samples < samples) {
-            m_chunk = makeFrame();
-            m_chunk->format = AV_SAMPLE_FMT_FLTP;
-            m_chunk->nb_samples = std::max(samples, m_frameSize);
-            av_channel_layout_copy(&m_chunk->ch_layout, &enc->ch_layout);
-            if (av_frame_get_buffer(m_chunk.get(), 0) < 0) {
-                why = "out of memory";
-                return false;
-            }
-        }
-        av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void**>(m_chunk->extended_data), samples);
-        int got = swr_convert(m_sampleConvert.get(), f->extended_data, samples,
-                              const_cast<const uint8_t**>(m_chunk->extended_data), samples);
-        if (got != samples) {
-            why = "sound format conversion failed";
-            return false;
-        }
-    } else {
-        av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void**>(f->extended_data), samples);
-    }
-    f->pts = m_audioPts;
-    m_audioPts += samples;
-    int ret = avcodec_send_frame(enc, f);
+    m_encodeFrame->nb_samples = samples;
+    return m_encodeFrame.get();
+}
+
+bool EncoderSink::sendAudio(AVFrame* frame, std::string& why)
+{
+    frame->pts = m_audioPts;
+    m_audioPts += frame->nb_samples;
+    int ret = avcodec_send_frame(m_audio.get(), frame);
     if (ret < 0) {
         why = "audio encoding failed: " + avErrorText(ret);
         return false;
     }
-    return drain(enc, m_audioStream, m_audioPacket.get(), why);
+    return drain(m_audio.get(), m_audioStream, m_audioPacket.get(), why);
+}
+
+bool EncoderSink::encodeAudioChunk(int samples, std::string& why)
+{
+    AVFrame* f = encodeFrame(samples, why);
+    if (!f)
+        return false;
+    if (av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void**>(f->extended_data), samples) < samples) {
+        why = "sound queue underrun";
+        return false;
+    }
+    return sendAudio(f, why);
+}
+
+bool EncoderSink::queueConverted(const uint8_t* const* planes, int samples, std::string& why)
+{
+    if (!m_chunk || m_chunkCapacity < samples) {
+        m_chunk = makeFrame();
+        m_chunkCapacity = 0;
+        if (!m_chunk) {
+            why = "out of memory";
+            return false;
+        }
+        m_chunk->format = m_audio->sample_fmt;
+        m_chunk->nb_samples = std::max(samples, m_frameSize);
+        if (av_channel_layout_copy(&m_chunk->ch_layout, &m_audio->ch_layout) < 0
+            || av_frame_get_buffer(m_chunk.get(), 0) < 0) {
+            m_chunk.reset();
+            why = "out of memory";
+            return false;
+        }
+        m_chunkCapacity = m_chunk->nb_samples;
+    }
+    int got = swr_convert(m_sampleConvert.get(), m_chunk->extended_data, samples,
+                          const_cast<const uint8_t**>(planes), samples);
+    if (got != samples) {
+        why = "sound format conversion failed";
+        return false;
+    }
+    if (av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(m_chunk->extended_data), got) < got) {
+        why = "out of memory";
+        return false;
+    }
+    return true;
 }
 
 bool EncoderSink::audio(const AVFrame* frame, std::string& why)
 {
     if (!m_audio)
         return true;
-    int ret = av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(frame->extended_data),
-                                  frame->nb_samples);
-    if (ret < frame->nb_samples) {
-        why = "out of memory";
-        return false;
+    const int n = frame->nb_samples;
+    if (n <= 0)
+        return true;
+    if (m_variableFrames) {
+        // Any frame size will do: each frame goes to the encoder as it is,
+        // converted straight into the encoder's frame when formats differ.
+        if (!m_sampleConvert) {
+            FramePtr f = refFrame(frame);
+            if (!f) {
+                why = "out of memory";
+                return false;
+            }
+            return sendAudio(f.get(), why);
+        }
+        AVFrame* f = encodeFrame(n, why);
+        if (!f)
+            return false;
+        int got = swr_convert(m_sampleConvert.get(), f->extended_data, n,
+                              const_cast<const uint8_t**>(frame->extended_data), n);
+        if (got != n) {
+            why = "sound format conversion failed";
+            return false;
+        }
+        return sendAudio(f, why);
+    }
+    int used = 0;
+    if (!m_sampleConvert && m_sliceable && av_audio_fifo_size(m_fifo.get()) == 0) {
+        // Nothing queued: whole encoder frames are views into this frame's
+        // own buffers, no copy.
+        for (; n - used >= m_frameSize; used += m_frameSize) {
+            FramePtr f = refFrame(frame);
+            if (!f) {
+                why = "out of memory";
+                return false;
+            }
+            const ptrdiff_t offset = ptrdiff_t(used) * ptrdiff_t(sizeof(float));
+            for (int c = 0; c < f->ch_layout.nb_channels; ++c)
+                f->data[c] += offset;
+            f->nb_samples = m_frameSize;
+            if (!sendAudio(f.get(), why))
+                return false;
+        }
+        if (used == n)
+            return true;
+    }
+    if (m_sampleConvert) {
+        if (!queueConverted(frame->extended_data, n, why))
+            return false;
+    } else {
+        std::vector<void*> rest(size_t(frame->ch_layout.nb_channels));
+        for (size_t c = 0; c < rest.size(); ++c)
+            rest[c] = frame->extended_data[c] + ptrdiff_t(used) * ptrdiff_t(sizeof(float));
+        if (av_audio_fifo_write(m_fifo.get(), rest.data(), n - used) < n - used) {
+            why = "out of memory";
+            return false;
+        }
     }
     while (av_audio_fifo_size(m_fifo.get()) >= m_frameSize)
         if (!encodeAudioChunk(m_frameSize, why))
@@ -522,18 +609,16 @@ bool EncoderSink::end(std::string& why)
             const bool smallLast = m_variableFrames
                 || (m_audio->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME);
             if (!smallLast) {   // pad the last frame with silence
-                FramePtr pad = makeFrame();
-                pad->format = AV_SAMPLE_FMT_FLTP;
-                pad->nb_samples = m_frameSize - rest;
-                av_channel_layout_copy(&pad->ch_layout, &m_audio->ch_layout);
-                if (av_frame_get_buffer(pad.get(), 0) < 0) {
+                const int pad = m_frameSize - rest;
+                AVFrame* f = encodeFrame(pad, why);
+                if (!f)
+                    return false;
+                av_samples_set_silence(f->extended_data, 0, pad, m_audio->ch_layout.nb_channels,
+                                       m_audio->sample_fmt);
+                if (av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(f->extended_data), pad) < pad) {
                     why = "out of memory";
                     return false;
                 }
-                av_samples_set_silence(pad->extended_data, 0, pad->nb_samples,
-                                       m_audio->ch_layout.nb_channels, AV_SAMPLE_FMT_FLTP);
-                av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(pad->extended_data),
-                                    pad->nb_samples);
                 rest = m_frameSize;
             }
             if (!encodeAudioChunk(rest, why))
@@ -594,6 +679,7 @@ void EncoderSink::release()
     m_fifo.reset();
     m_chunk.reset();
     m_encodeFrame.reset();
+    m_chunkCapacity = m_encodeCapacity = 0;
 }
 
 void EncoderSink::abort()

@@ -45,7 +45,10 @@ private:
     bool openAudio(const RenderFormat& format, std::string& why);
     bool encodeVideo(AVFrame* frame, std::string& why);
     bool pullFiltered(std::string& why);
+    AVFrame* encodeFrame(int samples, std::string& why);
+    bool sendAudio(AVFrame* frame, std::string& why);
     bool encodeAudioChunk(int samples, std::string& why);
+    bool queueConverted(const uint8_t* const* planes, int samples, std::string& why);
     bool drain(AVCodecContext* enc, AVStream* st, AVPacket* pkt, std::string& why);
     void release();
 
@@ -66,10 +69,13 @@ private:
     CodecContextPtr m_audio;
     AVStream* m_audioStream = nullptr;
     SwrPtr m_sampleConvert;      // fltp to the encoder's format, when they differ
-    AudioFifoPtr m_fifo;         // fltp samples waiting for a whole encoder frame
+    AudioFifoPtr m_fifo;         // samples (encoder's format) waiting for a whole encoder frame
     int m_frameSize = 1024;
     bool m_variableFrames = false;
+    bool m_sliceable = false;    // whole encoder frames can be views into the given frames
     int64_t m_audioPts = 0;
-    FramePtr m_chunk;            // fltp, one encoder frame
+    FramePtr m_chunk;            // conversion output on its way into m_fifo
+    int m_chunkCapacity = 0;
     FramePtr m_encodeFrame;      // handed to the encoder; reused once it lets go
+    int m_encodeCapacity = 0;
 };

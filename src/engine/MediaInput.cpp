@@ -1,10 +1,15 @@
 #include "MediaInput.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <string_view>
 #include <system_error>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -96,8 +101,48 @@ bool probeFormat(const std::string& url, const std::atomic<bool>* cancel,
     return true;
 }
 
+// True when the header alone told everything the engine uses about every
+// stream, so reading ahead (avformat_find_stream_info) would add nothing.
+bool headerIsComplete(const AVFormatContext* ctx)
+{
+    if (ctx->ctx_flags & AVFMTCTX_NOHEADER || ctx->nb_streams == 0)
+        return false;
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+        const AVStream* st = ctx->streams[i];
+        const AVCodecParameters* par = st->codecpar;
+        if (par->codec_type != AVMEDIA_TYPE_VIDEO && par->codec_type != AVMEDIA_TYPE_AUDIO)
+            continue;   // data and subtitles play no part
+        if (par->codec_id == AV_CODEC_ID_NONE || st->start_time == AV_NOPTS_VALUE)
+            return false;
+        if (par->codec_type == AVMEDIA_TYPE_VIDEO && (par->width <= 0 || par->height <= 0))
+            return false;
+        if (par->codec_type == AVMEDIA_TYPE_AUDIO
+            && (par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0))
+            return false;
+    }
+    return true;
+}
+
+// The container's first timestamp as avformat_find_stream_info() would give it.
+int64_t earliestStart(const AVFormatContext* ctx)
+{
+    int64_t first = AV_NOPTS_VALUE;
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+        const AVStream* st = ctx->streams[i];
+        const AVMediaType type = st->codecpar->codec_type;
+        if (st->start_time == AV_NOPTS_VALUE
+            || (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO))
+            continue;
+        const int64_t t = av_rescale_q(st->start_time, st->time_base, AV_TIME_BASE_Q);
+        if (first == AV_NOPTS_VALUE || t < first)
+            first = t;
+    }
+    return first;
+}
+
 bool openFormat(const std::string& url, const AVInputFormat* format,
-                const std::atomic<bool>* cancel, InputContextPtr& out, std::string& why)
+                const std::atomic<bool>* cancel, InputContextPtr& out, std::string& why,
+                bool headerOnly = false)
 {
     AVFormatContext* ctx = avformat_alloc_context();
     if (!ctx) {
@@ -115,6 +160,11 @@ bool openFormat(const std::string& url, const AVInputFormat* format,
         return false;
     }
     out.reset(ctx);
+    if (headerOnly && headerIsComplete(ctx)) {
+        if (ctx->start_time == AV_NOPTS_VALUE)
+            ctx->start_time = earliestStart(ctx);
+        return true;
+    }
     ret = avformat_find_stream_info(ctx, nullptr);
     if (ret < 0) {
         why = "cannot read streams: " + avErrorText(ret);
@@ -192,14 +242,18 @@ bool gifIsStill(const std::string& url, const AVInputFormat* format,
 } // namespace
 
 bool openMediaInput(const std::string& path, OpenedInput& input, std::string& why,
-                    const std::atomic<bool>* cancel)
+                    const std::atomic<bool>* cancel, const MediaInfo* known)
 {
     input = OpenedInput{};
     std::string url;
     const AVInputFormat* format = nullptr;
     if (!localFileUrl(path, url, why) || !probeFormat(url, cancel, format, why))
         return false;
-    if (!openFormat(url, format, cancel, input.format, why))
+    // Pictures and GIFs are told apart by reading them: always read ahead.
+    const std::string_view kind(format->name);
+    const bool headerOnly = known && known->usable && !known->still && kind != "gif"
+        && !isImageDemuxer(format);
+    if (!openFormat(url, format, cancel, input.format, why, headerOnly))
         return false;
     AVFormatContext* ctx = input.format.get();
     input.videoStream = pickVideoStream(ctx);
@@ -209,7 +263,7 @@ bool openMediaInput(const std::string& path, OpenedInput& input, std::string& wh
         return false;
     }
     input.startTime = ctx->start_time != AV_NOPTS_VALUE ? double(ctx->start_time) / AV_TIME_BASE : 0;
-    input.duration = containerDuration(ctx);
+    input.duration = headerOnly ? known->duration : containerDuration(ctx);
     if (input.videoStream >= 0) {
         if (isImageDemuxer(ctx->iformat))
             input.still = true;
@@ -228,7 +282,25 @@ bool openMediaInput(const std::string& path, OpenedInput& input, std::string& wh
     return true;
 }
 
-MediaInfo probeMedia(const std::string& path)
+namespace {
+
+// Identifies one version of one file.
+using FileKey = std::tuple<std::string, dev_t, ino_t, off_t, int64_t, int64_t>;
+
+bool fileKey(const std::string& path, FileKey& key)
+{
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const auto ns = [](const timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(fs::path(path), ec);
+    key = FileKey{ec ? path : absolute.string(), st.st_dev, st.st_ino, st.st_size,
+                  ns(st.st_mtim), ns(st.st_ctim)};
+    return true;
+}
+
+MediaInfo probeUncached(const std::string& path)
 {
     MediaInfo info;
     OpenedInput input;
@@ -250,5 +322,32 @@ MediaInfo probeMedia(const std::string& path)
                 info.frameRate = rate;
         }
     }
+    return info;
+}
+
+std::mutex g_probedMutex;
+std::map<FileKey, MediaInfo> g_probed;
+constexpr size_t kProbedKept = 64;
+
+} // namespace
+
+MediaInfo probeMedia(const std::string& path)
+{
+    FileKey key;
+    if (!fileKey(path, key))
+        return probeUncached(path);
+    {
+        std::lock_guard lock(g_probedMutex);
+        auto it = g_probed.find(key);
+        if (it != g_probed.end())
+            return it->second;
+    }
+    MediaInfo info = probeUncached(path);
+    if (!info.usable)
+        return info;   // a file being written may become usable
+    std::lock_guard lock(g_probedMutex);
+    if (g_probed.size() >= kProbedKept)
+        g_probed.clear();
+    g_probed.emplace(std::move(key), info);
     return info;
 }

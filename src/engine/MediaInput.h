@@ -26,9 +26,15 @@ struct OpenedInput
     double startTime = 0;     // the container's first timestamp, seconds
 };
 
+struct MediaInfo;
+
 // Opens `path` for decoding. `cancel`, when given, interrupts blocking reads.
+// `known`, when given, is what probeMedia() found in this file: if the
+// container's header then describes every stream completely, the streams are
+// not read ahead to learn more (a file whose header lacks anything is read
+// ahead as usual), and the duration is taken from `known`.
 bool openMediaInput(const std::string& path, OpenedInput& input, std::string& why,
-                    const std::atomic<bool>* cancel = nullptr);
+                    const std::atomic<bool>* cancel = nullptr, const MediaInfo* known = nullptr);
 
 struct MediaInfo
 {
@@ -43,6 +49,9 @@ struct MediaInfo
     std::string why;              // reason when not usable
 };
 
+// What a file holds. The answers for the last few files are remembered while
+// the file stays the same one (same inode, size, change and write times), so
+// asking again about a file (its length, then adding it) reads it only once.
 MediaInfo probeMedia(const std::string& path);
 
 // Seconds of a timestamp in `tb`, relative to `origin` seconds.

@@ -356,6 +356,7 @@ bool runRender(const Timeline& timeline, const RenderFormat& format, RenderSink&
     const int64_t samples = format.hasAudio ? format.audioSamples : 0;
     const AVRational fps = format.frameRate;
     const int chunk = frames > 0 ? kAudioChunk : kSoundOnlyChunk;
+    AudioFramePool chunks(format.channels, format.sampleRate, chunk);
     int64_t vk = 0, as = 0;
     while (vk < frames || as < samples) {
         if (control.cancel && control.cancel->load())
@@ -376,7 +377,7 @@ bool runRender(const Timeline& timeline, const RenderFormat& format, RenderSink&
         } else {
             const int n = int(std::min<int64_t>(chunk, samples - as));
             // read() writes every sample: no need to clear the frame first.
-            FramePtr f = makeAudioFrame(format.channels, format.sampleRate, n, false);
+            FramePtr f = chunks.get(n);
             if (!f)
                 return fail("out of memory");
             if (!audio.read(f.get(), why))

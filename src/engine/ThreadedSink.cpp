@@ -1,6 +1,9 @@
 #include "ThreadedSink.h"
 
-ThreadedSink::ThreadedSink(RenderSink& inner, size_t depth) : m_inner(inner), m_depth(depth)
+#include <algorithm>
+
+ThreadedSink::ThreadedSink(RenderSink& inner, size_t depth)
+    : m_inner(inner), m_depth(std::max<size_t>(1, depth)), m_batch(std::max<size_t>(1, m_depth / 2))
 {
     m_video.isVideo = true;
 }
@@ -30,17 +33,21 @@ void ThreadedSink::work(Lane& lane)
 {
     for (;;) {
         FramePtr frame;
+        bool wake = false;
         {
             std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [&] {
+            waitFor(lock, lane.consumerWaiting, [&] {
                 return m_stopping || m_failed || m_closing || !lane.queue.empty();
             });
             if (m_stopping || m_failed || lane.queue.empty())
                 return;
             frame = std::move(lane.queue.front());
             lane.queue.pop_front();
+            // A producer held up by a full queue resumes once half of it is free.
+            wake = lane.producerWaiting > 0 && lane.queue.size() + m_batch <= m_depth;
         }
-        m_changed.notify_all();
+        if (wake)
+            m_changed.notify_all();
         std::string why;
         const bool ok = lane.isVideo ? m_inner.video(frame.get(), why)
                                      : m_inner.audio(frame.get(), why);
@@ -66,14 +73,18 @@ bool ThreadedSink::push(Lane& lane, const AVFrame* frame, std::string& why)
         return false;
     }
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_failed || lane.queue.size() < m_depth; });
+    waitFor(lock, lane.producerWaiting, [&] { return m_failed || lane.queue.size() < m_depth; });
     if (m_failed) {
         why = m_why;
         return false;
     }
     lane.queue.push_back(std::move(ref));
+    // An idle consumer is woken for a batch of frames, not for each one:
+    // fewer thread switches. end() and abort() wake it for whatever is left.
+    const bool wake = lane.consumerWaiting > 0 && lane.queue.size() >= m_batch;
     lock.unlock();
-    m_changed.notify_all();
+    if (wake)
+        m_changed.notify_all();
     return true;
 }
 

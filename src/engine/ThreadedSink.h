@@ -33,13 +33,27 @@ private:
         bool isVideo = false;
         std::deque<FramePtr> queue;
         std::thread thread;
+        int consumerWaiting = 0;   // the lane's thread waits for frames
+        int producerWaiting = 0;   // the caller waits for room
     };
     bool push(Lane& lane, const AVFrame* frame, std::string& why);
     void work(Lane& lane);
     void join();
+    // Waits on m_changed, counted in `waiting`: hand-offs signal only a side
+    // that waits.
+    template <typename Ready>
+    void waitFor(std::unique_lock<std::mutex>& lock, int& waiting, Ready ready)
+    {
+        while (!ready()) {
+            ++waiting;
+            m_changed.wait(lock);
+            --waiting;
+        }
+    }
 
     RenderSink& m_inner;
     size_t m_depth;
+    size_t m_batch;            // frames handed over per wake-up
     Lane m_video, m_audio;
     std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -71,26 +71,32 @@ bool feed(RenderSink& sink, int n, std::string& why)
 
 TEST(ThreadedSink, KeepsEachStreamInOrderAndEndsAfterEverything)
 {
-    RecordingSink inner;
-    std::string why;
-    {
-        ThreadedSink sink(inner, 3);
-        ASSERT_TRUE(sink.begin(bothStreams(), why));
-        ASSERT_TRUE(feed(sink, 200, why));
-        ASSERT_TRUE(sink.end(why));
+    // Counts below, at and past a wake-up batch (half the depth) and the depth.
+    const struct { size_t depth; int frames; } cases[] = {
+        {1, 1}, {1, 50}, {2, 1}, {3, 200}, {8, 1}, {8, 3}, {8, 4}, {8, 9}, {8, 200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "depth " << c.depth << ", frames " << c.frames);
+        RecordingSink inner;
+        std::string why;
+        {
+            ThreadedSink sink(inner, c.depth);
+            ASSERT_TRUE(sink.begin(bothStreams(), why));
+            ASSERT_TRUE(feed(sink, c.frames, why));
+            ASSERT_TRUE(sink.end(why));
+        }
+        std::vector<int64_t> video, audio;
+        for (int i = 0; i < c.frames; ++i) {
+            video.push_back(i);
+            audio.push_back(i * 64);
+        }
+        EXPECT_EQ(inner.videoPts, video);
+        EXPECT_EQ(inner.audioPts, audio);
+        EXPECT_EQ(inner.videoAtEnd, size_t(c.frames));
+        EXPECT_EQ(inner.audioAtEnd, size_t(c.frames));
+        EXPECT_EQ(inner.begins, 1);
+        EXPECT_EQ(inner.ends, 1);
+        EXPECT_EQ(inner.aborts, 0);
     }
-    std::vector<int64_t> video(200), audio(200);
-    for (int i = 0; i < 200; ++i) {
-        video[size_t(i)] = i;
-        audio[size_t(i)] = i * 64;
-    }
-    EXPECT_EQ(inner.videoPts, video);
-    EXPECT_EQ(inner.audioPts, audio);
-    EXPECT_EQ(inner.videoAtEnd, 200u);
-    EXPECT_EQ(inner.audioAtEnd, 200u);
-    EXPECT_EQ(inner.begins, 1);
-    EXPECT_EQ(inner.ends, 1);
-    EXPECT_EQ(inner.aborts, 0);
 }
 
 TEST(ThreadedSink, PassesTheInnerFailureBack)

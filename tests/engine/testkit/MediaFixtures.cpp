@@ -493,6 +493,8 @@ double soundLevel(const std::string& path, double from, double to)
                 case AV_SAMPLE_FMT_S16P: v = reinterpret_cast<int16_t*>(f->extended_data[0])[s] / 32768.0; break;
                 case AV_SAMPLE_FMT_S16: v = reinterpret_cast<int16_t*>(f->data[0])[s * channels] / 32768.0; break;
                 case AV_SAMPLE_FMT_S32P: v = reinterpret_cast<int32_t*>(f->extended_data[0])[s] / 2147483648.0; break;
+                case AV_SAMPLE_FMT_S32: v = reinterpret_cast<int32_t*>(f->data[0])[s * channels] / 2147483648.0; break;
+                case AV_SAMPLE_FMT_U8: v = (f->data[0][s * channels] - 128) / 128.0; break;
                 default: return -1;
                 }
                 sum += v * v;
