@@ -84,14 +84,55 @@ YuvFrameRef yuvRef(const AVFrame* f)
     return r;
 }
 
+// What both rows share: the clips in order, the open clip and the one it
+// passes into, and the position inside the current clip.
+template <typename Source>
+class TrackCursor
+{
+protected:
+    TrackCursor(const std::vector<TimelineClip>& clips, const RenderFormat& format,
+                const std::atomic<bool>* cancel, bool video, double unitsPerSecond)
+        : m_clips(clips), m_format(format), m_cancel(cancel),
+          m_plan(planRow(clips, video, unitsPerSecond))
+    {
+    }
+
+    std::unique_ptr<Source> openClip(size_t i, std::string& why)
+    {
+        auto src = std::make_unique<Source>();
+        if (!src->open(m_clips[i], m_format, m_cancel, why))
+            return nullptr;
+        return src;
+    }
+
+    // Moves on by k units; at the clip's end the next clip, which already
+    // gave the overlap, becomes the current one.
+    void advance(int64_t k, int64_t n, int64_t o)
+    {
+        m_pos += k;
+        if (m_pos >= n) {
+            m_cur = std::move(m_next);
+            ++m_clip;
+            m_pos = o;
+        }
+    }
+
+    const std::vector<TimelineClip>& m_clips;
+    RenderFormat m_format;
+    const std::atomic<bool>* m_cancel;
+    RowPlan m_plan;
+    size_t m_clip = 0;
+    int64_t m_pos = 0;
+    std::unique_ptr<Source> m_cur, m_next;
+};
+
 // The video row, frame by frame, transitions drawn.
-class VideoTrack
+class VideoTrack : private TrackCursor<VideoClipSource>
 {
 public:
     VideoTrack(const std::vector<TimelineClip>& clips, const RenderFormat& format,
                const std::atomic<bool>* cancel)
-        : m_clips(clips), m_format(format), m_cancel(cancel),
-          m_plan(planRow(clips, true, av_q2d(format.frameRate)))
+        : TrackCursor(clips, format, cancel, true, av_q2d(format.frameRate))
     {
     }
 
@@ -123,22 +164,11 @@ public:
         }
         if (!out)
             return nullptr;
-        if (++m_pos >= n) {
-            m_cur = std::move(m_next);
-            ++m_clip;
-            m_pos = o;   // the next clip already gave the overlap's frames
-        }
+        advance(1, n, o);
         return out;
     }
 
 private:
-    std::unique_ptr<VideoClipSource> openClip(size_t i, std::string& why)
-    {
-        auto src = std::make_unique<VideoClipSource>();
-        if (!src->open(m_clips[i], m_format, m_cancel, why))
-            return nullptr;
-        return src;
-    }
 
     FramePtr compose(int number, const AVFrame* a, const AVFrame* b, double progress,
                      std::string& why)
@@ -157,24 +187,16 @@ private:
         return out;
     }
 
-    const std::vector<TimelineClip>& m_clips;
-    RenderFormat m_format;
-    const std::atomic<bool>* m_cancel;
-    RowPlan m_plan;
-    size_t m_clip = 0;
-    int64_t m_pos = 0;
-    std::unique_ptr<VideoClipSource> m_cur, m_next;
     FramePtr m_black;
 };
 
 // The audio row, sample by sample, overlaps cross-faded.
-class AudioTrack
+class AudioTrack : private TrackCursor<AudioClipSource>
 {
 public:
     AudioTrack(const std::vector<TimelineClip>& clips, const RenderFormat& format,
                const std::atomic<bool>* cancel)
-        : m_clips(clips), m_format(format), m_cancel(cancel),
-          m_plan(planRow(clips, false, format.sampleRate))
+        : TrackCursor(clips, format, cancel, false, format.sampleRate)
     {
     }
 
@@ -221,32 +243,12 @@ public:
                 }
             }
             done += k;
-            m_pos += k;
-            if (m_pos >= n) {
-                m_cur = std::move(m_next);
-                ++m_clip;
-                m_pos = o;
-            }
+            advance(k, n, o);
         }
         return true;
     }
 
 private:
-    std::unique_ptr<AudioClipSource> openClip(size_t i, std::string& why)
-    {
-        auto src = std::make_unique<AudioClipSource>();
-        if (!src->open(m_clips[i], m_format, m_cancel, why))
-            return nullptr;
-        return src;
-    }
-
-    const std::vector<TimelineClip>& m_clips;
-    RenderFormat m_format;
-    const std::atomic<bool>* m_cancel;
-    RowPlan m_plan;
-    size_t m_clip = 0;
-    int64_t m_pos = 0;
-    std::unique_ptr<AudioClipSource> m_cur, m_next;
     FramePtr m_mix;
 };
 
