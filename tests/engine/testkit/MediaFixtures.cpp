@@ -397,23 +397,50 @@ MediaFacts inspectMedia(const std::string& path)
     return facts;
 }
 
-double meanLuma(const std::string& path, double seconds)
+namespace {
+
+// Opens `path` and a decoder for its best stream of `type`; false when either fails.
+struct DecodedStream
 {
     Input in;
-    if (avformat_open_input(&in.ctx, path.c_str(), nullptr, nullptr) < 0
-        || avformat_find_stream_info(in.ctx, nullptr) < 0)
-        return -1;
+    Codec dec;
+    AVStream* st = nullptr;
+    int index = -1;
+    double origin = 0;   // the container's first timestamp, seconds
+};
+
+bool openDecoded(const std::string& path, AVMediaType type, DecodedStream& d)
+{
+    if (avformat_open_input(&d.in.ctx, path.c_str(), nullptr, nullptr) < 0
+        || avformat_find_stream_info(d.in.ctx, nullptr) < 0)
+        return false;
     const AVCodec* codec = nullptr;
-    const int v = av_find_best_stream(in.ctx, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-    if (v < 0)
+    d.index = av_find_best_stream(d.in.ctx, type, -1, -1, &codec, 0);
+    if (d.index < 0)
+        return false;
+    d.st = d.in.ctx->streams[d.index];
+    d.dec.reset(avcodec_alloc_context3(codec));
+    if (!d.dec || avcodec_parameters_to_context(d.dec.get(), d.st->codecpar) < 0)
+        return false;
+    d.dec->pkt_timebase = d.st->time_base;
+    if (avcodec_open2(d.dec.get(), codec, nullptr) < 0)
+        return false;
+    d.origin = d.in.ctx->start_time != AV_NOPTS_VALUE ? double(d.in.ctx->start_time) / AV_TIME_BASE : 0;
+    return true;
+}
+
+} // namespace
+
+double meanLuma(const std::string& path, double seconds)
+{
+    DecodedStream d;
+    if (!openDecoded(path, AVMEDIA_TYPE_VIDEO, d))
         return -1;
-    AVStream* st = in.ctx->streams[v];
-    Codec dec(avcodec_alloc_context3(codec));
-    avcodec_parameters_to_context(dec.get(), st->codecpar);
-    dec->pkt_timebase = st->time_base;
-    if (avcodec_open2(dec.get(), codec, nullptr) < 0)
-        return -1;
-    const double origin = in.ctx->start_time != AV_NOPTS_VALUE ? double(in.ctx->start_time) / AV_TIME_BASE : 0;
+    Input& in = d.in;
+    Codec& dec = d.dec;
+    AVStream* st = d.st;
+    const int v = d.index;
+    const double origin = d.origin;
     Packet pkt(av_packet_alloc());
     Frame frame(av_frame_alloc()), shown;
     bool eof = false;
@@ -457,21 +484,14 @@ double meanLuma(const std::string& path, double seconds)
 
 double soundLevel(const std::string& path, double from, double to)
 {
-    Input in;
-    if (avformat_open_input(&in.ctx, path.c_str(), nullptr, nullptr) < 0
-        || avformat_find_stream_info(in.ctx, nullptr) < 0)
+    DecodedStream d;
+    if (!openDecoded(path, AVMEDIA_TYPE_AUDIO, d))
         return -1;
-    const AVCodec* codec = nullptr;
-    const int a = av_find_best_stream(in.ctx, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-    if (a < 0)
-        return -1;
-    AVStream* st = in.ctx->streams[a];
-    Codec dec(avcodec_alloc_context3(codec));
-    avcodec_parameters_to_context(dec.get(), st->codecpar);
-    dec->pkt_timebase = st->time_base;
-    if (avcodec_open2(dec.get(), codec, nullptr) < 0)
-        return -1;
-    const double origin = in.ctx->start_time != AV_NOPTS_VALUE ? double(in.ctx->start_time) / AV_TIME_BASE : 0;
+    Input& in = d.in;
+    Codec& dec = d.dec;
+    AVStream* st = d.st;
+    const int a = d.index;
+    const double origin = d.origin;
     Packet pkt(av_packet_alloc());
     Frame f(av_frame_alloc());
     double sum = 0;
