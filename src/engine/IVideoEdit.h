@@ -89,7 +89,8 @@ public:
     virtual double TimelineDuration() const = 0;
 
     // Rendering and exports: each starts a job and returns at once; the job
-    // ends with RenderFinished (never after CancelRender).
+    // ends with RenderFinished (never after CancelRender), which says whether
+    // the file was written and, when it was not, why.
     virtual bool RenderToFile(const QString& path) = 0;
     virtual void CancelRender() = 0;
     virtual bool Save2MP3(const QString& path, qint32 sampleRate, qint16 bitRate) = 0;
@@ -118,7 +119,7 @@ public:
     virtual QString RealMediaProfileName(int index) const = 0;
 
 signals:
-    void RenderFinished();
+    void RenderFinished(bool succeeded, const QString& reason);
     void RenderProgress(double position, double total);
     void FrameTick(double time);
 };

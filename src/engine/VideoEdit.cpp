@@ -136,7 +136,7 @@ bool VideoEdit::startJob(const OutputSpec& spec, const QString& path)
             m_activeOutput.clear();
             m_lastJobOk = ok;
             m_lastError = ok ? QString() : reason;
-            emit RenderFinished();
+            emit RenderFinished(ok, m_lastError);
         }, Qt::QueuedConnection);
     };
     std::string why;

@@ -5,7 +5,8 @@
 // back to this object's thread as queued calls carrying that number, and
 // only the current job's events are emitted. So events always arrive after
 // RenderToFile/Save2* returned, RenderFinished comes exactly once per job
-// (also when the job failed: lastError() then says why and no file is left),
+// (also when the job failed: the event and lastError() then say why and no
+// file is left),
 // the next job may be started from inside the RenderFinished handler, and
 // after CancelRender no event of the cancelled job is emitted.
 

@@ -299,13 +299,21 @@ TEST_F(EngineRender, FailureIsReportedOnceAndLeavesNoFile)
     addClip(QString::fromStdString(victim), 0, 1);
     ASSERT_TRUE(writeBytes(victim, "gone"));
     int finished = 0;
-    QObject::connect(&engine, &IVideoEdit::RenderFinished, [&] { ++finished; });
+    bool succeeded = true;
+    QString reason;
+    QObject::connect(&engine, &IVideoEdit::RenderFinished, [&](bool ok, const QString& why) {
+        ++finished;
+        succeeded = ok;
+        reason = why;
+    });
     ASSERT_TRUE(engine.RenderToFile(out("failed.avi")));
     ASSERT_TRUE(waitForFinished(engine));
     pumpEvents(100);
     EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(succeeded);
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_EQ(reason, engine.lastError());
     EXPECT_FALSE(engine.lastJobSucceeded());
-    EXPECT_FALSE(engine.lastError().isEmpty());
     EXPECT_EQ(outputFolder(), QStringList{"victim.mp4"});
 }
 

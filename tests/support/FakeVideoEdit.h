@@ -33,7 +33,8 @@ public:
 
     // Events on demand.
     void emitProgress(double position, double total) { emit RenderProgress(position, total); }
-    void emitFinished() { rendering = false; emit RenderFinished(); }
+    void emitFinished() { rendering = false; emit RenderFinished(true, QString()); }
+    void emitFailed(const QString& reason) { rendering = false; emit RenderFinished(false, reason); }
     void emitTick(double time) { emit FrameTick(time); }
 
     bool setSetting(const char* name, const QVariant& value) override;

@@ -325,14 +325,14 @@ int main(int argc, char** argv)
     QObject::connect(&engine, &IVideoEdit::RenderProgress, [](double position, double total) {
         std::printf("progress %.2f/%.2f\n", position, total);
     });
-    QObject::connect(&engine, &IVideoEdit::RenderFinished, [&] {
+    QObject::connect(&engine, &IVideoEdit::RenderFinished, [&](bool succeeded, const QString& reason) {
         if (cancelled) {
             exitCode = fail("an event came after cancelling");
-        } else if (engine.lastJobSucceeded()) {
+        } else if (succeeded) {
             std::printf("finished\n");
             exitCode = 0;
         } else {
-            exitCode = fail(engine.lastError());
+            exitCode = fail(reason);
         }
         app.exit(exitCode);
     });
