@@ -3,26 +3,37 @@
 # command line with the same encoders and settings.
 #
 # Makes a test clip with sound (640x480, 25 fps), then for each case runs
-# engine_render and ffmpeg several times and prints the median wall times and
-# their ratio (engine / ffmpeg; the goal is at most 1.0). Exports read a clip
-# six times as long, since they only decode its sound. Video formats take
-# the settings the converter window sends by default; the ffmpeg options come
-# from engine_render --ffmpeg-args. Exports use the sound window's defaults.
+# engine_render and ffmpeg in turn (paired runs) and prints the median wall
+# times, the median of the per-pair ratios (engine / ffmpeg; under 1 is
+# faster) and the lowest and highest ratio. Exports read a clip six times as
+# long, since they only decode its sound. Video formats take the settings the
+# converter window sends by default; the ffmpeg options come from
+# engine_render --ffmpeg-args. Exports use the sound window's defaults.
+# Joins go against ffmpeg's concat demuxer with the same output options.
 #
-#   bench/engine/compare.sh [--runs N] [--seconds S] [--bin DIR] [CASE...]
+#   bench/engine/compare.sh [--runs N] [--seconds S] [--hd-seconds S] [--bin DIR] [CASE...]
 #   CASE = a format code 0..17, optionally with engine settings added as
-#          CODE:Name=Value,... (e.g. 12:Mp4Profile=22), or mp3 wav wma amr m4a
+#          CODE:Name=Value,... (e.g. 12:Mp4Profile=22),
+#          hd-CODE[:Name=Value,...]   the same from a 1080p30 source,
+#          joinN[:CODE[:Name=Value,...]]   a plain join of N 720p clips of 2 s
+#                                  (default output: H.264 MP4, 12:Mp4Profile=31),
+#          or mp3 wav wma amr m4a
 #   default: every format code and every export
+# With QUILLON_ENGINE_STATS=1 in the environment the engine also reports how
+# long its encoders waited for frames; the idle column gives that share of
+# the render's wall time for the picture encoder (median), "-" when unknown.
 set -euo pipefail
 
-runs=3
+runs=5
 seconds=30
+hd_seconds=60
 bin="$(cd "$(dirname "$0")/../.." && pwd)/build/release/bin"
 cases=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
     --seconds) seconds=$2; shift 2 ;;
+    --hd-seconds) hd_seconds=$2; shift 2 ;;
     --bin) bin=$2; shift 2 ;;
     *) cases+=("$1"); shift ;;
   esac
@@ -45,6 +56,30 @@ sound_clip="$work/sound.mp4"
 ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=320x240:rate=25:duration=$((seconds * 6))" \
   -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=$((seconds * 6))" \
   -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -b:a 128k -ac 2 -shortest "$sound_clip"
+
+# Sources made only when a case needs them.
+hd_clip="$work/hd.mp4"
+make_hd_clip() {
+  [ -f "$hd_clip" ] && return
+  ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=1920x1080:rate=30:duration=$hd_seconds" \
+    -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=$hd_seconds" \
+    -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -b:a 128k -ac 2 -shortest "$hd_clip"
+}
+# N distinct files of 2 s each (720p, 25 fps, H.264 + AAC), and the concat list.
+make_join_clips() {
+  local n=$1 i
+  [ -f "$work/join$n.txt" ] && return
+  if [ ! -f "$work/part.mp4" ]; then
+    ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=1280x720:rate=25:duration=2" \
+      -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=2" \
+      -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -b:a 128k -ac 2 -shortest "$work/part.mp4"
+  fi
+  : >"$work/join$n.txt"
+  for ((i = 0; i < n; i++)); do
+    cp "$work/part.mp4" "$work/join$n-$i.mp4"
+    echo "file '$work/join$n-$i.mp4'" >>"$work/join$n.txt"
+  done
+}
 
 # The settings the converter window sends with each tab's defaults.
 settings_for() {
@@ -81,16 +116,32 @@ export_ffmpeg_args() {
 now() { date +%s.%N; }
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-printf '%-6s %10s %10s %7s\n' case engine_s ffmpeg_s ratio
+printf '%-22s %9s %9s %7s %7s %7s %6s\n' case engine_s ffmpeg_s ratio min max idle
 for c in "${cases[@]}"; do
   engine=() ff=()
-  input="$clip"
-  if [[ "$c" =~ ^[0-9]+(:.*)?$ ]]; then
-    code=${c%%:*}
+  inputs=("$clip")
+  ff_inputs=(-i "$clip")
+  spec=$c
+  if [[ "$c" =~ ^hd-[0-9]+(:.*)?$ ]]; then
+    make_hd_clip
+    inputs=("$hd_clip")
+    ff_inputs=(-i "$hd_clip")
+    spec=${c#hd-}
+  elif [[ "$c" =~ ^join([0-9]+)(:(.*))?$ ]]; then
+    n=${BASH_REMATCH[1]}
+    spec=${BASH_REMATCH[3]:-12:Mp4Profile=31}
+    make_join_clips "$n"
+    inputs=()
+    for ((i = 0; i < n; i++)); do inputs+=("$work/join$n-$i.mp4"); done
+    ff_inputs=(-f concat -safe 0 -i "$work/join$n.txt")
+  fi
+  if [[ "$spec" =~ ^[0-9]+(:.*)?$ ]]; then
+    c_code=$spec
+    code=${c_code%%:*}
     sets=()
     for s in $(settings_for "$code"); do sets+=(--set "$s"); done
-    if [[ $c == *:* ]]; then
-      IFS=, read -ra pairs <<<"${c#*:}"
+    if [[ $c_code == *:* ]]; then
+      IFS=, read -ra pairs <<<"${c_code#*:}"
       for p in "${pairs[@]}"; do sets+=(--set "$p"); done
     fi
     engine=("$render" --format "$code" "${sets[@]}")
@@ -117,21 +168,36 @@ for c in "${cases[@]}"; do
     read -r -a engine_extra <<<"$(export_engine_args "$c")"
     engine=("$render" "${engine_extra[@]}")
     read -r -a ff <<<"$(export_ffmpeg_args "$c")"
-    input="$sound_clip"
+    inputs=("$sound_clip")
+    ff_inputs=(-i "$sound_clip")
   fi
-  engine_times=() ffmpeg_times=()
+  engine_times=() ffmpeg_times=() ratios=() idles=()
   for ((i = 0; i < runs; i++)); do
-    t0=$(now)
-    "${engine[@]}" --out "$work/engine.out" "$input" >"$work/engine.log" || {
-      tail -1 "$work/engine.log" >&2; exit 1; }
-    t1=$(now)
-    ffmpeg -nostdin -v error -y -i "$input" "${ff[@]}" "$work/ffmpeg.out"
-    t2=$(now)
+    # Alternate who goes first, so a change of load weighs on both alike.
+    for side in $([ $((i % 2)) -eq 0 ] && echo "engine ffmpeg" || echo "ffmpeg engine"); do
+      t0=$(now)
+      if [ "$side" = engine ]; then
+        "${engine[@]}" --out "$work/engine.out" "${inputs[@]}" >"$work/engine.log" 2>"$work/engine.err" || {
+          tail -1 "$work/engine.log" >&2; exit 1; }
+        te=$(awk -v a="$t0" -v b="$(now)" 'BEGIN { print b - a }')
+      else
+        ffmpeg -nostdin -v error -y "${ff_inputs[@]}" "${ff[@]}" "$work/ffmpeg.out"
+        tf=$(awk -v a="$t0" -v b="$(now)" 'BEGIN { print b - a }')
+      fi
+    done
     rm -f "$work/engine.out" "$work/ffmpeg.out"
-    engine_times+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')")
-    ffmpeg_times+=("$(awk -v a="$t1" -v b="$t2" 'BEGIN { print b - a }')")
+    engine_times+=("$te")
+    ffmpeg_times+=("$tf")
+    ratios+=("$(awk -v e="$te" -v f="$tf" 'BEGIN { print e / f }')")
+    waited=$(sed -n 's/^engine: picture encoder waited \([0-9.]*\) s.*/\1/p' "$work/engine.err" | tail -1)
+    [ -n "$waited" ] && idles+=("$(awk -v w="$waited" -v t="$te" 'BEGIN { print 100 * w / t }')")
   done
   e=$(printf '%s\n' "${engine_times[@]}" | median)
   f=$(printf '%s\n' "${ffmpeg_times[@]}" | median)
-  printf '%-6s %10.3f %10.3f %7.3f\n' "$c" "$e" "$f" "$(awk -v e="$e" -v f="$f" 'BEGIN { print e / f }')"
+  r=$(printf '%s\n' "${ratios[@]}" | median)
+  lo=$(printf '%s\n' "${ratios[@]}" | sort -g | head -1)
+  hi=$(printf '%s\n' "${ratios[@]}" | sort -g | tail -1)
+  idle=-
+  [ ${#idles[@]} -gt 0 ] && idle=$(printf '%.1f%%' "$(printf '%s\n' "${idles[@]}" | median)")
+  printf '%-22s %9.3f %9.3f %7.3f %7.3f %7.3f %6s\n' "$c" "$e" "$f" "$r" "$lo" "$hi" "$idle"
 done

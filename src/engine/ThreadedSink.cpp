@@ -1,6 +1,8 @@
 #include "ThreadedSink.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 ThreadedSink::ThreadedSink(RenderSink& inner, size_t depth)
     : m_inner(inner), m_depth(std::max<size_t>(1, depth)), m_batch(std::max<size_t>(1, m_depth / 2))
@@ -20,6 +22,8 @@ ThreadedSink::~ThreadedSink()
 
 bool ThreadedSink::begin(const RenderFormat& format, std::string& why)
 {
+    m_begun = std::chrono::steady_clock::now();
+    m_format = format;
     if (!m_inner.begin(format, why))
         return false;
     if (format.hasVideo)
@@ -36,9 +40,11 @@ void ThreadedSink::work(Lane& lane)
         bool wake = false;
         {
             std::unique_lock lock(m_mutex);
+            const auto waitStart = std::chrono::steady_clock::now();
             waitFor(lock, lane.consumerWaiting, [&] {
                 return m_stopping || m_failed || m_closing || !lane.queue.empty();
             });
+            lane.idle += std::chrono::steady_clock::now() - waitStart;
             if (m_stopping || m_failed || lane.queue.empty())
                 return;
             frame = std::move(lane.queue.front());
@@ -110,7 +116,22 @@ bool ThreadedSink::end(std::string& why)
         why = m_why;
         return false;
     }
-    return m_inner.end(why);
+    const bool ok = m_inner.end(why);
+    if (ok && std::getenv("QUILLON_ENGINE_STATS"))
+        reportIdle();
+    return ok;
+}
+
+void ThreadedSink::reportIdle() const
+{
+    using Seconds = std::chrono::duration<double>;
+    const double wall = Seconds(std::chrono::steady_clock::now() - m_begun).count();
+    if (m_format.hasVideo)
+        std::fprintf(stderr, "engine: picture encoder waited %.3f s of %.3f s\n",
+                     Seconds(m_video.idle).count(), wall);
+    if (m_format.hasAudio)
+        std::fprintf(stderr, "engine: sound encoder waited %.3f s of %.3f s\n",
+                     Seconds(m_audio.idle).count(), wall);
 }
 
 void ThreadedSink::abort()

@@ -7,9 +7,13 @@
 // frames still arrive in order. begin() and end() reach the inner sink on the
 // caller's thread, end() after both threads finished. A failure of the inner
 // sink is answered on the next call.
+//
+// With QUILLON_ENGINE_STATS set in the environment, end() reports on stderr
+// how long each encoder thread waited for frames (benchmarks read it).
 
 #include "RenderSink.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -35,6 +39,7 @@ private:
         std::thread thread;
         int consumerWaiting = 0;   // the lane's thread waits for frames
         int producerWaiting = 0;   // the caller waits for room
+        std::chrono::steady_clock::duration idle{};   // the thread waited for frames
     };
     bool push(Lane& lane, const AVFrame* frame, std::string& why);
     void work(Lane& lane);
@@ -51,7 +56,11 @@ private:
         }
     }
 
+    void reportIdle() const;
+
     RenderSink& m_inner;
+    std::chrono::steady_clock::time_point m_begun;
+    RenderFormat m_format;
     size_t m_depth;
     size_t m_batch;            // frames handed over per wake-up
     Lane m_video, m_audio;
