@@ -2,6 +2,7 @@
 
 extern "C" {
 #include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libavutil/samplefmt.h>
 }
@@ -218,6 +219,80 @@ FramePtr AudioFramePool::get(int samples)
     return f;
 }
 
+// ---------------------------------------------------------------- scaling
+
+bool PictureScaler::prepare(int srcW, int srcH, AVPixelFormat srcFormat, int dstW, int dstH)
+{
+    const Shape shape{srcW, srcH, srcFormat, dstW, dstH};
+    if (m_sws && shape == m_shape)
+        return true;
+    m_sws.reset();
+    m_shape = shape;
+    m_threads = 1;
+    SwsPtr sws(sws_alloc_context());
+    if (!sws)
+        return false;
+    // Big pictures are scaled in slices on several threads (0 = one per core):
+    // one thread cannot keep the encoders of a large output fed.
+    const int64_t area = std::max(int64_t(srcW) * srcH, int64_t(dstW) * dstH);
+    const int threads = area >= kSlicedArea ? 0 : 1;
+    SwsContext* c = sws.get();
+    if (av_opt_set_int(c, "srcw", srcW, 0) < 0 || av_opt_set_int(c, "srch", srcH, 0) < 0
+        || av_opt_set_int(c, "src_format", srcFormat, 0) < 0
+        || av_opt_set_int(c, "dstw", dstW, 0) < 0 || av_opt_set_int(c, "dsth", dstH, 0) < 0
+        || av_opt_set_int(c, "dst_format", AV_PIX_FMT_YUV420P, 0) < 0
+        || av_opt_set_int(c, "sws_flags", SWS_BICUBIC, 0) < 0
+        || av_opt_set_int(c, "threads", threads, 0) < 0)
+        return false;
+    if (sws_init_context(c, nullptr, nullptr) < 0)
+        return false;
+    m_threads = threads;
+    m_sws = std::move(sws);
+    return true;
+}
+
+bool PictureScaler::scale(const AVFrame* src, AVPixelFormat srcFormat, AVFrame* out, int x, int y,
+                          int w, int h, std::string& why)
+{
+    uint8_t* dst[4] = {out->data[0] + ptrdiff_t(y) * out->linesize[0] + x,
+                       out->data[1] + ptrdiff_t(y / 2) * out->linesize[1] + x / 2,
+                       out->data[2] + ptrdiff_t(y / 2) * out->linesize[2] + x / 2, nullptr};
+    if (m_threads == 1 || !src->buf[0] || !out->buf[0]) {
+        const int ret = sws_scale(m_sws.get(), src->data, src->linesize, 0, src->height, dst,
+                                  out->linesize);
+        if (ret < 0)
+            why = avErrorText(ret);
+        return ret >= 0;
+    }
+    // The sliced path takes whole frames: references to the source and to the
+    // window of the output the picture goes into.
+    FramePtr in = refFrame(src);
+    FramePtr window = makeFrame();
+    if (!in || !window) {
+        why = "out of memory";
+        return false;
+    }
+    in->format = srcFormat;
+    window->format = AV_PIX_FMT_YUV420P;
+    window->width = w;
+    window->height = h;
+    for (int p = 0; p < 3; ++p) {
+        window->data[p] = dst[p];
+        window->linesize[p] = out->linesize[p];
+    }
+    for (int b = 0; b < AV_NUM_DATA_POINTERS && out->buf[b]; ++b) {
+        window->buf[b] = av_buffer_ref(out->buf[b]);
+        if (!window->buf[b]) {
+            why = "out of memory";
+            return false;
+        }
+    }
+    const int ret = sws_scale_frame(m_sws.get(), window.get(), in.get());
+    if (ret < 0)
+        why = avErrorText(ret);
+    return ret >= 0;
+}
+
 // ---------------------------------------------------------------- video
 
 bool VideoClipSource::open(const TimelineClip& clip, const RenderFormat& format,
@@ -341,22 +416,17 @@ FramePtr VideoClipSource::normalise(const AVFrame* src, std::string& why)
     }
     bool fullRange = src->color_range == AVCOL_RANGE_JPEG;
     AVPixelFormat srcFormat = unJpegFormat(AVPixelFormat(src->format), fullRange);
-    m_sws.reset(sws_getCachedContext(m_sws.release(), src->width, src->height, srcFormat, w, h,
-                                     AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr));
-    if (!m_sws) {
+    if (!m_scaler.prepare(src->width, src->height, srcFormat, w, h)) {
         why = std::string("cannot convert pictures of format ")
             + (av_get_pix_fmt_name(srcFormat) ? av_get_pix_fmt_name(srcFormat) : "?");
         return nullptr;
     }
     const int space = src->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT;
-    sws_setColorspaceDetails(m_sws.get(), sws_getCoefficients(space), fullRange ? 1 : 0,
+    sws_setColorspaceDetails(m_scaler.get(), sws_getCoefficients(space), fullRange ? 1 : 0,
                              sws_getCoefficients(space), 0, 0, 1 << 16, 1 << 16);
-    uint8_t* dst[4] = {out->data[0] + ptrdiff_t(y) * out->linesize[0] + x,
-                       out->data[1] + ptrdiff_t(y / 2) * out->linesize[1] + x / 2,
-                       out->data[2] + ptrdiff_t(y / 2) * out->linesize[2] + x / 2, nullptr};
-    int ret = sws_scale(m_sws.get(), src->data, src->linesize, 0, src->height, dst, out->linesize);
-    if (ret < 0) {
-        why = "picture conversion: " + avErrorText(ret);
+    std::string failure;
+    if (!m_scaler.scale(src, srcFormat, out.get(), x, y, w, h, failure)) {
+        why = "picture conversion: " + failure;
         return nullptr;
     }
     out->sample_aspect_ratio = outSar;

@@ -35,6 +35,33 @@ private:
     AVBufferPool* m_pool = nullptr;
 };
 
+// Scales pictures into part of a yuv420p frame; large pictures in slices on
+// several threads. The conversion context is kept while the shapes stay.
+class PictureScaler
+{
+public:
+    // Pictures of at least this many pixels (source or result) are sliced.
+    static constexpr int64_t kSlicedArea = 1280 * 720;
+
+    bool prepare(int srcW, int srcH, AVPixelFormat srcFormat, int dstW, int dstH);
+    SwsContext* get() const { return m_sws.get(); }
+    // Scales `src` (read as `srcFormat`) into the w x h window of `out` at x, y.
+    bool scale(const AVFrame* src, AVPixelFormat srcFormat, AVFrame* out, int x, int y, int w,
+               int h, std::string& why);
+
+private:
+    struct Shape
+    {
+        int srcW = 0, srcH = 0;
+        AVPixelFormat srcFormat = AV_PIX_FMT_NONE;
+        int dstW = 0, dstH = 0;
+        bool operator==(const Shape&) const = default;
+    };
+    SwsPtr m_sws;
+    Shape m_shape;
+    int m_threads = 1;
+};
+
 class VideoClipSource
 {
 public:
@@ -58,7 +85,7 @@ private:
     OpenedInput m_input;
     CodecContextPtr m_decoder;
     PacketPtr m_packet;
-    SwsPtr m_sws;
+    PictureScaler m_scaler;
     RenderFormat m_format;
     double m_start = 0;
     int64_t m_index = 0;
