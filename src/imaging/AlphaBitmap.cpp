@@ -55,29 +55,29 @@ void AlphaBitmap::DestroyDIB()
 bool AlphaBitmap::LoadPicture_File(const QString& FileName, int iconCx, int iconCy, bool SaveFormat)
 {
     DestroyDIB();
-    m_loadError.clear();
+    ClearLoadError();
     const QFileInfo info(FileName);
     if (FileName.isEmpty() || !info.exists() || !info.isFile()) {
-        m_loadError = QStringLiteral("file not found");
+        SetLoadError(ImageError::FileNotFound, QStringLiteral("file not found"));
         return false;
     }
     if (info.size() < kMinimumLength) {
-        m_loadError = QStringLiteral("file too short");
+        SetLoadError(ImageError::FileTooShort, QStringLiteral("file too short"));
         return false;
     }
     if (info.size() > kMaximumFileLength) {
-        m_loadError = QStringLiteral("file too large");
+        SetLoadError(ImageError::FileTooLarge, QStringLiteral("file too large"));
         return false;
     }
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        m_loadError = QStringLiteral("cannot open the file");
+        SetLoadError(ImageError::CannotOpen, QStringLiteral("cannot open the file"));
         return false;
     }
     const QByteArray bytes = file.readAll();
     file.close();
     if (bytes.size() < kMinimumLength) {
-        m_loadError = QStringLiteral("cannot read the file");
+        SetLoadError(ImageError::CannotRead, QStringLiteral("cannot read the file"));
         return false;
     }
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
@@ -88,9 +88,9 @@ bool AlphaBitmap::LoadPicture_Stream(const QByteArray& inStream, int iconCx, int
                                      qint64 streamStart, qint64 streamLength, bool SaveFormat)
 {
     DestroyDIB();
-    m_loadError.clear();
+    ClearLoadError();
     if (inStream.isEmpty()) {
-        m_loadError = QStringLiteral("no data");
+        SetLoadError(ImageError::NoData, QStringLiteral("no data"));
         return false;
     }
     if (streamStart < 0)
@@ -99,11 +99,11 @@ bool AlphaBitmap::LoadPicture_Stream(const QByteArray& inStream, int iconCx, int
         streamLength = inStream.size() - streamStart;
     // The range must lie within the array; nothing outside it is read.
     if (!inRange(streamStart, streamLength, inStream.size())) {
-        m_loadError = QStringLiteral("range outside the data");
+        SetLoadError(ImageError::RangeOutsideData, QStringLiteral("range outside the data"));
         return false;
     }
     if (streamLength < kMinimumLength) {
-        m_loadError = QStringLiteral("data too short");
+        SetLoadError(ImageError::DataTooShort, QStringLiteral("data too short"));
         return false;
     }
     const auto* data = reinterpret_cast<const uint8_t*>(inStream.constData()) + streamStart;
@@ -114,7 +114,7 @@ bool AlphaBitmap::LoadAnyImage(std::span<const uint8_t> data, const QByteArray* 
                                int iconCx, int iconCy, bool SaveFormat)
 {
     DestroyDIB();
-    m_loadError.clear();
+    ClearLoadError();
     iconCx = std::max(iconCx, 0);
     iconCy = std::max(iconCy, 0);
     bool taken = false;
@@ -128,19 +128,22 @@ bool AlphaBitmap::LoadAnyImage(std::span<const uint8_t> data, const QByteArray* 
             taken = BmpReader().LoadStream(data, *this);
     } catch (const std::bad_alloc&) {
         DestroyDIB();
-        m_loadError = QStringLiteral("out of memory");
+        SetLoadError(ImageError::OutOfMemory, QStringLiteral("out of memory"));
         return false;
     }
     if (Handle()) {
-        m_loadError.clear();
+        ClearLoadError();
         if (SaveFormat && owner)
             m_source = *owner;
         return true;
     }
     DestroyDIB();
-    if (m_loadError.isEmpty())
-        m_loadError = taken ? QStringLiteral("the image cannot be decoded")
-                            : QStringLiteral("no reader takes the data");
+    if (m_loadErrorCode == ImageError::None) {
+        if (taken)
+            SetLoadError(ImageError::Undecodable, QStringLiteral("the image cannot be decoded"));
+        else
+            SetLoadError(ImageError::NoReader, QStringLiteral("no reader takes the data"));
+    }
     return false;
 }
 

@@ -15,6 +15,44 @@
 
 class QPainter;
 
+// Why a load failed: one code per kind of check, so a caller (or a test)
+// can tell which check refused the data.
+enum class ImageError : uint8_t {
+    None = 0,
+    // The file or buffer as a whole.
+    FileNotFound,
+    FileTooShort,
+    FileTooLarge,
+    CannotOpen,
+    CannotRead,
+    NoData,
+    RangeOutsideData,
+    DataTooShort,
+    NoReader,           // no reader recognised the data
+    Undecodable,        // a reader took the data but made no image
+    OutOfMemory,
+    CannotMakeImage,    // the pixel store could not be made
+    // Structure.
+    Truncated,          // the data end inside a chunk, block, header or entry
+    ChunkLength,        // a PNG chunk length past 2^31 - 1
+    ChunkOrder,         // image chunks before the header, a second header
+    Checksum,           // a CRC that does not match
+    BadHeader,          // a short or malformed header field
+    BadSize,            // width or height zero or out of range
+    TooLarge,           // past the size cap
+    BadColourType,
+    BadBitDepth,
+    BadInterlace,
+    BadPalette,         // a colour table of the wrong length, or none
+    NoImageData,
+    ImageDataTooShort,  // compressed data that cannot fill the image
+    BadCompressedData,  // inflate or LZW fails, or ends off the scanlines
+    BadFilter,
+    IndexPastPalette,
+    Unsupported,        // a bitmap kind or depth no reader takes
+    NoUsableEntry,      // an icon directory without an entry to pick
+};
+
 class AlphaBitmap
 {
 public:
@@ -99,14 +137,21 @@ public:
     // without; a null image when empty.
     QImage toImage() const;
 
-    // Why the last load failed (empty after a success).
+    // Why the last load failed (empty after a success), as text and as a
+    // code naming the check that refused the data.
     QString LoadError() const { return m_loadError; }
+    ImageError LoadErrorCode() const { return m_loadErrorCode; }
 
     // For the readers.
     void SetAlphaFlag(bool alpha) { m_alpha = alpha; }
     void SetImageType(int type) { m_imageType = type; }
     void KeepOriginalBytes(const QByteArray& bytes) { m_source = bytes; }
-    void SetLoadError(const QString& reason) { m_loadError = reason; }
+    void SetLoadError(ImageError code, const QString& reason)
+    {
+        m_loadErrorCode = code;
+        m_loadError = reason;
+    }
+    void ClearLoadError() { SetLoadError(ImageError::None, {}); }
     bool LoadAnyImage(std::span<const uint8_t> data, const QByteArray* owner,
                       int iconCx, int iconCy, bool SaveFormat);
 
@@ -120,4 +165,5 @@ private:
     bool m_alpha = false;
     QByteArray m_source;
     QString m_loadError;
+    ImageError m_loadErrorCode = ImageError::None;
 };

@@ -201,7 +201,7 @@ bool BmpReader::LoadStream(Bytes data, AlphaBitmap& host)
         // Not a BMP: the formats the system loader reads that Qt can too.
         if (isJpeg(data) && fromQImage(data, "JPEG", host))
             return true;
-        host.SetLoadError(QStringLiteral("no reader takes the data"));
+        host.SetLoadError(ImageError::NoReader, QStringLiteral("no reader takes the data"));
         return false;
     }
 
@@ -210,11 +210,11 @@ bool BmpReader::LoadStream(Bytes data, AlphaBitmap& host)
     uint32_t pixelOffset, headerSize, compression;
     if (!in.le16(28, bpp) || !in.le32s(18, width) || !in.le32s(22, height) || !in.le32(10, pixelOffset)
         || !in.le32(14, headerSize) || !in.le32(30, compression)) {
-        host.SetLoadError(QStringLiteral("BMP: short header"));
+        host.SetLoadError(ImageError::Truncated, QStringLiteral("BMP: short header"));
         return false;
     }
     if (width < 1 || height == 0) {
-        host.SetLoadError(QStringLiteral("BMP: bad width or height"));
+        host.SetLoadError(ImageError::BadSize, QStringLiteral("BMP: bad width or height"));
         return false;
     }
     const int64_t rows = std::llabs(int64_t(height));
@@ -225,7 +225,7 @@ bool BmpReader::LoadStream(Bytes data, AlphaBitmap& host)
 
     if (fits && bpp == 32 && compression == 0) {
         if (!host.InitializeDIB(width, int(rows))) {
-            host.SetLoadError(QStringLiteral("BMP: image too large"));
+            host.SetLoadError(ImageError::TooLarge, QStringLiteral("BMP: image too large"));
             return false;
         }
         const uint8_t* src = in.data() + pixelOffset;
@@ -244,7 +244,7 @@ bool BmpReader::LoadStream(Bytes data, AlphaBitmap& host)
     if (headerSize >= 40 && (compression == 0 || bitFields)
         && (bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32)) {
         if (!fits) {
-            host.SetLoadError(QStringLiteral("BMP: data too short for the pixels"));
+            host.SetLoadError(ImageError::Truncated, QStringLiteral("BMP: data too short for the pixels"));
             return false;
         }
         DibSource dib;
@@ -269,12 +269,12 @@ bool BmpReader::LoadStream(Bytes data, AlphaBitmap& host)
                 in.le32(66, dib.masks[3]);
         }
         if (!host.InitializeDIB(width, int(rows))) {
-            host.SetLoadError(QStringLiteral("BMP: image too large"));
+            host.SetLoadError(ImageError::TooLarge, QStringLiteral("BMP: image too large"));
             return false;
         }
         if (!ConvertDib(dib, host, bpp == 32 ? -1 : 255)) {
             host.DestroyDIB();
-            host.SetLoadError(QStringLiteral("BMP: cannot convert the pixels"));
+            host.SetLoadError(ImageError::Undecodable, QStringLiteral("BMP: cannot convert the pixels"));
             return false;
         }
         if (bpp == 32) {
@@ -289,7 +289,7 @@ bool BmpReader::LoadStream(Bytes data, AlphaBitmap& host)
     // Run-length and OS/2 bitmaps go to QImage.
     if (fromQImage(data, "BMP", host))
         return true;
-    host.SetLoadError(QStringLiteral("BMP: unreadable bitmap"));
+    host.SetLoadError(ImageError::Unsupported, QStringLiteral("BMP: unreadable bitmap"));
     return false;
 }
 

@@ -147,15 +147,15 @@ bool GifReader::ReadGifFrame(Bytes data, AlphaBitmap& host)
         return false;
 
     // Past the signature the data are ours: failures leave the host empty.
-    auto broken = [&host](const char* reason, bool result) {
+    auto broken = [&host](ImageError code, const char* reason) {
         host.DestroyDIB();
-        host.SetLoadError(QString::fromLatin1("GIF: ") + QLatin1String(reason));
-        return result;
+        host.SetLoadError(code, QString::fromLatin1("GIF: ") + QLatin1String(reason));
+        return true;
     };
 
     uint8_t packed;
     if (!in.u8(10, packed))
-        return broken("short header", true);
+        return broken(ImageError::Truncated, "short header");
     int64_t entries = 0;
     int64_t pos = 13;
     int64_t table = 13;
@@ -164,13 +164,13 @@ bool GifReader::ReadGifFrame(Bytes data, AlphaBitmap& host)
         pos = 13 + 3 * entries;
     }
     if (!in.has(0, pos))
-        return broken("colour table past the end", true);
+        return broken(ImageError::Truncated, "colour table past the end");
 
     int transparent = -1;
     uint8_t block = 0;
     for (;;) {
         if (!in.u8(pos, block))
-            return broken("the data end before an image", true);
+            return broken(ImageError::Truncated, "the data end before an image");
         if (block == 0x00) {
             ++pos;
             continue;
@@ -179,39 +179,39 @@ bool GifReader::ReadGifFrame(Bytes data, AlphaBitmap& host)
             break;
         uint8_t label;
         if (!in.u8(pos + 1, label))
-            return broken("cut extension", true);
+            return broken(ImageError::Truncated, "cut extension");
         if (label == 0xff) {
             uint8_t size;
             if (!in.u8(pos + 2, size))
-                return broken("cut extension", true);
+                return broken(ImageError::Truncated, "cut extension");
             pos += 3 + int64_t(size);
             if (!SkipGifSubBlocks(in, pos))
-                return broken("cut extension", true);
+                return broken(ImageError::Truncated, "cut extension");
             ++pos;
         } else if (label == 0xf9) {
             uint8_t flags, index;
             if (!in.u8(pos + 3, flags) || !in.u8(pos + 6, index))
-                return broken("cut graphic control extension", true);
+                return broken(ImageError::Truncated, "cut graphic control extension");
             // The last control block before the image decides.
             transparent = (flags & 1) ? index : -1;
             pos += 8;
         } else {
             pos += 2;
             if (!SkipGifSubBlocks(in, pos))
-                return broken("cut extension", true);
+                return broken(ImageError::Truncated, "cut extension");
             ++pos;
         }
     }
     if (block != 0x2c) {
-        host.SetLoadError(QStringLiteral("GIF: no image"));
-        return false;
+        host.SetLoadError(ImageError::NoImageData, QStringLiteral("GIF: no image"));
+        return true;
     }
 
     const int64_t image = pos;
     uint16_t width, height;
     uint8_t imagePacked;
     if (!in.le16(image + 5, width) || !in.le16(image + 7, height) || !in.u8(image + 9, imagePacked))
-        return broken("cut image descriptor", true);
+        return broken(ImageError::Truncated, "cut image descriptor");
     int64_t dataStart = image + 10;
     if (imagePacked & 0x80) {
         entries = int64_t(2) << (imagePacked & 7);
@@ -220,30 +220,31 @@ bool GifReader::ReadGifFrame(Bytes data, AlphaBitmap& host)
     }
     uint8_t minCodeSize;
     if (!in.u8(dataStart, minCodeSize))
-        return broken("cut image", true);
+        return broken(ImageError::Truncated, "cut image");
     std::vector<uint8_t> lzw;
     int64_t end = dataStart + 1;
     if (!SkipGifSubBlocks(in, end, &lzw))
-        return broken("cut image data", true);
+        return broken(ImageError::Truncated, "cut image data");
     if (entries == 0) {
-        host.SetLoadError(QStringLiteral("GIF: no colour table"));
-        return false;
+        host.SetLoadError(ImageError::BadPalette, QStringLiteral("GIF: no colour table"));
+        return true;
     }
     if (!in.has(table, 3 * entries))
-        return broken("colour table past the end", true);
+        return broken(ImageError::Truncated, "colour table past the end");
     if (width == 0 || height == 0 || minCodeSize < 2 || minCodeSize > 8) {
-        host.SetLoadError(QStringLiteral("GIF: unreadable image"));
-        return false;
+        host.SetLoadError(width == 0 || height == 0 ? ImageError::BadSize : ImageError::BadHeader,
+                          QStringLiteral("GIF: unreadable image"));
+        return true;
     }
     // LZW cannot give more than 4096 indices per code: refuse sizes the data
     // cannot fill before making the image.
     const int64_t pixels = int64_t(width) * height;
     if (pixels > (int64_t(lzw.size()) * 8 / (minCodeSize + 1) + 1) * 4096) {
-        host.SetLoadError(QStringLiteral("GIF: image data too short"));
-        return false;
+        host.SetLoadError(ImageError::ImageDataTooShort, QStringLiteral("GIF: image data too short"));
+        return true;
     }
     if (!host.InitializeDIB(width, height))
-        return broken("cannot make the image", true);
+        return broken(ImageError::CannotMakeImage, "cannot make the image");
 
     const uint8_t* colours = in.data() + table;
     const bool interlaced = imagePacked & 0x40;
@@ -285,9 +286,11 @@ bool GifReader::ReadGifFrame(Bytes data, AlphaBitmap& host)
     LzwDecoder decoder(lzw, minCodeSize);
     if (!decoder.decode(pixels, put) || badIndex) {
         host.DestroyDIB();
-        host.SetLoadError(badIndex ? QStringLiteral("GIF: pixel index past the colour table")
-                                   : QStringLiteral("GIF: bad image data"));
-        return false;
+        if (badIndex)
+            host.SetLoadError(ImageError::IndexPastPalette, QStringLiteral("GIF: pixel index past the colour table"));
+        else
+            host.SetLoadError(ImageError::BadCompressedData, QStringLiteral("GIF: bad image data"));
+        return true;
     }
     host.SetAlphaFlag(transparent >= 0);
     host.SetImageType(AlphaBitmap::imgGIF);

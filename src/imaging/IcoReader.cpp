@@ -189,7 +189,7 @@ bool IcoReader::LoadStream(Bytes data, int desiredWidth, int desiredHeight, Alph
         desiredHeight = 32;
     const int pick = PickIconEntry(entries, desiredWidth, desiredHeight);
     if (pick < 0) {
-        host.SetLoadError(QStringLiteral("ICO: no usable entry"));
+        host.SetLoadError(ImageError::NoUsableEntry, QStringLiteral("ICO: no usable entry"));
         return true;
     }
     const Entry& e = entries[size_t(pick)];
@@ -202,20 +202,20 @@ bool IcoReader::LoadStream(Bytes data, int desiredWidth, int desiredHeight, Alph
         return result;
     }
 
-    auto broken = [&host](const char* reason) {
+    auto broken = [&host](ImageError code, const char* reason) {
         host.DestroyDIB();
-        host.SetLoadError(QString::fromLatin1("ICO: ") + QLatin1String(reason));
+        host.SetLoadError(code, QString::fromLatin1("ICO: ") + QLatin1String(reason));
         return true;
     };
     const ByteReader entry(entryData);
     uint32_t headerSize = 0, compression = 0;
     if (!entry.le32(0, headerSize) || !entry.le32(16, compression))
-        return broken("short bitmap header");
+        return broken(ImageError::Truncated, "short bitmap header");
     const int bpp = e.bitsPerPixel;
     if (headerSize < 40 || compression != 0)
-        return broken("unsupported bitmap entry");
+        return broken(ImageError::Unsupported, "unsupported bitmap entry");
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
-        return broken("unsupported bit depth");
+        return broken(ImageError::Unsupported, "unsupported bit depth");
 
     const int w = e.width;
     const int h = e.height;
@@ -231,22 +231,22 @@ bool IcoReader::LoadStream(Bytes data, int desiredWidth, int desiredHeight, Alph
         dib.paletteEntries = int(colours);
         dib.palette = entry.sub(headerSize, colours * 4);
         if (dib.palette.empty())
-            return broken("colour table past the entry");
+            return broken(ImageError::Truncated, "colour table past the entry");
         pixelStart += (int64_t(1) << bpp) * 4;
     }
     dib.pixels = entry.sub(pixelStart, colourSize);
     if (dib.pixels.empty())
-        return broken("pixels past the entry");
+        return broken(ImageError::Truncated, "pixels past the entry");
     Bytes mask;
     if (bpp < 32) {
         mask = entry.sub(e.size - maskSize, maskSize);
         if (mask.empty())
-            return broken("mask past the entry");
+            return broken(ImageError::Truncated, "mask past the entry");
     }
     if (!host.InitializeDIB(w, h))
-        return broken("cannot make the image");
+        return broken(ImageError::CannotMakeImage, "cannot make the image");
     if (!ConvertDib(dib, host, 0))
-        return broken("cannot convert the bitmap");
+        return broken(ImageError::Undecodable, "cannot convert the bitmap");
     ApplyIconMask(host, e, dib.pixels, mask, type == 2);
     return true;
 }

@@ -258,7 +258,7 @@ bool PngReader::UnfilterRow(uint8_t* line, const uint8_t* above, int64_t rowByte
     default: break;
     }
     if (!ok)
-        return fail("bad filter type");
+        return fail(ImageError::BadFilter, "bad filter type");
     return true;
 }
 
@@ -355,7 +355,7 @@ bool PngReader::WritePngPixels(const uint8_t* s, int pass, int64_t y, int64_t co
                 shift -= depth;
             }
             if (int(index) >= m_paletteCount)
-                return fail("palette index past the palette");
+                return fail(ImageError::IndexPastPalette, "palette index past the palette");
             const uint8_t* c = &m_palette[size_t(index) * 3];
             if (fromTransparency) {
                 putPixel(d, c[2], c[1], c[0], m_transparency[index]);
@@ -371,7 +371,7 @@ bool PngReader::WritePngPixels(const uint8_t* s, int pass, int64_t y, int64_t co
         return true;
     }
     default:
-        return fail("bad colour type");
+        return fail(ImageError::BadColourType, "bad colour type");
     }
 }
 

@@ -56,10 +56,10 @@ int64_t passExtent(int64_t size, int first, int step)
 void PngReader::setForceOwnInflate(bool force) { g_forceOwnInflate = force; }
 bool PngReader::forceOwnInflate() { return g_forceOwnInflate; }
 
-bool PngReader::fail(const char* reason)
+bool PngReader::fail(ImageError code, const char* reason)
 {
     if (m_host)
-        m_host->SetLoadError(QString::fromLatin1("PNG: ") + QLatin1String(reason));
+        m_host->SetLoadError(code, QString::fromLatin1("PNG: ") + QLatin1String(reason));
     return false;
 }
 
@@ -82,18 +82,22 @@ bool PngReader::ReadPngChunks(Bytes data)
     std::vector<Bytes> imageData;
     int64_t pos = 8;
     const char* error = nullptr;
+    ImageError code = ImageError::None;
     for (;;) {
         uint32_t length = 0;
         if (!in.be32(pos, length)) {
             error = "the data ends before IEND";
+            code = ImageError::Truncated;
             break;
         }
         if (length > kMaxChunkLength) {
             error = "chunk length out of range";
+            code = ImageError::ChunkLength;
             break;
         }
         if (!in.has(pos, 12 + int64_t(length))) {
             error = "a chunk runs past the end of the data";
+            code = ImageError::Truncated;
             break;
         }
         const uint8_t* typeAndData = in.data() + pos + 4;
@@ -112,10 +116,12 @@ bool PngReader::ReadPngChunks(Bytes data)
         if (type == kIHDR) {
             if (m_haveHeader) {
                 error = "a second IHDR";
+                code = ImageError::ChunkOrder;
                 break;
             }
             if (!ReadPngHeader(chunk, storedCrc)) {
                 error = "bad IHDR";
+                code = ImageError::BadHeader;
                 break;
             }
             m_haveHeader = true;
@@ -125,11 +131,13 @@ bool PngReader::ReadPngChunks(Bytes data)
             continue; // other chunks are skipped unread
         if (!m_haveHeader) {
             error = "image chunks before IHDR";
+            code = ImageError::ChunkOrder;
             break;
         }
         if (type == kPLTE) {
             if (!ReadPngPalette(chunk, storedCrc)) {
                 error = "bad PLTE";
+                code = ImageError::BadPalette;
                 break;
             }
         } else if (type == kTRNS) {
@@ -137,6 +145,7 @@ bool PngReader::ReadPngChunks(Bytes data)
         } else {
             if (!chunkCrcMatches(typeAndData, length, storedCrc)) {
                 error = "IDAT CRC mismatch";
+                code = ImageError::Checksum;
                 break;
             }
             imageData.push_back(chunk);
@@ -145,12 +154,12 @@ bool PngReader::ReadPngChunks(Bytes data)
 
     if (error) {
         // Header and palette checks name their own reason.
-        if (m_host->LoadError().isEmpty())
-            fail(error);
+        if (m_host->LoadErrorCode() == ImageError::None)
+            fail(code, error);
         return true;
     }
     if (imageData.empty()) {
-        fail("no image data");
+        fail(ImageError::NoImageData, "no image data");
         return true;
     }
     InflatePngData(imageData);
@@ -160,17 +169,17 @@ bool PngReader::ReadPngChunks(Bytes data)
 bool PngReader::ReadPngHeader(Bytes chunk, uint32_t storedCrc)
 {
     if (chunk.size() < 13)
-        return fail("short IHDR");
+        return fail(ImageError::Truncated, "short IHDR");
     if (!chunkCrcMatches(chunk.data() - 4, uint32_t(chunk.size()), storedCrc))
-        return fail("IHDR CRC mismatch");
+        return fail(ImageError::Checksum, "IHDR CRC mismatch");
     const int32_t width = int32_t(readBE32(chunk.data()));
     const int32_t height = int32_t(readBE32(chunk.data() + 4));
     if (width < 1 || height < 1)
-        return fail("bad width or height");
+        return fail(ImageError::BadSize, "bad width or height");
     m_bitDepth = chunk[8];
     m_colourType = chunk[9];
     if (chunk[10] != 0 || chunk[11] != 0)
-        return fail("bad compression or filter method");
+        return fail(ImageError::BadHeader, "bad compression or filter method");
     bool depthFits = false;
     switch (m_colourType) {
     case 0:
@@ -185,20 +194,20 @@ bool PngReader::ReadPngHeader(Bytes chunk, uint32_t storedCrc)
         depthFits = m_bitDepth == 8 || m_bitDepth == 16;
         break;
     default:
-        return fail("bad colour type");
+        return fail(ImageError::BadColourType, "bad colour type");
     }
     if (!depthFits)
-        return fail("bit depth does not fit the colour type");
+        return fail(ImageError::BadBitDepth, "bit depth does not fit the colour type");
     m_interlace = chunk[12];
     if (m_interlace > 1)
-        return fail("bad interlace method");
+        return fail(ImageError::BadInterlace, "bad interlace method");
     if (int64_t(width) * 4 * int64_t(height) > kMaxImageBytes)
-        return fail("image too large");
+        return fail(ImageError::TooLarge, "image too large");
     m_width = width;
     m_height = height;
     PixelSizes();
     if (ExpectedRawSize() <= 0)
-        return fail("no scanline data");
+        return fail(ImageError::BadSize, "no scanline data");
     return true;
 }
 
@@ -234,9 +243,9 @@ bool PngReader::ReadPngPalette(Bytes chunk, uint32_t storedCrc)
     if (m_colourType == 0 || m_colourType == 4)
         return true;
     if (!chunkCrcMatches(chunk.data() - 4, uint32_t(chunk.size()), storedCrc))
-        return fail("PLTE CRC mismatch");
+        return fail(ImageError::Checksum, "PLTE CRC mismatch");
     if (chunk.size() % 3 != 0)
-        return fail("PLTE length is not a multiple of 3");
+        return fail(ImageError::BadPalette, "PLTE length is not a multiple of 3");
     m_palette.fill(0);
     m_paletteCount = int(std::min<size_t>(chunk.size() / 3, 256));
     for (int i = 0; i < m_paletteCount; ++i) {
@@ -313,11 +322,11 @@ bool PngReader::InflatePngData(std::vector<Bytes>& imageData)
     // No deflate stream this short can fill the scanlines: refuse before
     // allocating them.
     if (expected > compressed * kMaxInflateRatio + 258)
-        return fail("image data too short for the image");
+        return fail(ImageError::ImageDataTooShort, "image data too short for the image");
 
     std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[size_t(expected)]);
     if (!raw)
-        return fail("out of memory");
+        return fail(ImageError::OutOfMemory, "out of memory");
 
     bool inflated = !g_forceOwnInflate && ZlibInflate(raw.get(), expected, imageData);
     if (!inflated) {
@@ -333,12 +342,12 @@ bool PngReader::InflatePngData(std::vector<Bytes>& imageData)
     }
     imageData.clear();
     if (!inflated)
-        return fail("image data does not inflate to the scanlines");
+        return fail(ImageError::BadCompressedData, "image data does not inflate to the scanlines");
 
     PreparePalette();
     // Every pixel is written below, transparent ones as zeros.
     if (!m_host->InitializeDIB(m_width, m_height, false))
-        return fail("cannot make the image");
+        return fail(ImageError::CannotMakeImage, "cannot make the image");
     const bool written = m_interlace ? UnfilterInterlaced(raw.get()) : UnfilterSequential(raw.get());
     if (!written) {
         m_host->DestroyDIB();

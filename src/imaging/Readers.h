@@ -10,6 +10,7 @@
 #include <vector>
 
 class AlphaBitmap;
+enum class ImageError : uint8_t;
 
 namespace imaging {
 
@@ -40,7 +41,7 @@ private:
     bool UnfilterInterlaced(uint8_t* raw);
     bool UnfilterRow(uint8_t* row, const uint8_t* above, int64_t rowBytes);
     bool WritePngPixels(const uint8_t* row, int pass, int64_t y, int64_t columns);
-    bool fail(const char* reason);
+    bool fail(ImageError code, const char* reason);
 
     AlphaBitmap* m_host = nullptr;
     int32_t m_width = 0;

@@ -148,33 +148,35 @@ TEST(GifReader, RefusesBrokenImages)
     struct Case {
         const char* name;
         Blob gif;
-        bool loads;
+        ImageError expected; // None: the image loads
     };
     Blob lowerCase = encodeGif(4, 2, table, {frame}, false, "gif87a");
     const std::vector<Case> cases = {
-        {"plain", encodeGif(4, 2, table, {frame}), true},
-        {"lower-case signature", lowerCase, true},
-        {"index past the colour table", encodeGif(4, 2, twoColours, {pastTable}), false},
+        {"plain", encodeGif(4, 2, table, {frame}), ImageError::None},
+        {"lower-case signature", lowerCase, ImageError::None},
+        {"index past the colour table", encodeGif(4, 2, twoColours, {pastTable}), ImageError::IndexPastPalette},
         {"data short of the pixels", [&] {
              Blob g = encodeGif(4, 3, table, {frame});
              // Patch the descriptor's height to 3 while the data hold 8 pixels.
              const size_t descriptor = 13 + 12;
              g[descriptor + 7] = 3;
              return g;
-         }(), false},
-        {"no colour table", encodeGif(4, 2, {}, {frame}), false},
+         }(), ImageError::BadCompressedData},
+        {"no colour table", encodeGif(4, 2, {}, {frame}), ImageError::BadPalette},
         {"no image", [&] {
              Blob g = encodeGif(4, 2, table, {});
              return g;
-         }(), false},
-        {"zero width", encodeGif(4, 2, table, {zeroWidth}), false},
-        {"not a GIF", [&] { Blob g = encodeGif(4, 2, table, {frame}); g[0] = 'X'; return g; }(), false},
+         }(), ImageError::NoImageData},
+        {"zero width", encodeGif(4, 2, table, {zeroWidth}), ImageError::BadSize},
+        {"not a GIF", [&] { Blob g = encodeGif(4, 2, table, {frame}); g[0] = 'X'; return g; }(), ImageError::NoReader},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AlphaBitmap bmp;
-        EXPECT_EQ(load(bmp, padded(c.gif)), c.loads) << bmp.LoadError().toStdString();
-        if (!c.loads) {
+        const bool loads = c.expected == ImageError::None;
+        EXPECT_EQ(load(bmp, padded(c.gif)), loads) << bmp.LoadError().toStdString();
+        EXPECT_EQ(bmp.LoadErrorCode(), c.expected) << bmp.LoadError().toStdString();
+        if (!loads) {
             EXPECT_EQ(bmp.Handle(), 0u);
         }
     }

@@ -233,40 +233,40 @@ TEST(PngReader, DamagedAndHostileFiles)
     struct Case {
         const char* name;
         Blob png;
-        bool loads;
+        ImageError expected; // None: the image loads
     };
     const std::vector<Case> cases = {
-        {"plain", assemble({header, data, end}), true},
+        {"plain", assemble({header, data, end}), ImageError::None},
         {"unknown and empty chunks skipped",
-         assemble({header, pngChunk("tEXt", {'a', 'b'}), pngChunk("zzZZ", {}), data, end}), true},
+         assemble({header, pngChunk("tEXt", {'a', 'b'}), pngChunk("zzZZ", {}), data, end}), ImageError::None},
         {"image data split over chunks", [&] {
              const Blob zz = zlibCompress(rgbaScanlines(4, 4));
              const size_t half = zz.size() / 2;
              return assemble({header, pngChunk("IDAT", Blob(zz.begin(), zz.begin() + long(half))),
                               pngChunk("IDAT", Blob(zz.begin() + long(half), zz.end())), end});
-         }(), true},
-        {"wrong Adler-32 (our inflater takes over)", assemble({header, pngChunk("IDAT", z), end}), true},
-        {"damaged zlib header", assemble({header, pngChunk("IDAT", badZlibHeader), end}), true},
-        {"width 0", assemble({pngChunk("IHDR", ihdr(0, 4, 8, 6, 0)), data, end}), false},
-        {"width past 2^31", assemble({pngChunk("IHDR", ihdr(0x80000001u, 4, 8, 6, 0)), data, end}), false},
-        {"w x h x 4 past 32 bits", assemble({pngChunk("IHDR", ihdr(40000, 40000, 8, 6, 0)), data, end}), false},
-        {"no IEND", assemble({header, data}), false},
-        {"no image data", assemble({header, end}), false},
-        {"IDAT CRC mismatch", assemble({header, badCrc, end}), false},
-        {"IHDR CRC mismatch", [&] { Blob h = header; h[20] ^= 1; return assemble({h, data, end}); }(), false},
-        {"image data before IHDR", assemble({data, header, end}), false},
-        {"PLTE before IHDR", assemble({pngChunk("PLTE", {1, 2, 3}), header, data, end}), false},
-        {"second IHDR", assemble({header, pngChunk("IHDR", ihdr(8, 8, 8, 6, 0)), data, end}), false},
-        {"short IHDR", assemble({pngChunk("IHDR", shortHeader), data, end}), false},
-        {"depth 4 truecolour", assemble({pngChunk("IHDR", ihdr(4, 4, 4, 2, 0)), data, end}), false},
-        {"depth 16 palette", assemble({pngChunk("IHDR", ihdr(4, 4, 16, 3, 0)), data, end}), false},
-        {"bad colour type", assemble({pngChunk("IHDR", ihdr(4, 4, 8, 5, 0)), data, end}), false},
-        {"bad interlace", assemble({pngChunk("IHDR", ihdr(4, 4, 8, 6, 2)), data, end}), false},
-        {"chunk length past 2^31", assemble({header, hugeLength, data, end}), false},
-        {"cut zlib stream", assemble({header, pngChunk("IDAT", cutZlib), end}), false},
-        {"zlib stream short of the scanlines", assemble({header, idat(rgbaScanlines(4, 3)), end}), false},
-        {"zlib stream longer than the scanlines", assemble({header, idat(longScanlines), end}), false},
-        {"filter type 5", assemble({header, idat(filter5), end}), false},
+         }(), ImageError::None},
+        {"wrong Adler-32 (our inflater takes over)", assemble({header, pngChunk("IDAT", z), end}), ImageError::None},
+        {"damaged zlib header", assemble({header, pngChunk("IDAT", badZlibHeader), end}), ImageError::None},
+        {"width 0", assemble({pngChunk("IHDR", ihdr(0, 4, 8, 6, 0)), data, end}), ImageError::BadSize},
+        {"width past 2^31", assemble({pngChunk("IHDR", ihdr(0x80000001u, 4, 8, 6, 0)), data, end}), ImageError::BadSize},
+        {"w x h x 4 past 32 bits", assemble({pngChunk("IHDR", ihdr(40000, 40000, 8, 6, 0)), data, end}), ImageError::TooLarge},
+        {"no IEND", assemble({header, data}), ImageError::Truncated},
+        {"no image data", assemble({header, end}), ImageError::NoImageData},
+        {"IDAT CRC mismatch", assemble({header, badCrc, end}), ImageError::Checksum},
+        {"IHDR CRC mismatch", [&] { Blob h = header; h[20] ^= 1; return assemble({h, data, end}); }(), ImageError::Checksum},
+        {"image data before IHDR", assemble({data, header, end}), ImageError::ChunkOrder},
+        {"PLTE before IHDR", assemble({pngChunk("PLTE", {1, 2, 3}), header, data, end}), ImageError::ChunkOrder},
+        {"second IHDR", assemble({header, pngChunk("IHDR", ihdr(8, 8, 8, 6, 0)), data, end}), ImageError::ChunkOrder},
+        {"short IHDR", assemble({pngChunk("IHDR", shortHeader), data, end}), ImageError::Truncated},
+        {"depth 4 truecolour", assemble({pngChunk("IHDR", ihdr(4, 4, 4, 2, 0)), data, end}), ImageError::BadBitDepth},
+        {"depth 16 palette", assemble({pngChunk("IHDR", ihdr(4, 4, 16, 3, 0)), data, end}), ImageError::BadBitDepth},
+        {"bad colour type", assemble({pngChunk("IHDR", ihdr(4, 4, 8, 5, 0)), data, end}), ImageError::BadColourType},
+        {"bad interlace", assemble({pngChunk("IHDR", ihdr(4, 4, 8, 6, 2)), data, end}), ImageError::BadInterlace},
+        {"chunk length past 2^31", assemble({header, hugeLength, data, end}), ImageError::ChunkLength},
+        {"cut zlib stream", assemble({header, pngChunk("IDAT", cutZlib), end}), ImageError::BadCompressedData},
+        {"zlib stream short of the scanlines", assemble({header, idat(rgbaScanlines(4, 3)), end}), ImageError::BadCompressedData},
+        {"zlib stream longer than the scanlines", assemble({header, idat(longScanlines), end}), ImageError::BadCompressedData},
+        {"filter type 5", assemble({header, idat(filter5), end}), ImageError::BadFilter},
         {"filter type 5 interlaced", [&] {
              PngImage img;
              img.width = 4;
@@ -276,25 +276,28 @@ TEST(PngReader, DamagedAndHostileFiles)
              Blob lines = pngScanlines(img);
              lines[lines.size() - 17] = 5; // the last pass's last row
              return assemble({pngChunk("IHDR", ihdr(4, 4, 8, 6, 1)), idat(lines), end});
-         }(), false},
+         }(), ImageError::BadFilter},
         {"palette", assemble({paletteHeader, pngChunk("PLTE", {9, 9, 9, 1, 2, 3, 4, 5, 6}), idat(paletteLines), end}),
-         true},
+         ImageError::None},
         {"palette index past PLTE",
-         assemble({paletteHeader, pngChunk("PLTE", {9, 9, 9, 1, 2, 3}), idat(paletteLines), end}), false},
+         assemble({paletteHeader, pngChunk("PLTE", {9, 9, 9, 1, 2, 3}), idat(paletteLines), end}), ImageError::IndexPastPalette},
         {"PLTE length not a multiple of 3",
-         assemble({paletteHeader, pngChunk("PLTE", {9, 9, 9, 1, 2, 3, 4}), idat(paletteLines), end}), false},
-        {"palette without PLTE (all black)", assemble({paletteHeader, idat(paletteLines), end}), true},
+         assemble({paletteHeader, pngChunk("PLTE", {9, 9, 9, 1, 2, 3, 4}), idat(paletteLines), end}), ImageError::BadPalette},
+        {"palette without PLTE (all black)", assemble({paletteHeader, idat(paletteLines), end}), ImageError::None},
         {"damaged tRNS ignored",
          assemble({paletteHeader, pngChunk("PLTE", {9, 9, 9, 1, 2, 3, 4, 5, 6}), badTrnsCrc, idat(paletteLines), end}),
-         true},
+         ImageError::None},
     };
     for (const Case& c : cases) {
         for (bool own : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.name << (own ? " (own inflate)" : ""));
             OwnInflateScope scope(own);
             AlphaBitmap bmp;
-            EXPECT_EQ(load(bmp, c.png), c.loads) << bmp.LoadError().toStdString();
-            if (!c.loads) {
+            const bool loads = c.expected == ImageError::None;
+            EXPECT_EQ(load(bmp, c.png), loads) << bmp.LoadError().toStdString();
+            // The check that refused the file is the one the case aims at.
+            EXPECT_EQ(bmp.LoadErrorCode(), c.expected) << bmp.LoadError().toStdString();
+            if (!loads) {
                 EXPECT_EQ(bmp.Handle(), 0u);
                 EXPECT_EQ(bmp.ImageType(), 0);
                 // The PNG reader took the data: the chain stopped there.
