@@ -1,0 +1,20 @@
+#pragma once
+// The themes a ThemeButton paints in, chosen by its Theme property.
+//
+// Adding a theme: write ThemeN.cpp defining `const ThemeLooks& themeNLooks()`
+// (its five looks, one function each, one line per drawing step, drawn with
+// the PaintFrame helpers), declare it below and put it into the table in
+// Themes.cpp. The frame (PaintFrame::runTheme) draws the looks in their fixed
+// order and adds the dotted focus, the icon and the caption.
+
+#include "PaintFrame.h"
+
+// The looks of a theme value; null when the value names no theme (nothing is
+// drawn but, while hovered, the dotted focus).
+const ThemeLooks* themeLooks(qint32 theme);
+
+// The caption colour a theme takes over when it is set on a disabled button;
+// false for a value that names no theme.
+bool themeDisabledCaptionColour(qint32 theme, quint32& colour);
+
+const ThemeLooks& theme4Looks();
