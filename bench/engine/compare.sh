@@ -19,6 +19,11 @@
 #                                  (default output: H.264 MP4, 12:Mp4Profile=31),
 #          or mp3 wav wma amr m4a
 #   default: every format code and every export
+#
+#   bench/engine/compare.sh --batch [--runs N] [--files N] [--minutes M] [EXPORT...]
+#   soundshift's run (audio_batch: the window's queue without the window)
+#   over N MP3 files of M minutes (default 20 of 3) into each export (default
+#   all five), against ffmpeg converting the same files one after another.
 # With QUILLON_ENGINE_STATS=1 in the environment the engine also reports how
 # long its encoders waited for frames; the idle column gives that share of
 # the render's wall time for the picture encoder (median), "-" when unknown.
@@ -26,6 +31,9 @@ set -euo pipefail
 
 runs=5
 seconds=30
+batch=0
+files=20
+minutes=3
 hd_seconds=60
 bin="$(cd "$(dirname "$0")/../.." && pwd)/build/release/bin"
 cases=()
@@ -35,10 +43,15 @@ while [ $# -gt 0 ]; do
     --seconds) seconds=$2; shift 2 ;;
     --hd-seconds) hd_seconds=$2; shift 2 ;;
     --bin) bin=$2; shift 2 ;;
+    --batch) batch=1; shift ;;
+    --files) files=$2; shift 2 ;;
+    --minutes) minutes=$2; shift 2 ;;
     *) cases+=("$1"); shift ;;
   esac
 done
-[ ${#cases[@]} -eq 0 ] && cases=($(seq 0 17) mp3 wav wma amr m4a)
+if [ ${#cases[@]} -eq 0 ]; then
+  if [ $batch -eq 1 ]; then cases=(mp3 wav wma amr m4a); else cases=($(seq 0 17) mp3 wav wma amr m4a); fi
+fi
 render="$bin/engine_render"
 if [ ! -x "$render" ]; then
   echo "engine_render not found in $bin (build it, or give --bin)" >&2
@@ -48,14 +61,16 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 clip="$work/clip.mp4"
+sound_clip="$work/sound.mp4"
+if [ $batch -eq 0 ]; then
 ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=640x480:rate=25:duration=$seconds" \
   -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=$seconds" \
   -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -b:a 128k -ac 2 -shortest "$clip"
 # Exports only decode the sound: a longer clip keeps start-up out of the figures.
-sound_clip="$work/sound.mp4"
 ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=320x240:rate=25:duration=$((seconds * 6))" \
   -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=$((seconds * 6))" \
   -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -b:a 128k -ac 2 -shortest "$sound_clip"
+fi
 
 # Sources made only when a case needs them.
 hd_clip="$work/hd.mp4"
@@ -115,6 +130,56 @@ export_ffmpeg_args() {
 
 now() { date +%s.%N; }
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# soundshift's batch: one audio_batch run over every file against ffmpeg
+# converting them one after another (WMA: the profile soundshift selects at
+# start, 128 kbit/s stereo, as export_ffmpeg_args has it).
+if [ $batch -eq 1 ]; then
+  tool="$bin/audio_batch"
+  if [ ! -x "$tool" ]; then
+    echo "audio_batch not found in $bin (build it, or give --bin)" >&2
+    exit 1
+  fi
+  songs=()
+  for ((i = 1; i <= files; i++)); do
+    ffmpeg -nostdin -v error -f lavfi \
+      -i "sine=frequency=$((200 + 20 * i)):sample_rate=44100:duration=$((minutes * 60))" \
+      -ac 2 -c:a libmp3lame -b:a 128k "$work/song$i.mp3"
+    songs+=("$work/song$i.mp3")
+  done
+  printf '%-8s %11s %9s %7s %7s %7s   (%d files of %d min, %d paired runs)\n' \
+    export soundshift ffmpeg ratio min max "$files" "$minutes" "$runs"
+  for c in "${cases[@]}"; do
+    read -r -a ff <<<"$(export_ffmpeg_args "$c")"
+    ours=() theirs=() ratios=()
+    for ((i = 0; i < runs; i++)); do
+      for side in $([ $((i % 2)) -eq 0 ] && echo "ours ffmpeg" || echo "ffmpeg ours"); do
+        rm -rf "$work/out" && mkdir -p "$work/out"
+        t0=$(now)
+        if [ "$side" = ours ]; then
+          "$tool" "$c" --out "$work/out" "${songs[@]}" >"$work/batch.log" 2>&1 || {
+            tail -3 "$work/batch.log" >&2; exit 1; }
+          te=$(awk -v a="$t0" -v b="$(now)" 'BEGIN { print b - a }')
+        else
+          for f in "${songs[@]}"; do
+            ffmpeg -nostdin -v error -y -i "$f" "${ff[@]}" "$work/out/$(basename "$f" .mp3).$c"
+          done
+          tf=$(awk -v a="$t0" -v b="$(now)" 'BEGIN { print b - a }')
+        fi
+      done
+      ours+=("$te")
+      theirs+=("$tf")
+      ratios+=("$(awk -v e="$te" -v f="$tf" 'BEGIN { print e / f }')")
+    done
+    e=$(printf '%s\n' "${ours[@]}" | median)
+    f=$(printf '%s\n' "${theirs[@]}" | median)
+    r=$(printf '%s\n' "${ratios[@]}" | median)
+    lo=$(printf '%s\n' "${ratios[@]}" | sort -g | head -1)
+    hi=$(printf '%s\n' "${ratios[@]}" | sort -g | tail -1)
+    printf '%-8s %11.3f %9.3f %7.3f %7.3f %7.3f\n' "$c" "$e" "$f" "$r" "$lo" "$hi"
+  done
+  exit 0
+fi
 
 printf '%-22s %9s %9s %7s %7s %7s %6s\n' case engine_s ffmpeg_s ratio min max idle
 for c in "${cases[@]}"; do

@@ -166,6 +166,10 @@ void ConversionQueue::ConvertCurrentItem()
     }
 
     if (m_queueIndex == QLatin1String("0")) {
+        if (!readyToStart()) {
+            m_inConvert = false;
+            return;
+        }
         m_outputSet.clear();
         m_outputList.clear();
     }
@@ -195,7 +199,11 @@ ConversionQueue::Step ConversionQueue::convertOne()
         m_rows->setRowProgress(m_queueIndex.toInt(), skippedText());
         return Step::Skipped;
     }
+    return startRow();
+}
 
+ConversionQueue::Step ConversionQueue::startRow()
+{
     const QString extension = m_host->applySettings(*m_engine);
     if (!extension.isNull())
         m_outputExtension = extension;
@@ -225,12 +233,17 @@ ConversionQueue::Step ConversionQueue::convertOne()
         m_rows->setRowProgress(m_queueIndex.toInt(), failedText());
         return Step::Stopped;
     }
+    rowStarted(output);
+    return Step::Started;
+}
+
+void ConversionQueue::rowStarted(const QString& output)
+{
     m_rendering = true;
     m_currentOutput = output;
     m_outputSet.insert(pathKey(output));
     m_outputList << output;
     advance();
-    return Step::Started;
 }
 
 QString ConversionQueue::freeOutputPath(const QString& folder, const QString& name,
@@ -333,9 +346,7 @@ void ConversionQueue::onRenderFinished()
 void ConversionQueue::finishBatch()
 {
     m_host->busyOffFirst();
-    if (m_host->ask(QStringLiteral(
-                        "All Conversion Processes Finished! Do you want explorer the output folder?"),
-                    QueueHost::Icon::Information, true))
+    if (m_host->ask(m_closingQuestion, QueueHost::Icon::Information, true))
         m_host->openFolder(m_host->outputFolder());
     setQueueIndex(QStringLiteral("0"));
     m_videoFile.clear();

@@ -114,17 +114,35 @@ public:
     static QString skippedText();
     static QString failedText();
 
+    // The question after the last row (each program words it its own way).
+    void setClosingQuestion(const QString& text) { m_closingQuestion = text; }
+
 public slots:
     void onRenderFinished();
     void onRenderProgress(double position, double total);
     void onFrameTick(double time);
 
-private:
+protected:
+    // Started: a job runs and the queue moved on; Stopped: the batch rests
+    // on this row until cancelled; Skipped: the row is done, the next follows.
     enum class Step { Started, Stopped, Skipped };
+    // Whether a new batch may start; a refusal reports its reason itself.
+    virtual bool readyToStart() { return true; }
+    // Turns the prepared row into a job: the converters render its picture
+    // and sound with the panel's settings.
+    virtual Step startRow();
+    // A job into output has started: the name is taken and the queue moves on.
+    void rowStarted(const QString& output);
+    void setOutputExtension(const QString& extension) { m_outputExtension = extension; }
+    IVideoEdit* engine() const { return m_engine; }
+    QueueRows* rows() const { return m_rows; }
+    QueueHost* host() const { return m_host; }
+    void stopPreview();
+
+private:
     Step convertOne();
     bool advance();                 // false when the queue became "com"
     void finishBatch();
-    void stopPreview();
     void setQueueIndex(const QString& value);
     int renderingRow() const;       // row whose progress shows, 0 when none
     bool prepareOk() const { return m_prepared; }
@@ -145,6 +163,8 @@ private:
     QString m_audioStart = QStringLiteral("0");
     QString m_audioStop = QStringLiteral("0");
     QString m_time = QStringLiteral("0.00");
+    QString m_closingQuestion = QStringLiteral(
+        "All Conversion Processes Finished! Do you want explorer the output folder?");
 
     double m_progMin = 0;
     double m_progMax = 100;

@@ -1,0 +1,325 @@
+// soundshift's run against the recording engine: the export per format,
+// row order, failures that go on and failures that stop.
+#include "FakeVideoEdit.h"
+#include "../convert/QtPrinters.h"
+
+#include "audioapp/AudioRun.h"
+
+#include <QTemporaryDir>
+#include <functional>
+#include <utility>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Row
+{
+    QString tag, name, duration = "- : -", progress = "0%";
+};
+
+struct Rows : QueueRows
+{
+    std::vector<Row> rows;
+    int rowCount() const override { return int(rows.size()); }
+    QString rowTag(int r) const override { return rows.at(size_t(r - 1)).tag; }
+    QString rowFileName(int r) const override { return rows.at(size_t(r - 1)).name; }
+    void setRowDuration(int r, const QString& t) override { rows.at(size_t(r - 1)).duration = t; }
+    void setRowProgress(int r, const QString& t) override { rows.at(size_t(r - 1)).progress = t; }
+};
+
+struct Host : QueueHost
+{
+    QString folder;
+    QStringList events;
+    bool answer = false;
+    std::function<void(const QString&)> onMessage;
+
+    QString outputFolder() const override { return folder; }
+    QString applySettings(IVideoEdit&) override
+    {
+        events << "applySettings";   // the audio run never takes the video settings
+        return ".avi";
+    }
+    void busyOnFirst() override { events << "busyOnFirst"; }
+    void busyOnSecond() override { events << "busyOnSecond"; }
+    void busyOffFirst() override { events << "busyOffFirst"; }
+    void busyOffSecond() override { events << "busyOffSecond"; }
+    void unlockControls() override { events << "unlock"; }
+    void hideBusyIndicators() override { events << "hideIndicators"; }
+    void hideProgress() override { events << "hideProgress"; }
+    void stopPreview() override {}
+    void progressChanged(double, double, double) override {}
+    void message(const QString& text, Icon) override
+    {
+        events << "message:" + text;
+        if (onMessage)
+            onMessage(text);
+    }
+    bool ask(const QString& text, Icon, bool) override
+    {
+        events << "ask:" + text;
+        return answer;
+    }
+    void openFolder(const QString& path) override { events << "open:" + path; }
+    bool outputWritten(const QString&) const override { return true; }
+};
+
+class AudioRunTest : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(out.isValid());
+        host.folder = out.path();
+        engine.systemProfiles = EngineCollection({"Video A", "Voice", "Music", "Video B"},
+                                                 {false, true, true, false});
+    }
+
+    void addRow(const QString& name, double length, const QString& tag = QString())
+    {
+        const QString path = "/media/in/" + name;
+        engine.durations[path] = length;
+        rows.rows.push_back({tag.isEmpty() ? path : tag, name});
+    }
+
+    QStringList exports() const
+    {
+        QStringList out;
+        for (const QString& c : engine.calls)
+            if (c.startsWith("Save2"))
+                out << c;
+        return out;
+    }
+    QString outPath(const QString& file) const { return host.folder + "/" + file; }
+
+    QTemporaryDir out;
+    FakeVideoEdit engine;
+    Rows rows;
+    Host host;
+    AudioRun::Settings settings;
+    AudioRun run{&engine, &rows, &host, [this] { return settings; }};
+};
+
+const QString Closing =
+    "ask:All Conversion Processes Finished! Do you want to explorer the output folder?";
+
+} // namespace
+
+TEST_F(AudioRunTest, EachFormatExportsTheRowsSoundWithItsArguments)
+{
+    struct Case
+    {
+        int tab;
+        std::function<void(audio::SettingsTexts&)> edit;
+        QStringList before;   // calls between MediaDuration and ClearTimeline
+        QString exportCall;
+    };
+    const Case cases[] = {
+        {audio::TabMp3, {}, {}, "Save2MP3(%1,44100,128)"},
+        {audio::TabWav, {}, {}, "Save2WAV(%1,2,44100,2)"},
+        {audio::TabWav, [](audio::SettingsTexts& t) { t.Combo3 = "1"; t.Combo5 = "1"; }, {},
+         "Save2WAV(%1,1,44100,1)"},
+        {audio::TabWma, [](audio::SettingsTexts& t) { t.wmaProfile = "Music"; },
+         {"set ProfileIndex=2"}, "Save2WMA(%1)"},
+        {audio::TabWma, [](audio::SettingsTexts& t) { t.wmaProfile = ""; }, {}, "Save2WMA(%1)"},
+        {audio::TabAmr, {}, {}, "Save2AMR(%1)"},
+        {audio::TabM4a, {}, {}, "Save2M4a(%1,128000,44100,2)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exportCall.toStdString());
+        const audio::AudioFormat* f = audio::formatForTab(c.tab);
+        rows.rows.clear();
+        engine.clearCalls();
+        host.events.clear();
+        settings = {};
+        settings.tab = c.tab;
+        if (c.edit)
+            c.edit(settings.texts);
+        AudioRun r(&engine, &rows, &host, [this] { return settings; });
+        addRow("song.live.wav", 183.456);
+        r.ConvertCurrentItem();
+        QStringList expected = {"MediaDuration(/media/in/song.live.wav)"};
+        expected << c.before << "ClearTimeline()" << "AddAudioClip(/media/in/song.live.wav,0,183.46)"
+                 << c.exportCall.arg(outPath(QStringLiteral("song.live") + f->extension));
+        EXPECT_EQ(engine.calls, expected);
+        EXPECT_EQ(rows.rows[0].duration, "3 : 3");
+        EXPECT_FALSE(host.events.contains("applySettings"));
+        engine.emitFinished();
+        EXPECT_EQ(rows.rows[0].progress, "Completed");
+        EXPECT_EQ(host.events.count(Closing), 1);
+        EXPECT_EQ(r.QueueIndex(), "0");
+        EXPECT_FALSE(r.isBusy());
+    }
+}
+
+TEST_F(AudioRunTest, TwelveRowsExportInListOrder)
+{
+    settings.tab = audio::TabMp3;
+    for (int i = 1; i <= 12; ++i)
+        addRow(QStringLiteral("t%1.wav").arg(i), 60 + i);
+    run.ConvertCurrentItem();
+    for (int i = 1; i <= 12; ++i) {
+        ASSERT_EQ(exports().size(), i);
+        EXPECT_EQ(exports().last(),
+                  QStringLiteral("Save2MP3(%1,44100,128)").arg(outPath(QStringLiteral("t%1.mp3").arg(i))));
+        engine.emitProgress(1, 2);
+        EXPECT_EQ(rows.rows[size_t(i - 1)].progress, "50 %");
+        engine.emitFinished();
+        EXPECT_EQ(rows.rows[size_t(i - 1)].progress, "Completed");
+    }
+    EXPECT_EQ(host.events.count(Closing), 1);
+    EXPECT_EQ(run.QueueIndex(), "0");
+}
+
+TEST_F(AudioRunTest, AFailedExportIsReportedAndTheRunGoesOn)
+{
+    settings.tab = audio::TabWma;
+    settings.texts.wmaProfile = "Voice";
+    addRow("a.mp3", 10);
+    addRow("b.mp3", 20);
+    addRow("c.mp3", 30);
+    run.ConvertCurrentItem();
+    ASSERT_EQ(exports().size(), 1);
+    // Row 2's export is refused; row 3 is exported at once.
+    engine.exportResult = false;
+    host.onMessage = [this](const QString&) { engine.exportResult = true; };
+    engine.emitFinished();
+    EXPECT_TRUE(host.events.contains("message:failure to export WMA file"));
+    ASSERT_EQ(exports().size(), 3);
+    EXPECT_EQ(exports().last(), "Save2WMA(" + outPath("c.wma") + ")");
+    EXPECT_EQ(rows.rows[0].progress, "Completed");
+    EXPECT_EQ(rows.rows[1].progress, ConversionQueue::failedText());
+    EXPECT_EQ(run.QueueIndex(), "com");
+    // Row 3's progress lands in row 3, never in the failed row.
+    engine.emitProgress(1, 4);
+    EXPECT_EQ(rows.rows[2].progress, "25 %");
+    EXPECT_EQ(rows.rows[1].progress, ConversionQueue::failedText());
+    engine.emitFinished();
+    EXPECT_EQ(rows.rows[2].progress, "Completed");
+    EXPECT_EQ(rows.rows[1].progress, ConversionQueue::failedText());
+    EXPECT_EQ(host.events.count(Closing), 1);
+    EXPECT_EQ(exports().size(), 3);   // no row was tried twice
+}
+
+TEST_F(AudioRunTest, AFailedLastExportEndsTheBatch)
+{
+    settings.tab = audio::TabAmr;
+    addRow("a.mp3", 10);
+    engine.exportResult = false;
+    run.ConvertCurrentItem();
+    EXPECT_EQ(host.events.filter("message:").join('|'), "message:failure to export arm file");
+    EXPECT_EQ(rows.rows[0].progress, ConversionQueue::failedText());
+    EXPECT_EQ(host.events.count(Closing), 1);
+    EXPECT_EQ(run.QueueIndex(), "0");
+    EXPECT_FALSE(run.isBusy());
+}
+
+TEST_F(AudioRunTest, AudioFormatFailStopsOnTheRowUntilCancelled)
+{
+    settings.tab = audio::TabMp3;
+    addRow("a.mp3", 10);
+    addRow("b.mp3", 20);
+    addRow("c.mp3", 30);
+    run.ConvertCurrentItem();
+    engine.addAudioResult = false;
+    engine.emitFinished();
+    EXPECT_EQ(host.events.filter("message:").join('|'), "message:audio format fail");
+    EXPECT_EQ(rows.rows[0].progress, "Completed");
+    EXPECT_EQ(rows.rows[1].progress, "0%");
+    EXPECT_EQ(exports().size(), 1);
+    EXPECT_TRUE(run.isBusy());
+    EXPECT_EQ(run.QueueIndex(), "2");
+    // A stray finished event does not restart the row.
+    engine.emitFinished();
+    EXPECT_EQ(exports().size(), 1);
+
+    host.answer = true;   // "Are you sure to Cancel conversion process?"
+    run.CancelConversion();
+    EXPECT_EQ(run.QueueIndex(), "0");
+    EXPECT_FALSE(run.isBusy());
+    EXPECT_EQ(rows.rows[0].progress, "Completed");
+
+    engine.addAudioResult = true;
+    engine.clearCalls();
+    run.ConvertCurrentItem();
+    EXPECT_EQ(exports(), QStringList({"Save2MP3(" + outPath("a.mp3") + ",44100,128)"}));
+}
+
+TEST_F(AudioRunTest, ASavedRangeThatIsNoNumberStopsWithAudioFormatFail)
+{
+    settings.tab = audio::TabWav;
+    addRow("a.wav", 10, "/media/in/a.wav*/*abc*/*5");
+    run.ConvertCurrentItem();
+    EXPECT_EQ(engine.count("AddAudioClip"), 0);
+    EXPECT_EQ(host.events.filter("message:").join('|'), "message:audio format fail");
+    EXPECT_TRUE(run.isBusy());
+}
+
+TEST_F(AudioRunTest, RangesMobileFlagsAndFilesWithoutLength)
+{
+    settings.tab = audio::TabAmr;
+    addRow("x.amr", 10, "/media/in/x.amr*/*12.5*/*40");
+    addRow("y.3gp", 10);
+    addRow("Z.AMR", 10);
+    addRow("broken.mp3", 0);     // no length: skipped with a note, the run goes on
+    addRow("w.wav", 0, "/media/in/w.wav*/*Not selected*/*7");
+    run.ConvertCurrentItem();
+    const QStringList firstRow = engine.calls.mid(0, 5);
+    EXPECT_EQ(firstRow, QStringList({"MediaDuration(/media/in/x.amr)", "set MobileInputMode=1",
+                                     "set MobileInputOption=0", "ClearTimeline()",
+                                     "AddAudioClip(/media/in/x.amr,12.5,40)"}));
+    EXPECT_EQ(rows.rows[0].duration, "0 : 40");
+    engine.clearCalls();
+    engine.emitFinished();
+    EXPECT_EQ(engine.count("set MobileInputMode=1"), 1);   // y.3gp
+    engine.clearCalls();
+    engine.emitFinished();
+    EXPECT_EQ(engine.count("set MobileInputMode"), 0);     // Z.AMR: the case counts
+    engine.clearCalls();
+    engine.emitFinished();
+    // broken.mp3 is skipped; w.wav runs to its saved end.
+    EXPECT_EQ(rows.rows[3].progress, ConversionQueue::skippedText());
+    EXPECT_TRUE(engine.calls.contains("AddAudioClip(/media/in/w.wav,0,7)"));
+    EXPECT_EQ(exports().size(), 1);
+    engine.emitFinished();
+    EXPECT_EQ(host.events.count(Closing), 1);
+}
+
+TEST_F(AudioRunTest, BadSettingsAreReportedAtStartAndNothingRuns)
+{
+    settings.tab = audio::TabMp3;
+    settings.texts.Combo2 = "fast";
+    addRow("a.mp3", 10);
+    run.ConvertCurrentItem();
+    ASSERT_EQ(host.events.filter("message:").size(), 1);
+    EXPECT_TRUE(host.events.filter("message:").first().contains("\"fast\""));
+    EXPECT_TRUE(engine.calls.isEmpty());
+    EXPECT_FALSE(run.isBusy());
+    EXPECT_EQ(run.QueueIndex(), "0");
+
+    // An empty list still says so first.
+    rows.rows.clear();
+    host.events.clear();
+    run.ConvertCurrentItem();
+    EXPECT_EQ(host.events, QStringList({"message:Please Add Files First"}));
+}
+
+TEST_F(AudioRunTest, OutputsNeverTakeAnInputAnEarlierOutputOrAnExistingFile)
+{
+    settings.tab = audio::TabWav;
+    // An input lying in the output folder under the output's own name.
+    const QString inside = host.folder + "/a.wav";
+    engine.durations[inside] = 5;
+    rows.rows.push_back({inside, "a.wav"});
+    addRow("a.mp3", 5);          // same base name: a second "a.wav"
+    addRow("noext", 5);          // no extension: the whole name
+    QFile existing(outPath("noext.wav"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    run.ConvertCurrentItem();
+    engine.emitFinished();
+    engine.emitFinished();
+    EXPECT_EQ(exports(), QStringList({"Save2WAV(" + outPath("a (2).wav") + ",2,44100,2)",
+                                      "Save2WAV(" + outPath("a (3).wav") + ",2,44100,2)",
+                                      "Save2WAV(" + outPath("noext (2).wav") + ",2,44100,2)"}));
+}

@@ -1,0 +1,118 @@
+// The audio settings tabs: start texts, lists, WAV options and the WMA
+// profile list that grows with every click.
+#include "audioapp/AudioSettingsTabs.h"
+#include "engine/IVideoEdit.h"
+#include "shell/ControlPack.h"
+
+#include <QComboBox>
+#include <gtest/gtest.h>
+
+namespace {
+QStringList items(const QComboBox* c)
+{
+    QStringList out;
+    for (int i = 0; i < c->count(); ++i)
+        out << c->itemText(i);
+    return out;
+}
+} // namespace
+
+TEST(AudioSettingsTabsTest, ListsAndStartTexts)
+{
+    AudioSettingsTabs tabs;
+    EXPECT_EQ(tabs.Tab(), audio::TabWma);
+    const struct { QComboBox* combo; QStringList items; QString text; bool editable; } lists[] = {
+        {tabs.Combo1, {"22050", "44100"}, "44100", true},
+        {tabs.Combo2, {"32", "40", "48", "56", "64", "80", "96", "112", "128", "160", "192", "224",
+                       "256", "320"}, "128", true},
+        {tabs.Combo4, {"8000", "11025", "22050", "44100"}, "44100", true},
+        {tabs.Combo3, {"1", "2"}, "2", true},
+        {tabs.Combo5, {}, "2", true},
+        {tabs.Combo6, {"22050", "44100"}, "44100", true},
+        {tabs.Combo7, {"96000", "128000", "256000"}, "128000", true},
+        {tabs.Combo8, {"1", "2"}, "2", true},
+        {tabs.Combowma, {}, "", false},
+    };
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.combo->objectName().toStdString());
+        EXPECT_EQ(items(l.combo), l.items);
+        EXPECT_EQ(l.combo->currentText(), l.text);
+        EXPECT_EQ(l.combo->isEditable(), l.editable);
+    }
+    EXPECT_TRUE(tabs.Combo3->isHidden());
+    EXPECT_TRUE(tabs.Combo5->isHidden());
+    EXPECT_TRUE(tabs.vkOptionButton2->isChecked());
+    EXPECT_TRUE(tabs.vkOptionButton4->isChecked());
+    EXPECT_FALSE(tabs.vkOptionButton1->isChecked());
+    EXPECT_EQ(tabs.vkFrame13->Title(), "MP3");
+    EXPECT_EQ(tabs.vkFrame16->Title(), "M4a");
+    // AMR's frame is empty.
+    EXPECT_TRUE(tabs.vkFrame15->findChildren<QWidget*>().isEmpty());
+}
+
+TEST(AudioSettingsTabsTest, WavOptionsWriteTheHiddenTexts)
+{
+    AudioSettingsTabs tabs;
+    tabs.show();
+    tabs.setTab(audio::TabWav);
+    tabs.vkOptionButton1->click();
+    tabs.vkOptionButton3->click();
+    EXPECT_EQ(tabs.texts().Combo3, "1");
+    EXPECT_EQ(tabs.texts().Combo5, "1");
+    EXPECT_FALSE(tabs.vkOptionButton2->isChecked());
+    EXPECT_FALSE(tabs.vkOptionButton4->isChecked());
+    tabs.vkOptionButton2->click();
+    tabs.vkOptionButton4->click();
+    EXPECT_EQ(tabs.texts().Combo3, "2");
+    EXPECT_EQ(tabs.texts().Combo5, "2");
+}
+
+TEST(AudioSettingsTabsTest, TypedTextsReachTheRun)
+{
+    AudioSettingsTabs tabs;
+    tabs.Combo1->setEditText("48000");
+    tabs.Combo7->setEditText("64000");
+    const audio::SettingsTexts t = tabs.texts();
+    EXPECT_EQ(t.Combo1, "48000");
+    EXPECT_EQ(t.Combo7, "64000");
+    EXPECT_EQ(t.Combo4, "44100");
+}
+
+TEST(AudioSettingsTabsTest, EveryWmaClickAppendsTheAudioOnlyProfilesAgain)
+{
+    AudioSettingsTabs tabs;
+    const EngineCollection profiles({"Video 1", "Voice", "Video 2", "Music", "Radio"},
+                                    {false, true, false, true, true});
+    tabs.appendWmaProfiles(profiles);
+    EXPECT_EQ(items(tabs.Combowma), QStringList({"Voice", "Music", "Radio"}));
+    EXPECT_EQ(tabs.Combowma->currentIndex(), 1);
+    EXPECT_EQ(tabs.texts().wmaProfile, "Music");
+    tabs.Combowma->setCurrentIndex(2);
+    tabs.appendWmaProfiles(profiles);
+    tabs.appendWmaProfiles(profiles);
+    EXPECT_EQ(tabs.Combowma->count(), 9);
+    EXPECT_EQ(items(tabs.Combowma).count("Voice"), 3);
+    EXPECT_EQ(tabs.Combowma->currentIndex(), 1);
+
+    // One profile only: it is chosen; none: nothing is.
+    AudioSettingsTabs one;
+    one.appendWmaProfiles(EngineCollection({"Voice"}, {true}));
+    EXPECT_EQ(one.texts().wmaProfile, "Voice");
+    AudioSettingsTabs none;
+    none.appendWmaProfiles(EngineCollection({"Video"}, {false}));
+    EXPECT_EQ(none.texts().wmaProfile, "");
+}
+
+TEST(AudioSettingsTabsTest, OnlyTheCurrentTabShows)
+{
+    AudioSettingsTabs tabs;
+    tabs.show();
+    for (int tab = audio::TabMp3; tab <= audio::TabM4a; ++tab) {
+        tabs.setTab(tab);
+        EXPECT_EQ(tabs.Tab(), tab);
+        for (int other = audio::TabMp3; other <= audio::TabM4a; ++other)
+            EXPECT_EQ(tabs.frame(other)->isVisible(), other == tab) << tab << " " << other;
+    }
+    tabs.setTab(3);   // no audio tab: nothing changes
+    EXPECT_EQ(tabs.Tab(), audio::TabM4a);
+}
