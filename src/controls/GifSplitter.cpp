@@ -1,7 +1,8 @@
 #include "GifSplitter.h"
 
-#include <QBuffer>
-#include <QImageReader>
+#include "imaging/AlphaBitmap.h"
+
+#include <QPainter>
 
 #include <algorithm>
 
@@ -75,17 +76,24 @@ Descriptor findDescriptor(const Bytes& b, qsizetype start, qsizetype end)
     return d;
 }
 
-QImage decode(const QByteArray& gif)
+// One frame's GIF through our own bounds-checked reader, placed on a
+// transparent logical screen as the frame's descriptor says.
+QImage decode(const QByteArray& gif, const Descriptor& d, QSize screen)
 {
-    QBuffer buffer;
-    buffer.setData(gif);
-    if (!buffer.open(QIODevice::ReadOnly))
+    AlphaBitmap bitmap;
+    if (!bitmap.LoadPicture_Stream(gif, 0, 0, 0, 0, false))
         return QImage();
-    QImageReader reader(&buffer, "gif");
-    QImage image;
-    if (!reader.read(&image))
+    const QImage frame = bitmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    if (!d.found || screen.isEmpty())
+        return frame;
+    QImage full(screen, QImage::Format_ARGB32);
+    if (full.isNull())
         return QImage();
-    return image.convertToFormat(QImage::Format_ARGB32);
+    full.fill(Qt::transparent);
+    QPainter painter(&full);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(d.left, d.top, frame);
+    return full;
 }
 
 } // namespace
@@ -114,13 +122,13 @@ GifSplit SplitGifFrames(const QByteArray& data)
     auto addFrame = [&](const QByteArray& section, qsizetype secStart, qsizetype secEnd,
                         bool withGce, bool first) -> bool {
         GifFrame frame;
-        const QImage full = decode(header + section + trailer);
+        const Descriptor d = findDescriptor(b, secStart, secEnd);
+        const QImage full = decode(header + section + trailer, d, QSize(out.screenWidth, out.screenHeight));
         if (withGce) {
             frame.disposal = (b.at(secStart + 3) & 0x1C) >> 2;
             const qint64 delay = qint64(b.word(secStart + 4)) * 10;
             frame.delayMs = int(std::clamp<qint64>(delay, 1, 65535));
         }
-        const Descriptor d = findDescriptor(b, secStart, secEnd);
         if (!full.isNull()) {
             QRect crop = full.rect();
             if (d.found)

@@ -225,9 +225,27 @@ bool GlossButton::Enabled() const
 
 void GlossButton::setEnabled(bool value)
 {
+    // A disable through QWidget::setEnabled is lifted here too.
+    if (value && testAttribute(Qt::WA_ForceDisabled))
+        QWidget::setEnabled(true);
     m_enabled = value;
     announce("Enabled");
     PaintButtonState(StateUp);
+}
+
+void GlossButton::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // QWidget::setEnabled on this button (not on a parent) sets the flag too.
+    if (event->type() == QEvent::EnabledChange) {
+        const bool forced = testAttribute(Qt::WA_ForceDisabled);
+        if (forced != m_forcedDisabled) {
+            m_forcedDisabled = forced;
+            m_enabled = !forced;
+            announce("Enabled");
+            PaintButtonState(StateUp);
+        }
+    }
 }
 
 QFont GlossButton::Font() const

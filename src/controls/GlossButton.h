@@ -17,7 +17,11 @@
 //
 // Enabled is the button's own flag (Enabled()/setEnabled()): the widget itself
 // stays enabled, so a disabled button still hovers and takes the focus. The
-// setter hides QWidget::setEnabled on purpose: call it through a GlossButton*.
+// setter hides QWidget::setEnabled; a call through a QWidget* (which also
+// disables the widget itself) sets the same flag, and setEnabled(true) undoes
+// either, so both paths end with the same Enabled() and look. (Qt reports no
+// change for QWidget::setEnabled(true) on a widget that is enabled, so that
+// call cannot lift the button's own disable: use setEnabled(true).)
 // Style() and setStyle(int) likewise stand beside QWidget's style objects.
 //
 // Events are the signals Click, DblClick, MouseEnter, MouseLeave, MouseMove,
@@ -146,6 +150,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -173,6 +178,7 @@ private:
 
     // Properties.
     bool m_enabled = true;
+    bool m_forcedDisabled = false; // last seen QWidget::setEnabled(false) on this button
     QString m_caption;
     bool m_iconHighLite = false;
     quint32 m_iconHighLiteColor = 0;

@@ -258,6 +258,41 @@ TEST_F(GlossButtonTest, DisabledButtonStillHoversButRaisesNoMouseEvents)
     EXPECT_EQ(log.events, QStringList({"MouseEnter", "MouseLeave"}));
 }
 
+TEST_F(GlossButtonTest, EnablingThroughTheWidgetOrTheButtonEndsTheSame)
+{
+    // Each path: (through QWidget*, value); the last call decides Enabled()
+    // and the painted look, whichever path it took.
+    struct Step { bool widget; bool value; };
+    const std::vector<std::vector<Step>> paths = {
+        {{true, false}},
+        {{false, false}},
+        {{true, false}, {false, true}},
+        {{true, false}, {true, true}},
+        {{false, false}, {false, true}},
+    };
+    for (const auto& path : paths) {
+        GlossButton* b = make({{"Style", 7}});
+        for (const Step& step : path) {
+            if (step.widget)
+                static_cast<QWidget*>(b)->setEnabled(step.value);
+            else
+                b->setEnabled(step.value);
+        }
+        const bool expected = path.back().value;
+        EXPECT_EQ(b->Enabled(), expected) << path.size() << " steps, last through "
+                                          << (path.back().widget ? "QWidget" : "GlossButton");
+        // Enabled again, the widget takes mouse events either way.
+        if (expected)
+            EXPECT_TRUE(b->isEnabled());
+    }
+    // Disabling the parent leaves the button's own flag alone.
+    GlossButton* b = make({{"Style", 7}});
+    b->setEnabled(false);
+    b->parentWidget()->setEnabled(false);
+    b->parentWidget()->setEnabled(true);
+    EXPECT_FALSE(b->Enabled());
+}
+
 TEST_F(GlossButtonTest, EnterKeyPressesAndReleasesWithoutClick)
 {
     GlossButton* b = make({{"Style", 7}});
