@@ -110,10 +110,20 @@ bool save(const QImage& img, const QString& path, const char* format = nullptr, 
 
 // ---- the converter window ----
 
-QImage converterBackground()
+// What differs between the converter windows' backgrounds.
+struct ConverterLook {
+    int widthTwips;
+    QString title;
+    QString subtitle;
+    int subtitleX;                      // pixels
+    Design::TwipsBox display;           // the engine's display
+    bool secondAddButton;               // the seat of a second "Add Files"
+};
+
+QImage converterBackground(const ConverterLook& look)
 {
     namespace D = Design::Converter;
-    const int w = px(D::Width), h = px(D::Height);
+    const int w = px(look.widthTwips), h = px(D::Height);
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(Key);
     QPainter p(&img);
@@ -161,11 +171,10 @@ QImage converterBackground()
     p.drawPolygon(play);
     p.setPen(QColor(235, 240, 250));
     p.setFont(font(15, true));
-    p.drawText(QRect(44, 4, 300, 28), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("splicer"));
+    p.drawText(QRect(44, 4, 300, 28), Qt::AlignVCenter | Qt::AlignLeft, look.title);
     p.setPen(QColor(170, 182, 205));
     p.setFont(font(12, false));
-    p.drawText(QRect(112, 4, 300, 28), Qt::AlignVCenter | Qt::AlignLeft,
-               QStringLiteral("Video Converter"));
+    p.drawText(QRect(look.subtitleX, 4, 300, 28), Qt::AlignVCenter | Qt::AlignLeft, look.subtitle);
 
     // Button row, list and progress track.
     const QRect buttons = box(D::btnAddFiles).united(box(D::GlossButton10));
@@ -177,7 +186,7 @@ QImage converterBackground()
     panel(p, box(D::vkFrame12), 6, QColor(44, 50, 64), QColor(28, 32, 42));
 
     // Preview display bezel, settings area, busy place.
-    well(p, box(D::VideoEdit1), 5, QColor(8, 9, 12));
+    well(p, box(look.display), 5, QColor(8, 9, 12));
     panel(p, box(D::SSTab1).adjusted(-6, -6, 2, 4), 8, QColor(40, 46, 60), QColor(26, 30, 40));
     // The busy animation's place: a flat face the colour of the animation's
     // own background, so its frames sit seamlessly.
@@ -189,7 +198,8 @@ QImage converterBackground()
     panel(p, box(D::fraOutputFolder).adjusted(-6, -2, 6, 2), 8, QColor(50, 58, 76), QColor(32, 37, 49));
     well(p, box(D::savepath, px(D::fraOutputFolder.left), px(D::fraOutputFolder.top)), 1,
          QColor(16, 18, 24));
-    panel(p, box(D::GlossButton7).adjusted(-4, -3, 4, 3), 8, QColor(50, 58, 76), QColor(32, 37, 49));
+    if (look.secondAddButton)
+        panel(p, box(D::GlossButton7).adjusted(-4, -3, 4, 3), 8, QColor(50, 58, 76), QColor(32, 37, 49));
 
     // Start button seat: a ring with an orange glow.
     QRectF ring = QRectF(start).adjusted(-9, -9, 9, 9);
@@ -216,7 +226,19 @@ QImage converterBackground()
 
 // ---- the splash ----
 
-QImage splashBackground()
+// What differs between the programs' splashes: the title, the line under
+// it, the band behind the labels and the picture in the three frames.
+enum class SplashMotif { Splice, Arrows, Waves, Tiles };
+
+struct SplashLook {
+    QString title;
+    QString tagline;
+    QRect labelBand;                    // pixels: the labels' places united
+    SplashMotif motif;
+    QColor middle;                      // the background's middle colour
+};
+
+QImage splashBackground(const SplashLook& look)
 {
     namespace D = Design::Splash;
     const int w = px(D::Width), h = px(D::Height);
@@ -235,7 +257,7 @@ QImage splashBackground()
 
     QLinearGradient bg(0, 0, w, h);
     bg.setColorAt(0, QColor(18, 32, 64));
-    bg.setColorAt(0.55, QColor(24, 70, 120));
+    bg.setColorAt(0.55, look.middle);
     bg.setColorAt(1, QColor(10, 20, 40));
     p.fillPath(outline, bg);
 
@@ -251,20 +273,53 @@ QImage splashBackground()
         p.setPen(QPen(QColor(255, 255, 255, 60), 1));
         p.drawPath(fp);
     }
-    // A cut line through the middle frame: the splice.
-    p.setPen(QPen(QColor(255, 255, 255, 200), 2, Qt::DashLine));
-    p.drawLine(QPointF(265, 34), QPointF(245, 142));
+    switch (look.motif) {
+    case SplashMotif::Splice:
+        // A cut line through the middle frame: the splice.
+        p.setPen(QPen(QColor(255, 255, 255, 200), 2, Qt::DashLine));
+        p.drawLine(QPointF(265, 34), QPointF(245, 142));
+        break;
+    case SplashMotif::Arrows:
+        // One picture becoming another: arrows between the frames.
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 220));
+        for (int i = 0; i < 2; ++i) {
+            const double x = 174 + i * 150, y = 88;
+            QPolygonF arrow;
+            arrow << QPointF(x - 12, y - 6) << QPointF(x, y - 6) << QPointF(x, y - 13)
+                  << QPointF(x + 14, y) << QPointF(x, y + 13) << QPointF(x, y + 6)
+                  << QPointF(x - 12, y + 6);
+            p.drawPolygon(arrow);
+        }
+        break;
+    case SplashMotif::Waves:
+        // A sound wave across the frames.
+        p.setPen(QPen(QColor(255, 255, 255, 210), 2));
+        for (int x = 44; x < 486; x += 4) {
+            const double a = 34 * std::sin(x / 9.0) * std::sin(x / 61.0);
+            p.drawLine(QPointF(x, 88 - a), QPointF(x, 88 + a));
+        }
+        break;
+    case SplashMotif::Tiles:
+        // A launcher's buttons: a row of rounded tiles in the frames.
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < 6; ++i) {
+            p.setBrush(QColor(255, 255, 255, 90 + i * 25));
+            p.drawRoundedRect(QRectF(58 + i * 70, 66, 48, 44), 8, 8);
+        }
+        break;
+    }
 
     // Title.
     p.setPen(QColor(245, 248, 255));
     p.setFont(font(34, true));
-    p.drawText(QRect(0, 140, w, 48), Qt::AlignCenter, QStringLiteral("splicer"));
+    p.drawText(QRect(0, 140, w, 48), Qt::AlignCenter, look.title);
     p.setPen(QColor(190, 210, 235));
     p.setFont(font(12, false));
-    p.drawText(QRect(0, 184, w, 18), Qt::AlignCenter, QStringLiteral("join \u00B7 trim \u00B7 convert"));
+    p.drawText(QRect(0, 184, w, 18), Qt::AlignCenter, look.tagline);
 
-    // Light band for the two labels.
-    const QRect labels = box(D::Label1).united(box(D::Label2)).adjusted(-60, -8, 60, 6);
+    // Light band for the labels.
+    const QRect labels = look.labelBand.adjusted(-60, -8, 60, 6);
     QPainterPath lp;
     lp.addRoundedRect(labels, 10, 10);
     QLinearGradient lg(labels.topLeft(), labels.bottomLeft());
@@ -431,7 +486,7 @@ QImage stillB()
     return img;
 }
 
-QImage filmIcon(int size)
+QImage filmIcon(int size, QColor top = QColor(255, 170, 60), QColor bottom = QColor(210, 80, 0))
 {
     QImage img(size, size, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
@@ -441,8 +496,8 @@ QImage filmIcon(int size)
     QPainterPath body;
     body.addRoundedRect(QRectF(1.5 * s, 2 * s, 13 * s, 12 * s), 2 * s, 2 * s);
     QLinearGradient g(0, 0, 0, size);
-    g.setColorAt(0, QColor(255, 170, 60));
-    g.setColorAt(1, QColor(210, 80, 0));
+    g.setColorAt(0, top);
+    g.setColorAt(1, bottom);
     p.fillPath(body, g);
     p.setBrush(QColor(40, 30, 20));
     p.setPen(Qt::NoPen);
@@ -470,13 +525,35 @@ int main(int argc, char** argv)
     if (!out.exists() && !QDir().mkpath(out.path()))
         return 1;
     bool ok = true;
-    ok &= save(converterBackground(), out.filePath("converter.png"));
-    ok &= save(splashBackground(), out.filePath("splash.png"));
+    namespace C = Design::Converter;
+    namespace F = Design::Frmin;
+    ok &= save(converterBackground({C::Width, QStringLiteral("splicer"), QStringLiteral("Video Converter"),
+                                    112, C::VideoEdit1, true}),
+               out.filePath("converter.png"));
+    ok &= save(converterBackground({Design::Frameshift::Width, QStringLiteral("frameshift"),
+                                    QString(), 0, Design::Frameshift::VideoEdit1, false}),
+               out.filePath("frameshift-converter.png"));
+    ok &= save(splashBackground({QStringLiteral("splicer"), QStringLiteral("join \u00B7 trim \u00B7 convert"),
+                                 box(Design::Splash::Label1).united(box(Design::Splash::Label2)),
+                                 SplashMotif::Splice, QColor(24, 70, 120)}),
+               out.filePath("splash.png"));
+    ok &= save(splashBackground({QStringLiteral("frameshift"), QStringLiteral("sixteen formats \u00B7 one list"),
+                                 box(F::FrameshiftLabel1).united(box(F::FrameshiftLabel2)),
+                                 SplashMotif::Arrows, QColor(24, 96, 110)}),
+               out.filePath("frameshift-splash.png"));
+    ok &= save(splashBackground({QStringLiteral("soundshift"), QStringLiteral("the sound of every file"),
+                                 box(F::SoundshiftLabel1).united(box(F::Label2)),
+                                 SplashMotif::Waves, QColor(70, 40, 120)}),
+               out.filePath("soundshift-splash.png"));
+    ok &= save(splashBackground({QStringLiteral("launchpad"), QStringLiteral("every tool in one place"),
+                                 box(F::Label2), SplashMotif::Tiles, QColor(110, 60, 30)}),
+               out.filePath("launchpad-splash.png"));
     ok &= save(aboutBackground(), out.filePath("about.png"));
     ok &= busyAnimation(out.filePath("l.gif"));
     ok &= save(stillA(), out.filePath("a.jpg"), "JPG", 90);
     ok &= save(stillB(), out.filePath("b.jpg"), "JPG", 90);
     ok &= save(filmIcon(16), out.filePath("row.png"));
     ok &= save(filmIcon(64), out.filePath("splicer.png"));
+    ok &= save(filmIcon(64, QColor(90, 210, 220), QColor(20, 110, 140)), out.filePath("frameshift.png"));
     return ok ? 0 : 1;
 }

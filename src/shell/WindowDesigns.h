@@ -17,6 +17,16 @@ constexpr TwipsBox Label1{3000, 3555, 2055, 375};
 constexpr TwipsBox Label2{4560, 3200, 735, 375};
 }
 
+// The splash frameshift, soundshift and launchpad share: the same size,
+// labels placed per program.
+namespace Frmin {
+constexpr int Width = 7725, Height = 4620;
+constexpr TwipsBox FrameshiftLabel1{3120, 3570, 1575, 375};
+constexpr TwipsBox FrameshiftLabel2{4540, 3195, 735, 375};
+constexpr TwipsBox SoundshiftLabel1{1665, 3520, 4575, 375};
+constexpr TwipsBox Label2{4550, 3195, 735, 375};          // soundshift and launchpad
+}
+
 namespace Converter {
 constexpr int Width = 11655, Height = 9045;
 constexpr TwipsBox GlossButton4{10680, 30, 350, 350};     // minimise
@@ -42,6 +52,13 @@ constexpr TwipsBox Label71{0, 90, 1410, 300};             // inside fraOutputFol
 constexpr TwipsBox savepath{1410, 45, 1350, 345};
 constexpr TwipsBox GlossButton2{2790, 30, 945, 390};      // "Browse ..."
 constexpr TwipsBox GlossButton7{4080, 7650, 1650, 510};   // second "Add Files"
+}
+
+// frameshift's converter window where it differs from splicer's.
+namespace Frameshift {
+constexpr int Width = 11670;
+constexpr TwipsBox Label73{3480, 120, 2055, 255};         // title label
+constexpr TwipsBox VideoEdit1{240, 4850, 3735, 2535};
 }
 
 namespace About {
