@@ -9,7 +9,8 @@
 # long, since they only decode its sound. Video formats take the settings the
 # converter window sends by default; the ffmpeg options come from
 # engine_render --ffmpeg-args. Exports use the sound window's defaults.
-# Joins go against ffmpeg's concat demuxer with the same output options.
+# Joins go against ffmpeg's concat demuxer with the same output options;
+# joins with transitions against its xfade and acrossfade filters.
 #
 #   bench/engine/compare.sh [--runs N] [--seconds S] [--hd-seconds S] [--bin DIR] [CASE...]
 #   CASE = a format code 0..17, optionally with engine settings added as
@@ -17,6 +18,9 @@
 #          hd-CODE[:Name=Value,...]   the same from a 1080p30 source,
 #          joinN[:CODE[:Name=Value,...]]   a plain join of N 720p clips of 2 s
 #                                  (default output: H.264 MP4, 12:Mp4Profile=31),
+#          xjoin[:CODE[:Name=Value,...]]   three 720p clips of 10 s joined with
+#                                  two 1 s transitions (Slide Left, Circle), as
+#                                  the merge window does (same default output),
 #          or mp3 wav wma amr m4a
 #   default: every format code and every export
 #
@@ -94,6 +98,42 @@ make_join_clips() {
     cp "$work/part.mp4" "$work/join$n-$i.mp4"
     echo "file '$work/join$n-$i.mp4'" >>"$work/join$n.txt"
   done
+}
+
+# Three distinct 10 s files (720p, 25 fps, H.264 + AAC) for the joins with transitions.
+xjoin_seconds=10
+make_xjoin_clips() {
+  local i
+  [ -f "$work/xjoin3.mp4" ] && return
+  for i in 1 2 3; do
+    ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=1280x720:rate=25:duration=$xjoin_seconds" \
+      -f lavfi -i "sine=frequency=$((300 + 110 * i)):sample_rate=44100:duration=$xjoin_seconds" \
+      -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -b:a 128k -ac 2 -shortest "$work/xjoin$i.mp4"
+  done
+}
+# Turns the output options in ff into ffmpeg's join with transitions: each
+# clip normalised to the output size and rate first (as the engine does),
+# then xfade and acrossfade; -s, -r and -vf move into the graph.
+xjoin_ffmpeg() {
+  local size=320x240 rate=25 vf="" out=() i graph
+  for ((i = 0; i < ${#ff[@]}; i++)); do
+    case "${ff[$i]}" in
+      -s) size=${ff[$((i + 1))]}; i=$((i + 1)) ;;
+      -r) rate=${ff[$((i + 1))]}; i=$((i + 1)) ;;
+      -vf) vf=",${ff[$((i + 1))]}"; i=$((i + 1)) ;;
+      *) out+=("${ff[$i]}") ;;
+    esac
+  done
+  ff=("${out[@]}")
+  graph=""
+  for i in 0 1 2; do
+    graph+="[$i:v]scale=${size/x/:},fps=$rate,format=yuv420p,settb=AVTB[v$i];"
+  done
+  graph+="[v0][v1]xfade=transition=slideleft:duration=1:offset=$((xjoin_seconds - 1))[x1];"
+  graph+="[x1][v2]xfade=transition=circleopen:duration=1:offset=$((2 * xjoin_seconds - 2))${vf}[v];"
+  graph+="[0:a][1:a]acrossfade=d=1[a1];[a1][2:a]acrossfade=d=1[a]"
+  ff_inputs=(-i "$work/xjoin1.mp4" -i "$work/xjoin2.mp4" -i "$work/xjoin3.mp4"
+             -filter_complex "$graph" -map "[v]" -map "[a]")
 }
 
 # The settings the converter window sends with each tab's defaults.
@@ -199,6 +239,10 @@ for c in "${cases[@]}"; do
     inputs=()
     for ((i = 0; i < n; i++)); do inputs+=("$work/join$n-$i.mp4"); done
     ff_inputs=(-f concat -safe 0 -i "$work/join$n.txt")
+  elif [[ "$c" =~ ^xjoin(:(.*))?$ ]]; then
+    spec=${BASH_REMATCH[2]:-12:Mp4Profile=31}
+    make_xjoin_clips
+    inputs=("$work/xjoin1.mp4+43:1" "$work/xjoin2.mp4+27:1" "$work/xjoin3.mp4")
   fi
   if [[ "$spec" =~ ^[0-9]+(:.*)?$ ]]; then
     c_code=$spec
@@ -229,6 +273,7 @@ for c in "${cases[@]}"; do
         break
       fi
     done
+    [[ "$c" == xjoin* ]] && xjoin_ffmpeg
   else
     read -r -a engine_extra <<<"$(export_engine_args "$c")"
     engine=("$render" "${engine_extra[@]}")

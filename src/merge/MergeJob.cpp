@@ -1,0 +1,231 @@
+#include "merge/MergeJob.h"
+
+#include "engine/IVideoEdit.h"
+#include "shell/DesktopService.h"
+#include "shell/DialogService.h"
+#include "shell/MessageService.h"
+#include "shell/Utilities.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QWidget>
+#include <cmath>
+
+#ifdef QUILLON_HAVE_ENGINE
+#include "engine/VideoEdit.h"
+#endif
+
+namespace {
+
+QString pathKey(const QString& path)
+{
+    const QFileInfo fi(path);
+    const QString canonical = fi.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : canonical;
+}
+
+} // namespace
+
+QString EngineFailureReason(IVideoEdit* engine)
+{
+#ifdef QUILLON_HAVE_ENGINE
+    if (auto* real = qobject_cast<VideoEdit*>(engine))
+        return real->lastError();
+#else
+    Q_UNUSED(engine);
+#endif
+    return QString();
+}
+
+MergeJob::MergeJob(IVideoEdit* engine, MergeJobRows* rows, QueueHost* host, QWidget* owner,
+                   QObject* parent)
+    : QObject(parent), m_engine(engine), m_rows(rows), m_host(host), m_owner(owner)
+{
+    m_refusalReason = [this] { return EngineFailureReason(m_engine); };
+    if (engine) {
+        connect(engine, &IVideoEdit::RenderFinished, this, [this] {
+            onRenderFinished(m_host->outputWritten(savepath), EngineFailureReason(m_engine));
+        });
+        connect(engine, &IVideoEdit::RenderProgress, this, &MergeJob::onRenderProgress);
+        connect(engine, &IVideoEdit::FrameTick, this, &MergeJob::onFrameTick);
+    }
+}
+
+bool MergeJob::isInput(const QString& path) const
+{
+    const QString key = pathKey(path);
+    for (const MergeRow& row : m_rows->mergeRows())
+        if (!row.transition && !row.tag.isEmpty() && pathKey(row.tag) == key)
+            return true;
+    return false;
+}
+
+void MergeJob::ChooseOutputFile()
+{
+    DialogSettings& settings = SaveDialogSettings();
+    settings.title = QStringLiteral("Destination File:");
+    const FileDialogResult result = ShowSaveDialog(m_owner, QString());
+    if (result.Cancelled)
+        return;
+    // The extension goes on before anything is asked about the file, so
+    // the file asked about is the file written.
+    const QString path = TrimNull(settings.file) + QLatin1Char('.') + CurrExt;
+    if (isInput(path)) {
+        m_host->message(QStringLiteral("The output file cannot be one of the clips:\n%1").arg(path),
+                        QueueHost::Icon::Critical);
+        return;
+    }
+    const QFileInfo fi(path);
+    if (fi.exists() || fi.isSymLink()) {
+        if (fi.isDir()
+            || !m_host->ask(QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(path),
+                            QueueHost::Icon::Warning, true))
+            return;
+    }
+    savepath = path;
+}
+
+void MergeJob::StartMergeJob()
+{
+    // One job at a time: the busy button covers Start while one runs.
+    if (m_busy || !m_engine)
+        return;
+    savepath.clear();
+    ChooseOutputFile();
+    if (savepath.isEmpty())
+        return;
+
+    const QList<MergeRow> rows = m_rows->mergeRows();
+    if (rows.isEmpty()) {
+        m_host->message(QStringLiteral("Please Add Files First"), QueueHost::Icon::Critical);
+        return;
+    }
+
+    m_busy = true;
+    m_host->busyOnFirst();
+    prepareFirstRow();
+    m_host->busyOnSecond();
+
+    m_host->applySettings(*m_engine);
+    m_engine->setColorDepth(24);
+    m_engine->ClearTimeline();
+
+    const AssemblyResult built = AssembleTimeline(*m_engine, rows);
+    if (built.outcome != AssemblyResult::Ready) {
+        // The busy look stays; the busy button leads back to idle.
+        QueueHost::Icon icon = QueueHost::Icon::None;
+        if (built.icon() == MessageService::Information)
+            icon = QueueHost::Icon::Information;
+        else if (built.icon() == MessageService::Critical)
+            icon = QueueHost::Icon::Critical;
+        m_host->message(built.message(), icon);
+        return;
+    }
+
+    if (!m_engine->RenderToFile(savepath)) {
+        QString why = m_refusalReason ? m_refusalReason() : QString();
+        m_host->message(QStringLiteral("The output file could not be made:\n%1")
+                            .arg(why.isEmpty() ? savepath : why),
+                        QueueHost::Icon::Critical);
+        stopPreview();
+        m_host->busyOffFirst();
+        backToIdle();
+        return;
+    }
+    m_rendering = true;
+}
+
+void MergeJob::prepareFirstRow()
+{
+    if (m_queueIndex == QLatin1String("0"))
+        m_queueIndex = QStringLiteral("1");
+    const QList<MergeRow> rows = m_rows->mergeRows();
+    if (rows.isEmpty())
+        return;
+    m_currentPath = rows.first().tag;
+    if (rows.first().transition)
+        return;
+    const double length = m_engine->MediaDuration(m_currentPath);
+    if (length > 0)
+        m_rows->setRowDuration(1, ConversionQueue::durationText(length));
+}
+
+void MergeJob::stopPreview()
+{
+    if (m_engine)
+        m_engine->Stop();
+    m_host->stopPreview();
+}
+
+void MergeJob::setProgress(double value)
+{
+    m_progValue = value;
+    m_host->progressChanged(m_progMin, m_progMax, m_progValue);
+}
+
+void MergeJob::backToIdle()
+{
+    m_queueIndex = QStringLiteral("0");
+    setProgress(0);
+    m_host->busyOffSecond();
+    m_busy = false;
+}
+
+void MergeJob::onRenderProgress(double position, double total)
+{
+    if (!m_rendering)
+        return;
+    m_progMin = 0;
+    if (total != 0)
+        m_progMax = total;
+    if (position < total)
+        setProgress(position);
+    else
+        m_host->progressChanged(m_progMin, m_progMax, m_progValue);
+}
+
+void MergeJob::onFrameTick(double time)
+{
+    m_time = QString::number(std::nearbyint(time * 100.0) / 100.0, 'f', 2);
+}
+
+void MergeJob::onRenderFinished(bool succeeded, const QString& reason)
+{
+    // Only the end of our own running render counts.
+    if (!m_rendering)
+        return;
+    m_rendering = false;
+    stopPreview();
+    setProgress(m_progMax);
+    m_host->busyOffFirst();
+    if (succeeded) {
+        if (m_host->ask(QStringLiteral(
+                            "All Conversion Processes Finished! Do you want play output file?"),
+                        QueueHost::Icon::Information, true))
+            OpenFile(savepath);
+    } else {
+        m_host->message(QStringLiteral("The output file could not be made:\n%1")
+                            .arg(reason.isEmpty() ? savepath : reason),
+                        QueueHost::Icon::Critical);
+    }
+    backToIdle();
+}
+
+void MergeJob::CancelConversion()
+{
+    if (!m_host->ask(QStringLiteral("Are you sure that you want to Cancel conversion process?"),
+                     QueueHost::Icon::Critical, false))
+        return;
+    if (!m_busy)
+        return; // the job ended while the question was open
+    m_rendering = false;
+    if (m_engine)
+        m_engine->CancelRender();
+    m_host->unlockControls();
+    setProgress(0);
+    m_host->hideBusyIndicators();
+    m_queueIndex = QStringLiteral("0");
+    setProgress(0);
+    m_host->hideProgress();
+    m_busy = false;
+}

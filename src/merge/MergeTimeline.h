@@ -1,0 +1,62 @@
+#pragma once
+// The merge job's timeline: every clip row of the list, in order, each
+// passing into the next through the transition of a transition row between
+// them. Kept apart from the window so a test drives it over plain rows.
+
+#include <QList>
+#include <QString>
+
+class IVideoEdit;
+
+// One row of the merge list as the job reads it.
+struct MergeRow
+{
+    bool transition = false;  // small icon 5; otherwise a clip row
+    QString tag;              // clip: the file's path; transition: its number
+    QString start;            // clip: "Start Time"
+    QString end;              // clip: "End Time"
+    QString seconds;          // transition: "Duration"
+
+    static MergeRow clip(const QString& path, const QString& start, const QString& end)
+    {
+        return {false, path, start, end, QString()};
+    }
+    static MergeRow tran(int number, const QString& seconds)
+    {
+        return {true, QString::number(number), QString(), QString(), seconds};
+    }
+};
+
+struct AssemblyResult
+{
+    enum Outcome {
+        Ready,          // at least two clips are on the timeline
+        VideoRefused,   // the engine refused a clip's picture
+        AudioRefused,   // the engine refused a clip's sound
+        BadRange,       // a clip's start or end is no number
+        BadTransition,  // a transition row's number or length is no number
+        TooFewClips,    // fewer than two clip rows
+    };
+    Outcome outcome = Ready;
+    int clipCount = 0;
+    int row = 0;        // the row (from 1) that stopped the job, 0 when none
+
+    // The box that reports a stop, with its icon as a MessageService::Icon.
+    QString message() const;
+    int icon() const;
+};
+
+// Adds every clip row's picture and sound to the engine (the caller has
+// cleared its timeline) and stops at the first refusal. The render is the
+// caller's. A transition row numbered -1 (none chosen) joins its clips
+// with a plain cut in picture and sound.
+AssemblyResult AssembleTimeline(IVideoEdit& engine, const QList<MergeRow>& rows);
+
+// The transition length typed in the picker, rounded to the nearest whole
+// second (a half to the even one), read in the user's number format or with
+// a "." point. False when the text is no number or the length is not 1 to
+// 32767 seconds.
+bool TransitionLength(const QString& text, qint16& seconds);
+
+// The box that refuses such a length.
+QString transitionLengthRefusal();

@@ -1,0 +1,271 @@
+// The merge job as a state machine against the recording engine: the Save
+// dialog first, the list check, the busy look, one render, the closing
+// question, and the ways a job ends without a file.
+#include "FakeVideoEdit.h"
+
+#include "merge/MergeJob.h"
+#include "shell/RecordingDesktopService.h"
+#include "shell/ScriptedDialogService.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <ostream>
+
+static void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+static void PrintTo(const QStringList& l, std::ostream* os) { *os << l.join(" | ").toStdString(); }
+
+namespace {
+
+struct Rows : MergeJobRows
+{
+    QList<MergeRow> rows;
+    QStringList durations;
+    QList<MergeRow> mergeRows() const override { return rows; }
+    void setRowDuration(int row, const QString& text) override
+    {
+        durations << QStringLiteral("%1=%2").arg(row).arg(text);
+    }
+};
+
+struct Host : QueueHost
+{
+    QStringList events;
+    QList<bool> answers;   // answers of the questions, first first; then true
+    bool busy = false;
+
+    QString outputFolder() const override { return QString(); }
+    QString applySettings(IVideoEdit& e) override
+    {
+        e.setOutputFormat(12);
+        return ".mp4";
+    }
+    void busyOnFirst() override { events << "busyOnFirst"; busy = true; }
+    void busyOnSecond() override { events << "busyOnSecond"; }
+    void busyOffFirst() override { events << "busyOffFirst"; }
+    void busyOffSecond() override { events << "busyOffSecond"; busy = false; }
+    void unlockControls() override { events << "unlock"; }
+    void hideBusyIndicators() override { events << "hideIndicators"; busy = false; }
+    void hideProgress() override { events << "hideProgress"; }
+    void stopPreview() override { events << "stopPreview"; }
+    void progressChanged(double, double, double) override {}
+    void message(const QString& text, Icon) override { events << "message:" + text; }
+    bool ask(const QString& text, Icon, bool) override
+    {
+        events << "ask:" + text;
+        return answers.isEmpty() ? true : answers.takeFirst();
+    }
+    void openFolder(const QString& path) override { events << "openFolder:" + path; }
+};
+
+const QString Play = "ask:All Conversion Processes Finished! Do you want play output file?";
+const QString Cancel = "ask:Are you sure that you want to Cancel conversion process?";
+
+class MergeJobTest : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        engine.durations["/m/a.mp4"] = 10;
+        engine.durations["/m/b.mp4"] = 75.5;
+        job.CurrExt = "mp4";
+    }
+    void twoClips()
+    {
+        rows.rows = {MergeRow::clip("/m/a.mp4", "0", "10"), MergeRow::tran(3, "2"),
+                     MergeRow::clip("/m/b.mp4", "5", "12.5")};
+    }
+    QString out(const QString& name) const { return dir.path() + "/" + name; }
+
+    QTemporaryDir dir;
+    ScriptedDialogService dialogs;
+    RecordingDesktopService desktop;
+    FakeVideoEdit engine;
+    Rows rows;
+    Host host;
+    MergeJob job{&engine, &rows, &host, nullptr};
+};
+
+TEST_F(MergeJobTest, CancelledSaveDialogDoesNothingEvenWithAnEmptyList)
+{
+    job.StartMergeJob();
+    EXPECT_EQ(dialogs.titles, QStringList{"Destination File:"});
+    EXPECT_TRUE(host.events.isEmpty());
+    EXPECT_TRUE(engine.calls.isEmpty());
+    EXPECT_EQ(job.savepath, "");
+}
+
+TEST_F(MergeJobTest, AnEmptyListIsReportedAfterTheSaveDialog)
+{
+    dialogs.saveAnswers << out("joined");
+    job.StartMergeJob();
+    EXPECT_EQ(host.events, QStringList{"message:Please Add Files First"});
+    EXPECT_FALSE(job.isBusy());
+    EXPECT_TRUE(engine.calls.isEmpty());
+}
+
+TEST_F(MergeJobTest, OneRenderOfEveryClipThenThePlayQuestion)
+{
+    twoClips();
+    dialogs.saveAnswers << out("joined");
+    job.StartMergeJob();
+    EXPECT_EQ(job.savepath, out("joined.mp4"));
+    EXPECT_EQ(engine.calls,
+              (QStringList{"MediaDuration(/m/a.mp4)", "set OutputFormat=12", "set ColorDepth=24",
+                           "ClearTimeline()", "AddVideoClipWithTransition(/m/a.mp4,0,10,0,3,2)",
+                           "AddAudioClipWithTransition(/m/a.mp4,0,10,2)",
+                           "AddVideoClipWithTransition(/m/b.mp4,5,12.5,0,-1,2)",
+                           "AddAudioClipWithTransition(/m/b.mp4,5,12.5,0)",
+                           "RenderToFile(" + out("joined.mp4") + ")"}));
+    EXPECT_EQ(rows.durations, QStringList{"1=0 : 10"});
+    EXPECT_EQ(host.events, (QStringList{"busyOnFirst", "busyOnSecond"}));
+    EXPECT_EQ(job.QueueIndex(), "1");
+    EXPECT_TRUE(job.isRendering());
+
+    engine.emitProgress(30, 60);
+    EXPECT_DOUBLE_EQ(job.progressValue(), 30);
+    host.events.clear();
+    QFile written(out("joined.mp4"));
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.close();
+    job.onRenderFinished(true, QString());
+    EXPECT_EQ(host.events, (QStringList{"stopPreview", "busyOffFirst", Play, "busyOffSecond"}));
+    ASSERT_EQ(desktop.opened.size(), 1);
+    EXPECT_EQ(desktop.opened[0].toLocalFile(), out("joined.mp4"));
+    EXPECT_EQ(job.QueueIndex(), "0");
+    EXPECT_FALSE(job.isBusy());
+    EXPECT_EQ(job.savepath, out("joined.mp4")); // kept until the next Start
+
+    // A late event of the same job changes nothing.
+    host.events.clear();
+    job.onRenderFinished(true, QString());
+    EXPECT_TRUE(host.events.isEmpty());
+}
+
+TEST_F(MergeJobTest, AnsweringNoStillEndsTheJob)
+{
+    twoClips();
+    dialogs.saveAnswers << out("joined");
+    host.answers = {false};
+    job.StartMergeJob();
+    job.onRenderFinished(true, QString());
+    EXPECT_TRUE(desktop.opened.isEmpty());
+    EXPECT_FALSE(job.isBusy());
+    EXPECT_EQ(host.events.last(), "busyOffSecond");
+}
+
+TEST_F(MergeJobTest, TheExtensionComesFirstThenTheOverwriteQuestion)
+{
+    // The file really written exists: it is asked about, and No leaves it alone.
+    QFile existing(out("joined.mp4"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("keep");
+    existing.close();
+    twoClips();
+    dialogs.saveAnswers << out("joined");
+    host.answers = {false};
+    job.StartMergeJob();
+    EXPECT_EQ(host.events,
+              QStringList{"ask:" + out("joined.mp4") + " already exists.\nDo you want to replace it?"});
+    EXPECT_EQ(job.savepath, "");
+    EXPECT_TRUE(engine.calls.isEmpty());
+    EXPECT_FALSE(job.isBusy());
+
+    // Yes goes on.
+    host.events.clear();
+    dialogs.saveAnswers << out("joined");
+    job.StartMergeJob();
+    EXPECT_EQ(engine.count("RenderToFile(" + out("joined.mp4") + ")"), 1);
+
+    // The extension is added whatever was typed.
+    EXPECT_EQ(job.savepath, out("joined.mp4"));
+}
+
+TEST_F(MergeJobTest, TheOutputIsNeverOneOfTheClips)
+{
+    const QString clip = out("clip.mp4");
+    QFile f(clip);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    rows.rows = {MergeRow::clip(clip, "0", "3"), MergeRow::clip("/m/a.mp4", "0", "10")};
+    dialogs.saveAnswers << out("clip");
+    job.StartMergeJob();
+    ASSERT_EQ(host.events.size(), 1);
+    EXPECT_TRUE(host.events[0].startsWith("message:The output file cannot be one of the clips"));
+    EXPECT_TRUE(engine.calls.isEmpty());
+    EXPECT_FALSE(job.isBusy());
+}
+
+TEST_F(MergeJobTest, ARefusedRenderIsReportedWithItsReasonAndTheWindowGoesIdle)
+{
+    twoClips();
+    engine.renderResult = false;
+    job.setRefusalReason([] { return QStringLiteral("no room on the disk"); });
+    dialogs.saveAnswers << out("joined");
+    job.StartMergeJob();
+    EXPECT_EQ(host.events,
+              (QStringList{"busyOnFirst", "busyOnSecond",
+                           "message:The output file could not be made:\nno room on the disk",
+                           "stopPreview", "busyOffFirst", "busyOffSecond"}));
+    EXPECT_FALSE(job.isBusy());
+    EXPECT_EQ(job.QueueIndex(), "0");
+}
+
+TEST_F(MergeJobTest, AFailedRenderIsReportedNotCelebrated)
+{
+    twoClips();
+    dialogs.saveAnswers << out("joined");
+    job.StartMergeJob();
+    host.events.clear();
+    job.onRenderFinished(false, "the encoder stopped");
+    EXPECT_EQ(host.events,
+              (QStringList{"stopPreview", "busyOffFirst",
+                           "message:The output file could not be made:\nthe encoder stopped",
+                           "busyOffSecond"}));
+    EXPECT_TRUE(desktop.opened.isEmpty());
+    EXPECT_FALSE(job.isBusy());
+}
+
+TEST_F(MergeJobTest, AStopWithABoxKeepsTheBusyLookUntilCancelled)
+{
+    rows.rows = {MergeRow::clip("/m/a.mp4", "0", "10")};
+    dialogs.saveAnswers << out("joined");
+    job.StartMergeJob();
+    EXPECT_EQ(host.events, (QStringList{"busyOnFirst", "busyOnSecond",
+                                        "message:Please select at least two items."}));
+    EXPECT_EQ(engine.count("RenderToFile"), 0);
+    EXPECT_TRUE(job.isBusy());
+    EXPECT_EQ(job.QueueIndex(), "1");
+
+    // Start is covered while busy.
+    const int calls = dialogs.calls;
+    job.StartMergeJob();
+    EXPECT_EQ(dialogs.calls, calls);
+
+    host.events.clear();
+    host.answers = {false};
+    job.CancelConversion();
+    EXPECT_EQ(host.events, QStringList{Cancel});
+    EXPECT_TRUE(job.isBusy());
+    host.events.clear();
+    job.CancelConversion();
+    EXPECT_EQ(host.events, (QStringList{Cancel, "unlock", "hideIndicators", "hideProgress"}));
+    EXPECT_FALSE(job.isBusy());
+    EXPECT_EQ(job.QueueIndex(), "0");
+}
+
+TEST_F(MergeJobTest, CancellingARunningRenderStopsIt)
+{
+    twoClips();
+    dialogs.saveAnswers << out("joined");
+    job.StartMergeJob();
+    job.CancelConversion();
+    EXPECT_EQ(engine.count("CancelRender()"), 1);
+    EXPECT_FALSE(job.isRendering());
+    host.events.clear();
+    engine.emitFinished();   // a late event of the cancelled render
+    EXPECT_TRUE(host.events.isEmpty());
+}
+
+} // namespace

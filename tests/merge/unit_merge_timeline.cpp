@@ -1,0 +1,271 @@
+// The merge job's timeline over plain rows, against the recording engine;
+// the transition length rules; AddTran's checks in order.
+#include "FakeVideoEdit.h"
+
+#include "merge/AddTran.h"
+#include "merge/MergeTimeline.h"
+#include "shell/RecordingMessageService.h"
+
+#include <gtest/gtest.h>
+#include <ostream>
+
+static void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+static void PrintTo(const QStringList& l, std::ostream* os) { *os << l.join(" | ").toStdString(); }
+
+namespace {
+
+MergeRow A() { return MergeRow::clip("/m/a.mp4", "0", "10"); }
+MergeRow B() { return MergeRow::clip("/m/b.mp4", "5", "12.5"); }
+MergeRow C() { return MergeRow::clip("/m/c.mp4", "0", "7"); }
+MergeRow T(int number, const QString& seconds = "2") { return MergeRow::tran(number, seconds); }
+
+const QString plainA = "AddVideoClip(/m/a.mp4,0,10,0)";
+const QString plainAudioA = "AddAudioClip(/m/a.mp4,0,10)";
+const QString plainB = "AddVideoClip(/m/b.mp4,5,12.5,0)";
+const QString plainAudioB = "AddAudioClip(/m/b.mp4,5,12.5)";
+const QString plainC = "AddVideoClip(/m/c.mp4,0,7,0)";
+const QString plainAudioC = "AddAudioClip(/m/c.mp4,0,7)";
+
+struct Case
+{
+    const char* name;
+    QList<MergeRow> rows;
+    QStringList calls;
+    AssemblyResult::Outcome outcome;
+    int clipCount;
+};
+
+TEST(MergeTimeline, RowsBecomeTheseEngineCalls)
+{
+    const std::vector<Case> cases = {
+        {"three clips, no transitions", {A(), B(), C()},
+         {plainA, plainAudioA, plainB, plainAudioB, plainC, plainAudioC},
+         AssemblyResult::Ready, 3},
+        {"A, T, B", {A(), T(3, "2"), B()},
+         {"AddVideoClipWithTransition(/m/a.mp4,0,10,0,3,2)",
+          "AddAudioClipWithTransition(/m/a.mp4,0,10,2)",
+          "AddVideoClipWithTransition(/m/b.mp4,5,12.5,0,-1,2)",
+          "AddAudioClipWithTransition(/m/b.mp4,5,12.5,0)"},
+         AssemblyResult::Ready, 2},
+        {"A, B, T, C", {A(), B(), T(7, "3"), C()},
+         {plainA, plainAudioA,
+          "AddVideoClipWithTransition(/m/b.mp4,5,12.5,0,7,3)",
+          "AddAudioClipWithTransition(/m/b.mp4,5,12.5,3)",
+          "AddVideoClipWithTransition(/m/c.mp4,0,7,0,-1,3)",
+          "AddAudioClipWithTransition(/m/c.mp4,0,7,0)"},
+         AssemblyResult::Ready, 3},
+        {"A, T, B, T, C: B goes into the second", {A(), T(1, "1"), B(), T(2, "4"), C()},
+         {"AddVideoClipWithTransition(/m/a.mp4,0,10,0,1,1)",
+          "AddAudioClipWithTransition(/m/a.mp4,0,10,1)",
+          "AddVideoClipWithTransition(/m/b.mp4,5,12.5,0,2,4)",
+          "AddAudioClipWithTransition(/m/b.mp4,5,12.5,4)",
+          "AddVideoClipWithTransition(/m/c.mp4,0,7,0,-1,4)",
+          "AddAudioClipWithTransition(/m/c.mp4,0,7,0)"},
+         AssemblyResult::Ready, 3},
+        {"a transition row first", {T(5, "2"), A(), B()},
+         {"AddVideoClipWithTransition(/m/a.mp4,0,10,0,-1,2)",
+          "AddAudioClipWithTransition(/m/a.mp4,0,10,0)", plainB, plainAudioB},
+         AssemblyResult::Ready, 2},
+        {"a transition row last", {A(), B(), T(5, "2")},
+         {plainA, plainAudioA, "AddVideoClipWithTransition(/m/b.mp4,5,12.5,0,5,2)",
+          "AddAudioClipWithTransition(/m/b.mp4,5,12.5,2)"},
+         AssemblyResult::Ready, 2},
+        // No effect chosen: a cut in picture and in sound, so both keep one length.
+        {"-1 between two clips", {A(), T(-1, "2"), B()},
+         {plainA, plainAudioA, plainB, plainAudioB}, AssemblyResult::Ready, 2},
+        {"-1 first", {T(-1, "2"), A(), B()},
+         {plainA, plainAudioA, plainB, plainAudioB}, AssemblyResult::Ready, 2},
+        {"one clip", {A()}, {plainA, plainAudioA}, AssemblyResult::TooFewClips, 1},
+        {"one clip and a transition", {A(), T(2)},
+         {"AddVideoClipWithTransition(/m/a.mp4,0,10,0,2,2)",
+          "AddAudioClipWithTransition(/m/a.mp4,0,10,2)"},
+         AssemblyResult::TooFewClips, 1},
+        {"only transitions", {T(1), T(2)}, {}, AssemblyResult::TooFewClips, 0},
+        {"no rows", {}, {}, AssemblyResult::TooFewClips, 0},
+    };
+    for (const Case& c : cases) {
+        FakeVideoEdit engine;
+        const AssemblyResult r = AssembleTimeline(engine, c.rows);
+        EXPECT_EQ(engine.calls, c.calls) << c.name;
+        EXPECT_EQ(r.outcome, c.outcome) << c.name;
+        EXPECT_EQ(r.clipCount, c.clipCount) << c.name;
+    }
+}
+
+TEST(MergeTimeline, ARefusedAddStopsWithItsBox)
+{
+    {
+        FakeVideoEdit engine;
+        engine.addVideoResult = false;
+        const AssemblyResult r = AssembleTimeline(engine, {A(), T(3), B()});
+        // The sound of a refused picture is never added.
+        EXPECT_EQ(engine.calls, QStringList{"AddVideoClipWithTransition(/m/a.mp4,0,10,0,3,2)"});
+        EXPECT_EQ(r.outcome, AssemblyResult::VideoRefused);
+        EXPECT_EQ(r.message(), "Wrong Video File Format!");
+        EXPECT_EQ(r.icon(), int(MessageService::NoIcon));
+        EXPECT_EQ(r.row, 1);
+    }
+    {
+        FakeVideoEdit engine;
+        engine.addAudioResult = false;
+        const AssemblyResult r = AssembleTimeline(engine, {A(), B()});
+        EXPECT_EQ(engine.calls, (QStringList{plainA, plainAudioA}));
+        EXPECT_EQ(r.outcome, AssemblyResult::AudioRefused);
+        EXPECT_EQ(r.message(), "Wrong Audio File Format!");
+    }
+    {
+        FakeVideoEdit engine;
+        const AssemblyResult r = AssembleTimeline(engine, {A()});
+        EXPECT_EQ(r.message(), "Please select at least two items.");
+        EXPECT_EQ(r.icon(), int(MessageService::Information));
+    }
+}
+
+TEST(MergeTimeline, ARangeThatIsNoNumberIsReportedWithItsRow)
+{
+    // Earlier, such a clip silently took the range of the clip before it.
+    for (const auto& [start, end] : {std::pair<QString, QString>{"abc", "10"}, {"0", ""},
+                                     {"1,5", "9"}, {"0", "nan"}}) {
+        FakeVideoEdit engine;
+        const AssemblyResult r =
+            AssembleTimeline(engine, {A(), T(2), MergeRow::clip("/m/x.mp4", start, end), C()});
+        EXPECT_EQ(r.outcome, AssemblyResult::BadRange) << start.toStdString();
+        EXPECT_EQ(r.row, 3);
+        EXPECT_EQ(r.message(), "The start or end time in row 3 is not a number.");
+        EXPECT_EQ(engine.count("AddVideoClip(/m/x.mp4"), 0);
+        EXPECT_EQ(engine.count("AddVideoClipWithTransition(/m/x.mp4"), 0);
+    }
+    FakeVideoEdit engine;
+    const AssemblyResult r = AssembleTimeline(engine, {A(), T(2, "x"), B()});
+    EXPECT_EQ(r.outcome, AssemblyResult::BadTransition);
+    EXPECT_EQ(r.row, 2);
+    EXPECT_TRUE(engine.calls.isEmpty());
+}
+
+TEST(TransitionLength, RoundsHalvesToEvenAndRefusesWhatIsNoWholeNumberOfAtLeastOne)
+{
+    const std::vector<std::pair<QString, int>> good = {
+        {"2", 2}, {"2.5", 2}, {"3.5", 4}, {" 3 ", 3}, {"0.6", 1}, {"1.5", 2}, {"32767", 32767}};
+    for (const auto& [text, want] : good) {
+        qint16 s = -5;
+        EXPECT_TRUE(TransitionLength(text, s)) << text.toStdString();
+        EXPECT_EQ(s, want) << text.toStdString();
+    }
+    for (const QString text : {"", "abc", "0", "0.5", "-1", "-3", "32768", "1e9", "inf", "2 s"}) {
+        qint16 s = 7;
+        EXPECT_FALSE(TransitionLength(text, s)) << text.toStdString();
+        EXPECT_EQ(s, 7) << text.toStdString();
+    }
+}
+
+// The merge list as AddTran sees it: 'c' a clip row, 't' a transition row.
+struct Rows : TransitionRows
+{
+    QString kinds;
+    QStringList inserted;
+    int rowCount() const override { return int(kinds.size()); }
+    bool isTransitionRow(int row) const override { return kinds.at(row - 1) == 't'; }
+    void insertTransitionRow(int row, int number, const QString& name, int seconds) override
+    {
+        kinds.insert(row - 1, 't');
+        inserted << QStringLiteral("%1:%2:%3:%4").arg(row).arg(number).arg(name).arg(seconds);
+    }
+};
+
+struct Chooser : TransitionChooser
+{
+    bool add = true;
+    int number = 2;
+    QString name = "Wide Narrow Down";
+    QString length = "3";
+    int calls = 0;
+    QStringList names;
+    bool choose(const QStringList& n, int& num, QString& nm, QString& len) override
+    {
+        ++calls;
+        names = n;
+        if (!add)
+            return false;
+        num = number;
+        nm = name;
+        len = length;
+        return true;
+    }
+};
+
+TEST(AddTran, ChecksRunInOrderEachWithItsBox)
+{
+    const QString select = "Please select the video file that you want to add a transaction for.";
+    const QString empty = "You must add at least one item to add transaction";
+    const QString between = "You can only add transaction between the video files.";
+    const QString one = "You can't add more than one transaction for the same file.";
+    struct Check
+    {
+        int selected;
+        QString kinds;
+        QString text;
+        MessageService::Icon icon;
+    };
+    const std::vector<Check> checks = {
+        {0, "", select, MessageService::Information},     // never clicked, even when empty
+        {0, "ccc", select, MessageService::Information},
+        {4, "", empty, MessageService::Information},      // clicked, then cleared
+        {3, "ccc", between, MessageService::Information}, // the last row
+        {3, "ctc", between, MessageService::Information},
+        {2, "ctc", one, MessageService::NoIcon},          // a transition row
+        {1, "ctc", one, MessageService::NoIcon},          // a clip that has one already
+        {5, "ccc", select, MessageService::Information},  // a row removed since the click
+    };
+    for (const Check& c : checks) {
+        RecordingMessageService boxes;
+        Rows rows;
+        rows.kinds = c.kinds;
+        Chooser chooser;
+        EXPECT_FALSE(AddTran(c.selected, rows, {"X"}, chooser));
+        ASSERT_EQ(boxes.boxes.size(), 1) << c.selected << c.kinds.toStdString();
+        EXPECT_EQ(boxes.boxes[0].text, c.text);
+        EXPECT_EQ(boxes.boxes[0].icon, c.icon);
+        EXPECT_EQ(boxes.boxes[0].buttons, MessageService::Ok);
+        EXPECT_EQ(chooser.calls, 0);
+        EXPECT_EQ(rows.kinds, c.kinds);
+    }
+}
+
+TEST(AddTran, InsertsTheChosenRowBelowTheClip)
+{
+    RecordingMessageService boxes;
+    Rows rows;
+    rows.kinds = "ccc";
+    Chooser chooser;
+    const QStringList names = {"Wide Down", "Wide Normal Down", "Wide Narrow Down"};
+    EXPECT_TRUE(AddTran(2, rows, names, chooser));
+    EXPECT_EQ(chooser.names, names);
+    EXPECT_EQ(rows.kinds, "cctc");
+    EXPECT_EQ(rows.inserted, QStringList{"3:2:Wide Narrow Down:3"});
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+
+    // Nothing chosen: number -1 and no name.
+    chooser.number = -1;
+    chooser.name.clear();
+    chooser.length = "2.5";
+    EXPECT_TRUE(AddTran(1, rows, names, chooser));
+    EXPECT_EQ(rows.inserted.last(), "2:-1::2");
+
+    // Closed with its close box: no row.
+    rows.kinds = "ccc";
+    rows.inserted.clear();
+    chooser.add = false;
+    EXPECT_FALSE(AddTran(1, rows, names, chooser));
+    EXPECT_TRUE(rows.inserted.isEmpty());
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+
+    // A length that is no whole number of at least 1: a box, no row, no crash.
+    chooser.add = true;
+    chooser.length = "zero";
+    EXPECT_FALSE(AddTran(1, rows, names, chooser));
+    EXPECT_TRUE(rows.inserted.isEmpty());
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].text, transitionLengthRefusal());
+}
+
+} // namespace
