@@ -43,9 +43,7 @@ MergeJob::MergeJob(IVideoEdit* engine, MergeJobRows* rows, QueueHost* host, QWid
 {
     m_refusalReason = [this] { return EngineFailureReason(m_engine); };
     if (engine) {
-        connect(engine, &IVideoEdit::RenderFinished, this, [this] {
-            onRenderFinished(m_host->outputWritten(savepath), EngineFailureReason(m_engine));
-        });
+        connect(engine, &IVideoEdit::RenderFinished, this, &MergeJob::onRenderFinished);
         connect(engine, &IVideoEdit::RenderProgress, this, &MergeJob::onRenderProgress);
         connect(engine, &IVideoEdit::FrameTick, this, &MergeJob::onFrameTick);
     }

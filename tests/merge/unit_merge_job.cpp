@@ -129,7 +129,7 @@ TEST_F(MergeJobTest, OneRenderOfEveryClipThenThePlayQuestion)
     QFile written(out("joined.mp4"));
     ASSERT_TRUE(written.open(QIODevice::WriteOnly));
     written.close();
-    job.onRenderFinished(true, QString());
+    engine.emitFinished();
     EXPECT_EQ(host.events, (QStringList{"stopPreview", "busyOffFirst", Play, "busyOffSecond"}));
     ASSERT_EQ(desktop.opened.size(), 1);
     EXPECT_EQ(desktop.opened[0].toLocalFile(), out("joined.mp4"));
@@ -218,7 +218,7 @@ TEST_F(MergeJobTest, AFailedRenderIsReportedNotCelebrated)
     dialogs.saveAnswers << out("joined");
     job.StartMergeJob();
     host.events.clear();
-    job.onRenderFinished(false, "the encoder stopped");
+    engine.emitFailed("the encoder stopped");
     EXPECT_EQ(host.events,
               (QStringList{"stopPreview", "busyOffFirst",
                            "message:The output file could not be made:\nthe encoder stopped",
