@@ -13,12 +13,7 @@ cmake --build build/release -j"$(nproc)"
 
 bin=build/release/bin
 if [ $# -eq 0 ]; then
-  if [ -x "$bin/launchpad" ]; then
-    set -- launchpad
-  else
-    echo "launchpad is not built yet; starting splicer's converter window instead (splicer Conv)."
-    set -- splicer Conv
-  fi
+  set -- launchpad
 fi
 program=$1
 shift

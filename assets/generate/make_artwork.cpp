@@ -2,6 +2,7 @@
 // Every picture is drawn from the window designs' places, so the panels of
 // a background lie where the window puts its controls.
 #include "GifWriter.h"
+#include "LauncherArt.h"
 #include "shell/WindowDesigns.h"
 
 #include <QDir>
@@ -555,5 +556,6 @@ int main(int argc, char** argv)
     ok &= save(filmIcon(16), out.filePath("row.png"));
     ok &= save(filmIcon(64), out.filePath("splicer.png"));
     ok &= save(filmIcon(64, QColor(90, 210, 220), QColor(20, 110, 140)), out.filePath("frameshift.png"));
+    ok &= drawLauncherArt(out);
     return ok ? 0 : 1;
 }
