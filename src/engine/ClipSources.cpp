@@ -296,12 +296,13 @@ bool PictureScaler::scale(const AVFrame* src, AVPixelFormat srcFormat, AVFrame* 
 // ---------------------------------------------------------------- video
 
 bool VideoClipSource::open(const TimelineClip& clip, const RenderFormat& format,
-                           const std::atomic<bool>* cancel, std::string& why)
+                           const std::atomic<bool>* cancel, std::string& why, bool withDecoder)
 {
     m_format = format;
     m_start = clip.start;
     m_cancel = cancel;
-    if (!openMediaInput(clip.path, m_input, why, cancel))
+    // What the timeline learnt of the file spares reading it ahead again.
+    if (!openMediaInput(clip.path, m_input, why, cancel, &clip.media))
         return false;
     if (m_input.videoStream < 0) {
         why = "no video in " + clip.path;
@@ -310,8 +311,8 @@ bool VideoClipSource::open(const TimelineClip& clip, const RenderFormat& format,
     m_still = m_input.still;
     AVFormatContext* fmt = m_input.format.get();
     discardOtherStreams(fmt, m_input.videoStream);
-    m_decoder = openDecoder(fmt, m_input.videoStream, why);
-    if (!m_decoder)
+    Decoder none;
+    if (withDecoder && !attachDecoder(none, why))
         return false;
     m_packet = makePacket();
     AVRational rate = av_guess_frame_rate(fmt, fmt->streams[m_input.videoStream], nullptr);
@@ -320,6 +321,64 @@ bool VideoClipSource::open(const TimelineClip& clip, const RenderFormat& format,
     if (!m_still)
         seekTo(m_input, m_input.videoStream, m_start);
     return true;
+}
+
+VideoClipSource::StreamShape VideoClipSource::streamShape() const
+{
+    StreamShape shape;
+    if (!m_input.format || m_still)
+        return shape;
+    const AVStream* st = m_input.format->streams[m_input.videoStream];
+    AVCodecParameters* par = avcodec_parameters_alloc();
+    if (!par || avcodec_parameters_copy(par, st->codecpar) < 0) {
+        avcodec_parameters_free(&par);
+        return shape;
+    }
+    shape.parameters.reset(par, [](AVCodecParameters* p) { avcodec_parameters_free(&p); });
+    shape.timeBase = st->time_base;
+    return shape;
+}
+
+bool VideoClipSource::decodesLike(const StreamShape& shape) const
+{
+    const AVCodecParameters* par = shape.parameters.get();
+    if (!par || !m_input.format || m_still)
+        return false;
+    const AVStream* st = m_input.format->streams[m_input.videoStream];
+    const AVCodecParameters* mine = st->codecpar;
+    return par->codec_id == mine->codec_id && par->codec_tag == mine->codec_tag
+        && par->width == mine->width && par->height == mine->height
+        && par->format == mine->format
+        && par->bits_per_coded_sample == mine->bits_per_coded_sample
+        && par->extradata_size == mine->extradata_size
+        && (par->extradata_size == 0
+            || std::memcmp(par->extradata, mine->extradata, size_t(par->extradata_size)) == 0)
+        && av_cmp_q(shape.timeBase, st->time_base) == 0;
+}
+
+bool VideoClipSource::attachDecoder(Decoder& previous, std::string& why)
+{
+    if (previous.context && decodesLike(previous.madeFor)) {
+        m_decoder = std::move(previous.context);
+        m_decoderFor = std::move(previous.madeFor);
+        return true;
+    }
+    m_decoder = openDecoder(m_input.format.get(), m_input.videoStream, why);
+    if (!m_decoder)
+        return false;
+    m_decoderFor = streamShape();
+    return true;
+}
+
+VideoClipSource::Decoder VideoClipSource::releaseDecoder()
+{
+    Decoder d;
+    if (!m_decoder || !m_decoderFor.parameters)
+        return d;
+    avcodec_flush_buffers(m_decoder.get());
+    d.context = std::move(m_decoder);
+    d.madeFor = std::move(m_decoderFor);
+    return d;
 }
 
 bool VideoClipSource::decodeNext(FramePtr& out, double& time, std::string& why)

@@ -7,6 +7,7 @@
 #include "Timeline.h"
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 // Shared picture helpers.
@@ -70,12 +71,38 @@ public:
     VideoClipSource& operator=(const VideoClipSource&) = delete;
 
     // Opens the clip; next() then gives its pictures from the clip's start,
-    // one per output frame, for as long as the caller asks.
+    // one per output frame, for as long as the caller asks. With
+    // `withDecoder` false the decoder comes later, from attachDecoder().
     bool open(const TimelineClip& clip, const RenderFormat& format,
-              const std::atomic<bool>* cancel, std::string& why);
+              const std::atomic<bool>* cancel, std::string& why, bool withDecoder = true);
     // The next picture (a shared reference, pts not set). After the file's
     // last picture the last one repeats; a file that gives none gives black.
     FramePtr next(std::string& why);
+
+    // What a clip's picture stream is, as far as its decoder cares.
+    struct StreamShape
+    {
+        std::shared_ptr<const AVCodecParameters> parameters;   // null: not shareable
+        AVRational timeBase{0, 1};
+    };
+    // A copy of this clip's (empty for stills); safe to keep past the source.
+    StreamShape streamShape() const;
+    // Whether a decoder made for `shape` decodes this clip's stream as well
+    // (same codec, picture shape, set-up data and time base).
+    bool decodesLike(const StreamShape& shape) const;
+
+    // A decoder passed from one clip to the next, with what it was made for.
+    struct Decoder
+    {
+        CodecContextPtr context;
+        StreamShape madeFor;
+    };
+    bool hasDecoder() const { return m_decoder != nullptr; }
+    // Takes over `previous` when decodesLike() its shape (else leaves it
+    // there) and otherwise opens a decoder of its own.
+    bool attachDecoder(Decoder& previous, std::string& why);
+    // Hands the decoder on, flushed; the source gives no more pictures.
+    Decoder releaseDecoder();
 
 private:
     bool decodeNext(FramePtr& out, double& time, std::string& why);
@@ -84,6 +111,7 @@ private:
     const std::atomic<bool>* m_cancel = nullptr;
     OpenedInput m_input;
     CodecContextPtr m_decoder;
+    StreamShape m_decoderFor;
     PacketPtr m_packet;
     PictureScaler m_scaler;
     RenderFormat m_format;

@@ -5,7 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -106,15 +111,19 @@ protected:
     }
 
     // Moves on by k units; at the clip's end the next clip, which already
-    // gave the overlap, becomes the current one.
-    void advance(int64_t k, int64_t n, int64_t o)
+    // gave the overlap, becomes the current one, and the finished one is
+    // given back (null while the clip goes on).
+    std::unique_ptr<Source> advance(int64_t k, int64_t n, int64_t o)
     {
         m_pos += k;
+        std::unique_ptr<Source> done;
         if (m_pos >= n) {
+            done = std::move(m_cur);
             m_cur = std::move(m_next);
             ++m_clip;
             m_pos = o;
         }
+        return done;
     }
 
     const std::vector<TimelineClip>& m_clips;
@@ -126,15 +135,171 @@ protected:
     std::unique_ptr<Source> m_cur, m_next;
 };
 
-// The video row, frame by frame, transitions drawn.
+// Opens the clips of the video row ahead of their turn, and closes finished
+// ones, on a thread of its own, so that the thread feeding the encoders does
+// not wait for files to open or clips to be torn down. Clips open one at a
+// time, in order, each once; a failure is kept and answered when the clip is
+// taken, as if it had been opened then. A clip that follows a cut and whose
+// stream the previous clip's decoder decodes as well opens without one: it
+// takes over that decoder when its turn comes (see VideoTrack).
+class ClipPrefetcher
+{
+public:
+    ClipPrefetcher(const std::vector<TimelineClip>& clips, const RowPlan& plan,
+                   const RenderFormat& format, const std::atomic<bool>* cancel)
+        : m_clips(clips), m_plan(plan), m_format(format), m_cancel(cancel)
+    {
+    }
+
+    ~ClipPrefetcher()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+            m_toOpen.clear();
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    ClipPrefetcher(const ClipPrefetcher&) = delete;
+    ClipPrefetcher& operator=(const ClipPrefetcher&) = delete;
+
+    // Starts opening clip i (and the ones before it not yet asked for).
+    void request(size_t i)
+    {
+        if (i >= m_clips.size() || i < m_requested)
+            return;
+        {
+            std::lock_guard lock(m_mutex);
+            for (; m_requested <= i; ++m_requested)
+                m_toOpen.push_back(m_requested);
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { work(); });
+        }
+        m_changed.notify_all();
+    }
+
+    // Clip i, waiting for it if need be; null and why when it cannot be opened.
+    std::unique_ptr<VideoClipSource> take(size_t i, std::string& why)
+    {
+        request(i);
+        std::unique_lock lock(m_mutex);
+        ++m_takers;
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return m_ready.count(i) > 0; });
+        --m_takers;
+        auto node = m_ready.extract(i);
+        lock.unlock();
+        Opened& opened = node.mapped();
+        if (!opened.clip)
+            why = std::move(opened.why);
+        return std::move(opened.clip);
+    }
+
+    // Closes a finished clip or a decoder no clip took off the caller's thread.
+    void retire(std::unique_ptr<VideoClipSource> clip, CodecContextPtr decoder = {})
+    {
+        if (!clip && !decoder)
+            return;
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_thread.joinable())
+                return;   // never started: they close here
+            m_toClose.push_back({std::move(clip), std::move(decoder)});
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    struct Opened
+    {
+        std::unique_ptr<VideoClipSource> clip;
+        std::string why;
+    };
+    struct Finished
+    {
+        std::unique_ptr<VideoClipSource> clip;
+        CodecContextPtr decoder;
+    };
+
+    void work()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [&] {
+                return !m_toClose.empty() || !m_toOpen.empty() || m_stopping;
+            });
+            // Closing first keeps fewer clips open at once, unless a clip
+            // is being waited for.
+            if (!m_toClose.empty() && (m_takers == 0 || m_toOpen.empty())) {
+                Finished done = std::move(m_toClose.front());
+                m_toClose.pop_front();
+                lock.unlock();
+                done = {};
+                lock.lock();
+                continue;
+            }
+            if (m_toOpen.empty())
+                return;   // stopping, and nothing left to close
+            const size_t i = m_toOpen.front();
+            m_toOpen.pop_front();
+            lock.unlock();
+            Opened opened = open(i);
+            lock.lock();
+            m_ready.emplace(i, std::move(opened));
+            m_changed.notify_all();
+        }
+    }
+
+    Opened open(size_t i)
+    {
+        Opened result;
+        auto clip = std::make_unique<VideoClipSource>();
+        const bool afterCut = i > 0 && m_plan.overlaps[i - 1] == 0;
+        VideoClipSource::StreamShape previous = std::move(m_lastShape);
+        if (!clip->open(m_clips[i], m_format, m_cancel, result.why, false))
+            return result;
+        m_lastShape = clip->streamShape();
+        VideoClipSource::Decoder none;
+        if (!(afterCut && clip->decodesLike(previous)) && !clip->attachDecoder(none, result.why))
+            return result;
+        result.clip = std::move(clip);
+        return result;
+    }
+
+    const std::vector<TimelineClip>& m_clips;
+    const RowPlan& m_plan;
+    const RenderFormat m_format;
+    const std::atomic<bool>* m_cancel;
+    size_t m_requested = 0;   // clips below this were asked for (caller's thread only)
+    VideoClipSource::StreamShape m_lastShape;   // of the clip opened last (worker only)
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<size_t> m_toOpen;
+    std::deque<Finished> m_toClose;
+    std::map<size_t, Opened> m_ready;
+    int m_takers = 0;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+// The video row, frame by frame, transitions drawn. The clip after the
+// current one is opened ahead of its turn (see ClipPrefetcher).
 class VideoTrack : private TrackCursor<VideoClipSource>
 {
 public:
     VideoTrack(const std::vector<TimelineClip>& clips, const RenderFormat& format,
                const std::atomic<bool>* cancel)
-        : TrackCursor(clips, format, cancel, true, av_q2d(format.frameRate))
+        : TrackCursor(clips, format, cancel, true, av_q2d(format.frameRate)),
+          m_prefetch(clips, m_plan, format, cancel)
     {
     }
+
+    // Starts opening the first clip, e.g. while the encoders start.
+    void prepare() { m_prefetch.request(0); }
 
     FramePtr next(std::string& why)
     {
@@ -145,15 +310,17 @@ public:
                 why = "out of memory";
             return m_black ? refFrame(m_black.get()) : nullptr;
         }
-        if (!m_cur && !(m_cur = openClip(m_clip, why)))
+        if (!m_cur && !(m_cur = takeClip(m_clip, why)))
             return nullptr;
+        // The next clip opens while this one plays.
+        m_prefetch.request(m_clip + 1);
         const int64_t n = m_plan.units[m_clip];
         const int64_t o = m_plan.overlaps[m_clip];
         FramePtr out;
         if (m_pos < n - o) {
             out = m_cur->next(why);
         } else {
-            if (!m_next && !(m_next = openClip(m_clip + 1, why)))
+            if (!m_next && !(m_next = takeClip(m_clip + 1, why)))
                 return nullptr;
             FramePtr a = m_cur->next(why);
             FramePtr b = a ? m_next->next(why) : nullptr;
@@ -164,11 +331,25 @@ public:
         }
         if (!out)
             return nullptr;
-        advance(1, n, o);
+        if (std::unique_ptr<VideoClipSource> done = advance(1, n, o)) {
+            // After a cut the next clip may go on with this clip's decoder.
+            if (o == 0 && m_clip < m_clips.size())
+                m_spare = done->releaseDecoder();
+            m_prefetch.retire(std::move(done));
+        }
         return out;
     }
 
 private:
+    std::unique_ptr<VideoClipSource> takeClip(size_t i, std::string& why)
+    {
+        std::unique_ptr<VideoClipSource> clip = m_prefetch.take(i, why);
+        if (clip && !clip->hasDecoder() && !clip->attachDecoder(m_spare, why))
+            clip.reset();
+        m_prefetch.retire(nullptr, std::move(m_spare.context));   // a decoder no clip took
+        m_spare = {};
+        return clip;
+    }
 
     FramePtr compose(int number, const AVFrame* a, const AVFrame* b, double progress,
                      std::string& why)
@@ -188,6 +369,8 @@ private:
     }
 
     FramePtr m_black;
+    ClipPrefetcher m_prefetch;
+    VideoClipSource::Decoder m_spare;   // the last clip's, for the next one
 };
 
 // The audio row, sample by sample, overlaps cross-faded.
@@ -349,11 +532,13 @@ bool runRender(const Timeline& timeline, const RenderFormat& format, RenderSink&
         why = std::move(reason);
         return false;
     };
+    VideoTrack video(timeline.videoClips(), format, control.cancel);
+    AudioTrack audio(timeline.audioClips(), format, control.cancel);
+    if (format.hasVideo)
+        video.prepare();   // the first clip opens while the encoders start
     if (!sink.begin(format, why))
         return fail(why);
 
-    VideoTrack video(timeline.videoClips(), format, control.cancel);
-    AudioTrack audio(timeline.audioClips(), format, control.cancel);
     const int64_t frames = format.hasVideo ? format.videoFrames : 0;
     const int64_t samples = format.hasAudio ? format.audioSamples : 0;
     const AVRational fps = format.frameRate;

@@ -130,6 +130,47 @@ TEST_F(EngineRender, ClipsOfDifferentShapesJoinToTheSumOfTheirRanges)
     EXPECT_NEAR(meanLuma(m_out->path("joined.avi"), 2.5), 200, 20);
 }
 
+TEST_F(EngineRender, ClipsOfOneKindJoinInOrderWithTheirRanges)
+{
+    // Clips of one codec and shape, told apart by their grey level; the
+    // decoder may go on from one to the next, the pictures must not mix.
+    struct Part { const char* name; int luma; double start, stop; };
+    const Part parts[] = {{"g60.mp4", 60, 0.5, 1.5}, {"g200.mp4", 200, 0.0, 1.0},
+                          {"g120.mp4", 120, 1.0, 2.0}, {"g60.mp4", 60, 0.2, 1.2},
+                          {"g200.mp4", 200, 1.4, 2.4}};
+    for (int luma : {60, 200, 120}) {
+        ClipOptions o;
+        o.seconds = 2.5;
+        o.luma = luma;
+        ASSERT_TRUE(makeClip(s_dir->path("g" + std::to_string(luma) + ".mp4"), o));
+    }
+    for (const Part& p : parts)
+        addClip(in(p.name), p.start, p.stop);
+    MediaFacts f = render("grey.avi");
+    EXPECT_NEAR(f.videoDuration, 5.0, 0.1);
+    expectInStep(f, 25);
+    for (size_t i = 0; i < std::size(parts); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(meanLuma(m_out->path("grey.avi"), double(i) + 0.5), parts[i].luma, 12);
+    }
+}
+
+TEST_F(EngineRender, ALaterClipGoneBadFailsTheJoinAndLeavesNoFile)
+{
+    // Clips open ahead of their turn: the failure still ends the render.
+    const std::string victim = m_out->path("late-victim.mp4");
+    fs::copy_file(s_dir->path("a.mp4"), victim);
+    addClip(in("a.mp4"), 0, 1);
+    addClip(in("a.mp4"), 1, 2);
+    addClip(QString::fromStdString(victim), 0, 1);
+    ASSERT_TRUE(writeBytes(victim, "gone"));
+    ASSERT_TRUE(engine.RenderToFile(out("failed.avi")));
+    ASSERT_TRUE(waitForFinished(engine));
+    EXPECT_FALSE(engine.lastJobSucceeded());
+    EXPECT_FALSE(engine.lastError().isEmpty());
+    EXPECT_EQ(outputFolder(), QStringList{"late-victim.mp4"});
+}
+
 TEST_F(EngineRender, OutputSizeSettingFitsThePictureKeepingItsShape)
 {
     ASSERT_TRUE(engine.setOutputWidth(320));
