@@ -332,6 +332,7 @@ void ConversionQueue::onRenderFinished()
     m_rendering = false;
     stopPreview();
     setProgressValue(m_progMax);
+    emit itemFinished();
     if (!m_host->outputWritten(m_currentOutput)) {
         if (const int row = renderingRow())
             m_rows->setRowProgress(row, failedText());

@@ -117,6 +117,11 @@ public:
     // The question after the last row (each program words it its own way).
     void setClosingQuestion(const QString& text) { m_closingQuestion = text; }
 
+signals:
+    // A render of the batch has ended: the bar is full, the queue not yet
+    // examined.
+    void itemFinished();
+
 public slots:
     void onRenderFinished();
     void onRenderProgress(double position, double total);

@@ -10,6 +10,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMimeData>
@@ -42,6 +43,16 @@ QIcon rowIcon(const QWidget* view)
     if (!icon.availableSizes().isEmpty())
         return icon;
     return view->style()->standardIcon(QStyle::SP_FileIcon);
+}
+
+// A plain file we may open for reading (not a folder, not gone).
+bool readableFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly);
 }
 
 QStringList localPaths(const QMimeData* data)
@@ -189,9 +200,15 @@ bool FileList::addOne(const QString& folder, const QString& name)
         return true;
     }
 
+    if (m_rules.skipUnreadable && !readableFile(path)) {
+        // A folder, a vanished or unreadable entry: no row, one report after the batch.
+        m_unreadableSeen = true;
+        return false;
+    }
+
     QString start = QStringLiteral("0");
     QString end;
-    if (m_probeLength) {
+    if (m_rules.probeLength) {
         if (!m_engine)
             throw RuntimeError::noObject();
         double length = RoundHalfEven(m_engine->MediaDuration(path), 2);
@@ -228,27 +245,11 @@ void FileList::addFromDialog()
     DuplicateSeen = false;
     bool allAdded = true;
 
+    m_unreadableSeen = false;
     DialogSettings& settings = OpenDialogSettings();
-    settings.title = QStringLiteral("Add Video files");
-    settings.filters = {
-        {QStringLiteral("All Video Formats"),
-         QStringLiteral("*.mov; *.mp4; *.flv; *.3gp; *.mpg; *.avi; *.wmv; *.asf; *.jpg; *.bmp; "
-                        "*.gif; *.rm; *.rmvb;*.vob")},
-        {QStringLiteral("QuickTime (*.MOV)"), QStringLiteral("*.mov")},
-        {QStringLiteral("MP4 Files (*.MP4)"), QStringLiteral("*.mp4")},
-        {QStringLiteral("3GP Files (*.3GP)"), QStringLiteral("*.3gp")},
-        {QStringLiteral("MPG Files (*.MPG)"), QStringLiteral("*.mpg")},
-        {QStringLiteral("FLV Files (*.FLV)"), QStringLiteral("*.flv")},
-        {QStringLiteral("AVI Files (*.AVI)"), QStringLiteral("*.avi")},
-        {QStringLiteral("WMV Files (*.WMV)"), QStringLiteral("*.wmv")},
-        {QStringLiteral("ASF Files (*.ASF)"), QStringLiteral("*.asf")},
-        {QStringLiteral("VOB Files (*.vob)"), QStringLiteral("*.VOB")},
-        {QStringLiteral("Real Media (*.RM)"), QStringLiteral("*.RM")},
-        {QStringLiteral("Real Media Files (*.RMVB)"), QStringLiteral("*.rmvb")},
-        {QStringLiteral("JPEG Files (*.JPEG)"), QStringLiteral("*.jpg")},
-        {QStringLiteral("Bitmap Files (*.BMP)"), QStringLiteral("*.bmp")},
-        {QStringLiteral("All File (*.*)"), QStringLiteral("*.*")},
-    };
+    settings.title = m_rules.dialogTitle;
+    if (!m_rules.filters.isEmpty())
+        settings.filters = m_rules.filters;
 
     tryStep([&] {
         const FileDialogResult result = ShowOpenDialog(m_owner, -1);
@@ -270,6 +271,7 @@ void FileList::addFromDialog()
 void FileList::addDropped(const QStringList& paths)
 {
     DuplicateSeen = false;
+    m_unreadableSeen = false;
     bool handedOver = false;
     bool refused = false;
     for (const QString& path : paths) {
@@ -290,7 +292,13 @@ void FileList::reportBatch(bool refused)
     if (DuplicateSeen)
         MsgBox(QStringLiteral("File or more already exists in the list."), MessageService::Ok,
                MessageService::Warning, QString(), m_owner);
-    if (refused && m_reportRefused)
+    if (m_unreadableSeen) {
+        m_unreadableSeen = false;
+        MsgBox(QStringLiteral("Some entries could not be read (a folder, or a file that is gone "
+                              "or not readable) and were not added."),
+               MessageService::Ok, MessageService::Warning, QString(), m_owner);
+    }
+    if (refused && m_rules.reportRefused)
         MsgBox(QStringLiteral("Some file or more were corrupted or were in appropriate format"),
                MessageService::Ok, MessageService::Information, QString(), m_owner);
 }

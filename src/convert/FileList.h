@@ -6,6 +6,7 @@
 // path or, once a range was chosen, its range tag.
 
 #include "convert/ConversionQueue.h"
+#include "convert/ConverterVariant.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -47,11 +48,14 @@ public:
 
     FileList(FileListView* view, IVideoEdit* engine, QWidget* owner);
 
+    // The program's add rules (splicer's by default).
+    void setRules(const AddRules& rules) { m_rules = rules; }
+    const AddRules& rules() const { return m_rules; }
     // frameshift's rule: add every file without asking its length; the
     // range columns then start as "Not selected".
-    void setProbeLength(bool probe) { m_probeLength = probe; }
+    void setProbeLength(bool probe) { m_rules.probeLength = probe; }
     // Whether an add batch reports refused files.
-    void setReportRefused(bool report) { m_reportRefused = report; }
+    void setReportRefused(bool report) { m_rules.reportRefused = report; }
 
     FileListView* view() const { return m_view; }
 
@@ -94,6 +98,6 @@ private:
     QPointer<FileListView> m_view;
     QPointer<IVideoEdit> m_engine;
     QPointer<QWidget> m_owner;
-    bool m_probeLength = true;
-    bool m_reportRefused = true;
+    AddRules m_rules = splicerConverter().add;
+    bool m_unreadableSeen = false;   // an entry of this batch could not be read
 };

@@ -69,10 +69,17 @@ GlossButton* place(GlossButton* button, const Design::TwipsBox& box)
 } // namespace
 
 FrmVMain::FrmVMain(IVideoEdit* engine, FrmVlvMenu* menu, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), VideoEdit1(engine)
+    : FrmVMain(engine, splicerConverter(), menu, parent)
+{
+}
+
+FrmVMain::FrmVMain(IVideoEdit* engine, const ConverterVariant& variant, FrmVlvMenu* menu,
+                   QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), VideoEdit1(engine), m_variant(variant)
 {
     if (!menu) {
-        m_ownMenu = std::make_unique<FrmVlvMenu>();
+        m_ownMenu = std::make_unique<FrmVlvMenu>(variant.windowMode ? FrmVlvMenu::Kind::Splicer
+                                                                    : FrmVlvMenu::Kind::Form3);
         menu = m_ownMenu.get();
     }
     frmVlvMenu = menu;
@@ -87,11 +94,14 @@ FrmVMain::~FrmVMain() = default;
 
 void FrmVMain::setupDesign()
 {
-    setObjectName(QStringLiteral("frmVMain"));
+    const QString folder = ProgramFolder() + QLatin1Char('/');
+    setObjectName(m_variant.objectName);
     setWindowTitle(QStringLiteral("Velmora launchpad"));
-    setWindowIcon(QIcon(ProgramFolder() + QStringLiteral("/splicer.png")));
-    setFixedSize(designSize(D::Width, D::Height));
-    m_picture = loadBackground(ProgramFolder() + QStringLiteral("/converter.png"));
+    setWindowIcon(QIcon(folder + m_variant.icon));
+    setFixedSize(designSize(m_variant.widthTwips, D::Height));
+    m_picture = loadBackground(folder + m_variant.background);
+    if (const auto& t = m_variant.title)
+        titleLabel = makeLabel(this, t->name, t->text, t->box, t->color, t->family, t->pointSize, t->bold);
 
     GlossButton4 = place(GlossButton::fromDesign(this, QStringLiteral("GlossButton4"),
                                                  frameButton(QStringLiteral("-"), 0xFF0000, 0xC00000)),
@@ -117,13 +127,15 @@ void FrmVMain::setupDesign()
     GlossButton10 = place(GlossButton::fromDesign(this, QStringLiteral("GlossButton10"),
                                                   largeButton(QStringLiteral("About"))),
                           D::GlossButton10);
-    GlossButton7 = place(GlossButton::fromDesign(this, QStringLiteral("GlossButton7"),
-                                                 largeButton(QStringLiteral("Add Files"))),
-                         D::GlossButton7);
+    if (m_variant.secondAddButton) {
+        GlossButton7 = place(GlossButton::fromDesign(this, QStringLiteral("GlossButton7"),
+                                                     largeButton(QStringLiteral("Add Files"))),
+                             D::GlossButton7);
+        connect(GlossButton7, &GlossButton::Click, this, &FrmVMain::GlossButton7_Click);
+    }
     connect(btnAddFiles, &GlossButton::Click, this, &FrmVMain::btnAddFiles_Click);
     connect(btnRemoveSel, &GlossButton::Click, this, &FrmVMain::btnRemoveSel_Click);
     connect(btnClearList, &GlossButton::Click, this, &FrmVMain::btnClearList_Click);
-    connect(GlossButton7, &GlossButton::Click, this, &FrmVMain::GlossButton7_Click);
     connect(GlossButton9, &GlossButton::Click, this, &FrmVMain::GlossButton9_Click);
     connect(GlossButton10, &GlossButton::Click, this, &FrmVMain::GlossButton10_Click);
 
@@ -137,6 +149,7 @@ void FrmVMain::setupDesign()
     FilesListLV = new FileListView(this);
     FilesListLV->setGeometry(designRect(D::FilesListLV));
     m_list = std::make_unique<FileList>(FilesListLV, VideoEdit1, this);
+    m_list->setRules(m_variant.add);
     connect(FilesListLV, &FileListView::OLEDragDrop, this, &FrmVMain::FilesListLV_OLEDragDrop);
     connect(FilesListLV, &FileListView::MouseUp, this, &FrmVMain::FilesListLV_MouseUp);
     connect(FilesListLV, &QTreeWidget::itemDoubleClicked, this, [this] { FilesListLV_DblClick(); });
@@ -159,7 +172,7 @@ void FrmVMain::setupDesign()
 
     VideoEdit1Display = new QWidget(this);
     VideoEdit1Display->setObjectName(QStringLiteral("VideoEdit1"));
-    VideoEdit1Display->setGeometry(designRect(D::VideoEdit1));
+    VideoEdit1Display->setGeometry(designRect(m_variant.display));
     VideoEdit1Display->setAutoFillBackground(true);
     QPalette black = VideoEdit1Display->palette();
     black.setColor(QPalette::Window, Qt::black);
@@ -183,6 +196,13 @@ void FrmVMain::setupDesign()
     // tabs' headers overlap its lower right corner: both stay on top.
     fraOutputFolder->raise();
     panel->raise();
+    // The outside-pack controls' texts take the program's family at their sizes.
+    for (QWidget* w : {static_cast<QWidget*>(panel), static_cast<QWidget*>(vkFrame12),
+                       static_cast<QWidget*>(savepath)}) {
+        QFont f = w->font();
+        f.setFamily(m_variant.controlFont);
+        w->setFont(f);
+    }
 
     // ---- run: cmdStart, GlossButton3, the busy controls, ProgressBar1 ----
     busy = new BusyState(this, ProgramFolder(), this);
@@ -196,6 +216,7 @@ void FrmVMain::setupDesign()
     m_queueHost = std::make_unique<WindowQueueHost>(this, panel, busy,
                                                     [this] { return savepath->Text(); });
     queue = new ConversionQueue(VideoEdit1, m_list.get(), m_queueHost.get(), this);
+    connect(queue, &ConversionQueue::itemFinished, this, &FrmVMain::itemFinished);
     connect(busy->cmdStart, &GlossButton::Click, this, &FrmVMain::cmdStart_Click);
     connect(busy->GlossButton3, &GlossButton::Click, this, &FrmVMain::CancelConversion);
 
@@ -210,11 +231,14 @@ void FrmVMain::Form_Initialize()
 
 void FrmVMain::Form_Load()
 {
-    tryStep([this] { frmVlvMenu->mmiAddTran->setVisible(false); });
-    tryStep([this] {
-        WindowMode = 1;
-        frmVlvMenu->setConverterWindow(this);
-    });
+    if (m_variant.windowMode) {
+        tryStep([this] {
+            if (frmVlvMenu->mmiAddTran)
+                frmVlvMenu->mmiAddTran->setVisible(false);
+        });
+        tryStep([this] { WindowMode = 1; });
+    }
+    tryStep([this] { frmVlvMenu->setConverterWindow(this); });
     tryStep([this] { shapeByPicture(this, m_picture); });
 
     // ---- panel: the loading steps of the settings panel, ending with a
@@ -311,7 +335,8 @@ void FrmVMain::btnClearList_Click()
 
 void FrmVMain::FilesListLV_DblClick()
 {
-    WindowMode = 1;
+    if (m_variant.windowMode)
+        WindowMode = 1;
     // ---- run: OpenRangePicker on the selected row ----
     OpenRangePicker();
 }
@@ -340,7 +365,7 @@ void FrmVMain::OpenRangePicker()
         if (!item || !item->isSelected())
             return;
         if (!frmVSplitter)
-            frmVSplitter = new RangePicker(RangePicker::defaultEngineFactory(), this);
+            frmVSplitter = new RangePicker(RangePicker::defaultEngineFactory(), m_variant.picker, this);
         frmVSplitter->open(std::make_unique<TreeRangeRow>(FilesListLV, item, &FileList::tagOf,
                                                           &FileList::setTagOf),
                            true);
@@ -390,11 +415,20 @@ void FrmVMain::GlossButton7_Click()
 
 void FrmVMain::GlossButton9_Click()
 {
-    tryStep([] { OpenFile(ProgramFolder() + QStringLiteral("/splicer-guide.html")); });
+    tryStep([this] { OpenFile(ProgramFolder() + QLatin1Char('/') + m_variant.helpFile); });
 }
 
 void FrmVMain::GlossButton10_Click()
 {
-    Form2 about(Form2::Splicer, this);
+    Form2 about(m_variant.about, this);
+    m_about = &about;
     about.exec();
+}
+
+void FrmVMain::itemFinished()
+{
+    if (m_variant.aboutClosesOnFinish && m_about) {
+        m_about->hide();
+        m_about->done(QDialog::Rejected);
+    }
 }

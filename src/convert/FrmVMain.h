@@ -8,6 +8,7 @@
 // list, the services and the engine. The output settings panel and the
 // conversion run hook in at the places marked "panel" and "run".
 
+#include "convert/ConverterVariant.h"
 #include "shell/FrmVlvMenu.h"
 #include "shell/WindowFrame.h"
 
@@ -27,6 +28,7 @@ class RangePicker;
 class SettingsPanel;
 class VkFrame;
 class WindowQueueHost;
+class Form2;
 class GlossButton;
 class IVideoEdit;
 class QLabel;
@@ -40,6 +42,9 @@ public:
     // it to the window). menu: splicer's shared list pop-up menu; without
     // one the window makes its own.
     explicit FrmVMain(IVideoEdit* engine, FrmVlvMenu* menu = nullptr, QWidget* parent = nullptr);
+    // The converter window as a program describes it (frameshift's Form1 ...).
+    FrmVMain(IVideoEdit* engine, const ConverterVariant& variant, FrmVlvMenu* menu = nullptr,
+             QWidget* parent = nullptr);
     ~FrmVMain() override;
 
     // What ends the program when the window closes (QCoreApplication::exit
@@ -74,6 +79,9 @@ public:
     void GlossButton10_Click();         // "About"
 
     FileList* list() const { return m_list.get(); }
+    const ConverterVariant& variant() const { return m_variant; }
+    // The About box while it is open.
+    Form2* aboutBox() const { return m_about.data(); }
     const QImage& picture() const { return m_picture; }
 
     // The engine and the shared menu.
@@ -86,7 +94,7 @@ public:
     GlossButton* btnAddFiles = nullptr;
     GlossButton* btnRemoveSel = nullptr;
     GlossButton* btnClearList = nullptr;
-    GlossButton* GlossButton7 = nullptr;
+    GlossButton* GlossButton7 = nullptr;  // none where the variant has no second "Add Files"
     GlossButton* GlossButton9 = nullptr;
     GlossButton* GlossButton10 = nullptr;
     FileListView* FilesListLV = nullptr;
@@ -98,6 +106,8 @@ public:
     GlossButton* GlossButton2 = nullptr;
     // The engine's display area.
     QWidget* VideoEdit1Display = nullptr;
+    // The program's title label (frameshift's Label73); null where none.
+    QLabel* titleLabel = nullptr;
 
     // ---- panel: the output settings panel and format buttons ----
     SettingsPanel* panel = nullptr;     // holds SSTab1 and the eleven settings frames
@@ -108,7 +118,9 @@ public:
     // ---- run: the conversion queue, busy state and range picker ----
     BusyState* busy = nullptr;          // cmdStart, GlossButton3, Timer1, g, Label72, ProgressBar1
     ConversionQueue* queue = nullptr;
-    RangePicker* frmVSplitter = nullptr; // made at the first double-click
+    // Made at the first double-click; frameshift's (Form4) goes away when
+    // done and is made afresh at the next.
+    QPointer<RangePicker> frmVSplitter;
     void cmdStart_Click();
     void CancelConversion();            // GlossButton3
     void OpenRangePicker();
@@ -123,8 +135,12 @@ protected:
 
 private:
     void setupDesign();
+    // RenderFinished's added step: an open About box closes.
+    void itemFinished();
 
+    ConverterVariant m_variant;
     std::unique_ptr<FrmVlvMenu> m_ownMenu;
+    QPointer<Form2> m_about;
     std::unique_ptr<FileList> m_list;
     std::unique_ptr<WindowQueueHost> m_queueHost;
     std::function<void()> m_programEnd;

@@ -47,9 +47,9 @@ bool toNumber(const QString& text, double& out)
     return ok;
 }
 
-QFont arial()
+QFont textFont(const QString& family)
 {
-    QFont f(QStringLiteral("Arial"));
+    QFont f(family);
     f.setPointSizeF(8.25);
     return f;
 }
@@ -102,14 +102,20 @@ void TreeRangeRow::setTag(const QString& tag)
 }
 
 RangePicker::RangePicker(EngineFactory makeEngine, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+    : RangePicker(std::move(makeEngine), PickerVariant{}, parent)
 {
-    setObjectName(QStringLiteral("frmVSplitter"));
+}
+
+RangePicker::RangePicker(EngineFactory makeEngine, const PickerVariant& variant, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      m_variant(variant)
+{
+    setObjectName(variant.objectName);
     setWindowTitle(QStringLiteral("Video Splitter"));
     setModal(false);
     setFixedSize(twipsToPixels(5040), twipsToPixels(6060));
-    setFont(arial());
+    setFont(textFont(variant.fontFamily));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -156,7 +162,7 @@ RangePicker::RangePicker(EngineFactory makeEngine, QWidget* parent)
     vkCommand1->setObjectName(QStringLiteral("vkCommand1"));
     vkCommand1->setGeometry(twipsRect(840, 5160, 1695, 495));
     btnSaveSel = new VkCommand(QStringLiteral("Save selection"), vkFrame1);
-    btnSaveSel->setObjectName(QStringLiteral("btnSaveSel"));
+    btnSaveSel->setObjectName(variant.saveButtonName);
     btnSaveSel->setGeometry(twipsRect(2520, 5160, 1695, 495));
     // Return in a time box must not press a button: the window has no default one.
     for (VkCommand* b : {vkCommand1, btnSaveSel}) {
@@ -324,9 +330,22 @@ bool RangePicker::writeRow(const QString& start, const QString& end)
     return true;
 }
 
+void RangePicker::unload()
+{
+    hide();
+    stopPreview();
+    m_row.reset();
+    // Its engine goes with it; the owner's pointer to it turns null.
+    deleteLater();
+}
+
 void RangePicker::SaveSelection()
 {
     writeRow(Stime->text(), Etime->text());
+    if (m_variant.unloadOnSave) {
+        unload();
+        return;
+    }
     hide();
     if (m_engine) {
         m_engine->Stop();
@@ -350,6 +369,10 @@ void RangePicker::ClearSelection()
     const double length = m_engine ? m_engine->MediaDuration(Label1) : 0.0;
     Etime->setText(lengthText(length));
     writeRow(QStringLiteral("0"), lengthText(m_engine ? m_engine->MediaDuration(Label1) : 0.0));
+    if (m_variant.unloadOnSave) {
+        unload();
+        return;
+    }
     hide();
     stopPreview();
     reset();
@@ -370,6 +393,8 @@ void RangePicker::closeEvent(QCloseEvent* event)
     stopPreview();
     m_row.reset();
     QDialog::closeEvent(event);
+    if (m_variant.unloadOnSave && event->isAccepted())
+        deleteLater();
 }
 
 void RangePicker::keyPressEvent(QKeyEvent* event)

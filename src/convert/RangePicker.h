@@ -3,6 +3,8 @@
 // row, chosen on a two-thumb slider over the clip, with a preview of the
 // stretch on its own engine, written back into the row.
 
+#include "convert/ConverterVariant.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <functional>
@@ -60,6 +62,7 @@ class RangePicker : public QDialog
 public:
     using EngineFactory = std::function<IVideoEdit*(QObject* parent)>;
     RangePicker(EngineFactory makeEngine, QWidget* parent = nullptr);
+    RangePicker(EngineFactory makeEngine, const PickerVariant& variant, QWidget* parent = nullptr);
     // The program's own engine, when the build has one; otherwise no engine.
     static EngineFactory defaultEngineFactory();
     ~RangePicker() override;
@@ -80,7 +83,7 @@ public:
     VkTextBox* Etime = nullptr;
     RangeTool* sld = nullptr;
     VkCommand* vkCommand1 = nullptr;  // "Clear selection"
-    VkCommand* btnSaveSel = nullptr;  // "Save selection"
+    VkCommand* btnSaveSel = nullptr;  // "Save selection" (Command2 in frameshift's Form4)
     QWidget* videoArea = nullptr;
     VkFrame* vkFrame1 = nullptr;
     // The seek bar and its two mark buttons lie outside the visible area;
@@ -92,6 +95,7 @@ public:
     void Command6_Click();
 
     bool hasRow() const { return m_row != nullptr; }
+    const PickerVariant& variant() const { return m_variant; }
 
 signals:
     // A row was written (start, end and maybe the tag).
@@ -103,11 +107,14 @@ protected:
 
 private:
     void reset();
+    // Save, Clear and the close button end a picker that unloads when done.
+    void unload();
     void onRangeChange(float lower, float upper);
     void stopPreview();
     bool writeRow(const QString& start, const QString& end);
 
     IVideoEdit* m_engine = nullptr;
+    PickerVariant m_variant;
     std::unique_ptr<RangeRow> m_row;
     bool m_writeTag = true;
     bool m_placed = false;

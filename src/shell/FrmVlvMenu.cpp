@@ -6,18 +6,28 @@
 #include <QAction>
 #include <QMenu>
 
-FrmVlvMenu::FrmVlvMenu(QObject* parent)
-    : QObject(parent), m_menu(std::make_unique<QMenu>())
+FrmVlvMenu::FrmVlvMenu(QObject* parent) : FrmVlvMenu(Kind::Splicer, parent)
 {
-    setObjectName(QStringLiteral("frmVlvMenu"));
+}
+
+FrmVlvMenu::FrmVlvMenu(Kind kind, QObject* parent)
+    : QObject(parent), m_kind(kind), m_menu(std::make_unique<QMenu>())
+{
+    setObjectName(kind == Kind::Form3 ? QStringLiteral("Form3") : QStringLiteral("frmVlvMenu"));
     adf = m_menu.get();
     adf->setObjectName(QStringLiteral("adf"));
     adf->setTitle(QStringLiteral("listviewmenu"));
 
     adils = adf->addAction(QStringLiteral("Add File(s)"));
     adils->setObjectName(QStringLiteral("adils"));
-    mmiAddTran = adf->addAction(QStringLiteral("Add Transaction"));
-    mmiAddTran->setObjectName(QStringLiteral("mmiAddTran"));
+    if (kind == Kind::Splicer) {
+        mmiAddTran = adf->addAction(QStringLiteral("Add Transaction"));
+        mmiAddTran->setObjectName(QStringLiteral("mmiAddTran"));
+        connect(mmiAddTran, &QAction::triggered, this, [this] {
+            if (ListMenuTarget* t = target(m_merger))
+                tryStep([t] { t->AddTran(); });
+        });
+    }
     remove = adf->addAction(QStringLiteral("Remove Selected File(s)"));
     remove->setObjectName(QStringLiteral("remove"));
     clst = adf->addAction(QStringLiteral("Clear List"));
@@ -27,10 +37,6 @@ FrmVlvMenu::FrmVlvMenu(QObject* parent)
     connect(adils, &QAction::triggered, this, [this] {
         if (ListMenuTarget* t = routed())
             tryStep([t] { t->btnAddFiles_Click(); });
-    });
-    connect(mmiAddTran, &QAction::triggered, this, [this] {
-        if (ListMenuTarget* t = target(m_merger))
-            tryStep([t] { t->AddTran(); });
     });
     connect(remove, &QAction::triggered, this, [this] {
         if (ListMenuTarget* t = routed())
@@ -66,5 +72,7 @@ ListMenuTarget* FrmVlvMenu::target(const QPointer<QWidget>& window) const
 
 ListMenuTarget* FrmVlvMenu::routed() const
 {
+    if (m_kind == Kind::Form3)
+        return target(m_converter);
     return WindowMode == 1 ? target(m_converter) : target(m_merger);
 }

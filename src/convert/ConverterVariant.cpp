@@ -1,0 +1,31 @@
+#include "ConverterVariant.h"
+
+QList<FileFilter> splicerAddFilter()
+{
+    return {
+        {QStringLiteral("All Video Formats"),
+         QStringLiteral("*.mov; *.mp4; *.flv; *.3gp; *.mpg; *.avi; *.wmv; *.asf; *.jpg; *.bmp; "
+                        "*.gif; *.rm; *.rmvb;*.vob")},
+        {QStringLiteral("QuickTime (*.MOV)"), QStringLiteral("*.mov")},
+        {QStringLiteral("MP4 Files (*.MP4)"), QStringLiteral("*.mp4")},
+        {QStringLiteral("3GP Files (*.3GP)"), QStringLiteral("*.3gp")},
+        {QStringLiteral("MPG Files (*.MPG)"), QStringLiteral("*.mpg")},
+        {QStringLiteral("FLV Files (*.FLV)"), QStringLiteral("*.flv")},
+        {QStringLiteral("AVI Files (*.AVI)"), QStringLiteral("*.avi")},
+        {QStringLiteral("WMV Files (*.WMV)"), QStringLiteral("*.wmv")},
+        {QStringLiteral("ASF Files (*.ASF)"), QStringLiteral("*.asf")},
+        {QStringLiteral("VOB Files (*.vob)"), QStringLiteral("*.VOB")},
+        {QStringLiteral("Real Media (*.RM)"), QStringLiteral("*.RM")},
+        {QStringLiteral("Real Media Files (*.RMVB)"), QStringLiteral("*.rmvb")},
+        {QStringLiteral("JPEG Files (*.JPEG)"), QStringLiteral("*.jpg")},
+        {QStringLiteral("Bitmap Files (*.BMP)"), QStringLiteral("*.bmp")},
+        {QStringLiteral("All File (*.*)"), QStringLiteral("*.*")},
+    };
+}
+
+ConverterVariant splicerConverter()
+{
+    ConverterVariant v;
+    v.add.filters = splicerAddFilter();
+    return v;
+}
