@@ -1,0 +1,341 @@
+// frameshift's converter window beside splicer's: one window class, two
+// descriptions. The table says what frameshift's window does differently.
+#include "FakeVideoEdit.h"
+
+#include "controls/GlossButton.h"
+#include "convert/BusyState.h"
+#include "convert/FileList.h"
+#include "convert/FrmVMain.h"
+#include "convert/RangePicker.h"
+#include "shell/AppState.h"
+#include "shell/DialogService.h"
+#include "shell/ControlPack.h"
+#include "shell/Form2.h"
+#include "shell/FrmVlvMenu.h"
+#include "shell/Frmin.h"
+#include "shell/RecordingDesktopService.h"
+#include "shell/RecordingMessageService.h"
+#include "shell/ScriptedDialogService.h"
+#include "videoapp/Frameshift.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString writeFile(const QDir& dir, const QString& name, const QByteArray& bytes = "data")
+{
+    QFile f(dir.filePath(name));
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return f.fileName();
+}
+
+QStringList rowTexts(const FileList& list, int row)
+{
+    QStringList out;
+    for (int c = FileList::ColName; c <= FileList::ColEnd; ++c)
+        out << list.cell(row, FileList::Column(c));
+    return out;
+}
+
+// Opens the picker on row `row` as a double-click does.
+RangePicker* openPicker(FrmVMain& w, int row)
+{
+    QTreeWidgetItem* item = w.FilesListLV->topLevelItem(row - 1);
+    w.FilesListLV->clearSelection();
+    w.FilesListLV->setCurrentItem(item);
+    item->setSelected(true);
+    w.FilesListLV_DblClick();
+    return w.frmVSplitter.data();
+}
+
+class Windows : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setProgramFolder(QStringLiteral(QUILLON_BIN_DIR));
+        ASSERT_TRUE(dir.isValid());
+        good = writeFile(QDir(dir.path()), "good.mp4");
+        noMedia = writeFile(QDir(dir.path()), "notes.avi", "no media at all");
+        QDir(dir.path()).mkdir("folder.mp4");
+        folder = dir.filePath("folder.mp4");
+        gone = dir.filePath("gone.mp4");
+        engine.durations[good] = 4.0;                   // noMedia: length 0
+    }
+    void TearDown() override { setProgramFolder(QString()); }
+
+    QTemporaryDir dir;
+    QString good, noMedia, folder, gone;
+    FakeVideoEdit engine;
+    RecordingMessageService boxes;
+    ScriptedDialogService dialogs;
+    RecordingDesktopService desktop;
+};
+
+TEST_F(Windows, WhatFrameshiftDoesDifferently)
+{
+    struct Expect {
+        const char* program;
+        ConverterVariant variant;
+        const char* objectName;
+        int width;
+        const char* title;               // "" = no title label
+        bool secondAddButton;
+        QRect display;
+        const char* firstFilter;
+        int filterCount;
+        // A file of length 0 (no media): added or refused, and the boxes after the batch.
+        int rowsAfterAdd;
+        QStringList goodRow;             // name, size, duration, progress, start, end
+        QStringList messages;
+        const char* pickerName;
+        const char* saveButton;
+        bool pickerStaysAfterSave;
+        const char* help;
+        const char* menuName;
+        QStringList menuItems;
+    } const cases[] = {
+        {"splicer", splicerConverter(), "frmVMain", 777, "", true, QRect(16, 320, 249, 177),
+         "*.mov; *.mp4; *.flv; *.3gp; *.mpg; *.avi; *.wmv; *.asf; *.jpg; *.bmp; *.gif; *.rm; *.rmvb;*.vob",
+         15, 1, {"good.mp4", "4 Bytes", "- : -", "0%", "0", "4"},
+         {"Some file or more were corrupted or were in appropriate format"}, "frmVSplitter",
+         "btnSaveSel", true, "splicer-guide.html", "frmVlvMenu",
+         {"Add File(s)", "Add Transaction", "Remove Selected File(s)", "Clear List"}},
+        {"frameshift", frameshiftConverter(), "Form1", 778, "Vozuv Ezivavavu", false,
+         QRect(16, 323, 249, 169),
+         "*.mov; *.mp4; *.vob; *.dat; *.m4v; *.flv; *.3gp; *.mpg; *.avi; *.wmv; *.asf; *.jpg; *.bmp; *.gif; *.rm; *.rmvb",
+         15, 2, {"good.mp4", "4 Bytes", "- : -", "0%", "Not selected", "Not selected"}, {},
+         "Form4", "Command2", false, "frameshift-guide.html", "Form3",
+         {"Add File(s)", "Remove Selected File(s)", "Clear List"}},
+    };
+    for (const Expect& e : cases) {
+        SCOPED_TRACE(e.program);
+        boxes.clear();
+        FrmVMain w(&engine, e.variant);
+        w.setProgramEnd([] {});
+        EXPECT_EQ(w.objectName(), e.objectName);
+        EXPECT_EQ(w.width(), e.width);
+        if (*e.title) {
+            ASSERT_NE(w.titleLabel, nullptr);
+            EXPECT_EQ(w.titleLabel->text(), e.title);
+            EXPECT_EQ(w.titleLabel->pos(), QPoint(232, 8));
+        } else {
+            EXPECT_EQ(w.titleLabel, nullptr);
+        }
+        EXPECT_EQ(w.GlossButton7 != nullptr, e.secondAddButton);
+        EXPECT_EQ(w.VideoEdit1Display->geometry(), e.display);
+
+        // Menu: its name and items, in order.
+        EXPECT_EQ(w.frmVlvMenu->objectName(), e.menuName);
+        QStringList items;
+        for (QAction* a : w.frmVlvMenu->adf->actions())
+            items << a->text();
+        EXPECT_EQ(items, e.menuItems);
+
+        // Add rules: a good file and a file that is no media, by the dialog.
+        dialogs.openAnswers = {{good, noMedia}};
+        w.btnAddFiles_Click();
+        ASSERT_FALSE(dialogs.filters.isEmpty());
+        EXPECT_EQ(dialogs.titles.last(), "Add Video files");
+        EXPECT_EQ(dialogs.filters.last().size(), e.filterCount);
+        EXPECT_EQ(OpenDialogSettings().filters.first().label, "All Video Formats");
+        EXPECT_EQ(OpenDialogSettings().filters.first().patterns, e.firstFilter);
+        EXPECT_EQ(w.list()->rowCount(), e.rowsAfterAdd);
+        EXPECT_EQ(rowTexts(*w.list(), 1), e.goodRow);
+        EXPECT_EQ(boxes.texts(), e.messages);
+
+        // The picker: its names and what "Save selection" leaves behind.
+        RangePicker* picker = openPicker(w, 1);
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->objectName(), e.pickerName);
+        EXPECT_EQ(picker->btnSaveSel->objectName(), e.saveButton);
+        picker->Stime->setText("1.5");
+        picker->Etime->setText("3");
+        picker->SaveSelection();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(w.list()->cell(1, FileList::ColStart), "1.5");
+        EXPECT_EQ(w.list()->cell(1, FileList::ColEnd), "3");
+        EXPECT_EQ(w.list()->rowTag(1), good + "*/*1.5*/*3");
+        EXPECT_EQ(!w.frmVSplitter.isNull(), e.pickerStaysAfterSave);
+        if (w.frmVSplitter)
+            EXPECT_FALSE(w.frmVSplitter->isVisible());
+
+        // Reopening finds the row's file again (the range shown back is
+        // checked with real media in the end-to-end run).
+        picker = openPicker(w, 1);
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->Label1, good);
+        picker->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // Help opens the program's own guide beside it.
+        desktop.opened.clear();
+        w.GlossButton9_Click();
+        ASSERT_EQ(desktop.opened.size(), 1);
+        EXPECT_TRUE(desktop.opened.first().toLocalFile().endsWith(QString("/") + e.help));
+    }
+}
+
+TEST_F(Windows, FrameshiftSkipsFoldersAndVanishedFilesAndSaysSoOnce)
+{
+    FrmVMain w(&engine, frameshiftConverter());
+    w.setProgramEnd([] {});
+    // By the dialog: a folder, a vanished name, the good file and a duplicate of it.
+    dialogs.openAnswers = {{folder, gone, good}};
+    w.btnAddFiles_Click();
+    EXPECT_EQ(w.list()->rowCount(), 1);
+    EXPECT_EQ(w.list()->rowTag(1), good);
+    EXPECT_EQ(boxes.boxes.size(), 1);
+    ASSERT_FALSE(boxes.boxes.isEmpty());
+    EXPECT_TRUE(boxes.boxes.first().text.contains("could not be read"));
+    EXPECT_EQ(boxes.boxes.first().icon, MessageService::Warning);
+
+    // By a drop: the same again plus the listed file; no half row is left.
+    boxes.clear();
+    w.FilesListLV_OLEDragDrop({folder, good, gone, noMedia});
+    EXPECT_EQ(w.list()->rowCount(), 2);
+    EXPECT_EQ(w.list()->rowTag(2), noMedia);
+    EXPECT_EQ(boxes.texts(), (QStringList{"File or more already exists in the list.",
+                                          boxes.boxes.value(1).text}));
+    EXPECT_TRUE(boxes.boxes.value(1).text.contains("could not be read"));
+    for (int r = 1; r <= w.list()->rowCount(); ++r)
+        EXPECT_EQ(w.list()->cell(r, FileList::ColProgress), "0%");
+}
+
+TEST_F(Windows, PickerWritesNoRowThatWasRemovedOrTakenByAnother)
+{
+    FrmVMain w(&engine, frameshiftConverter());
+    w.setProgramEnd([] {});
+    const QString second = writeFile(QDir(dir.path()), "second.mp4");
+    engine.durations[second] = 6.0;
+    w.FilesListLV_OLEDragDrop({good, second});
+    ASSERT_EQ(w.list()->rowCount(), 2);
+
+    // Opened on row 1, which is removed: row 2 becomes row 1 and keeps its values.
+    RangePicker* picker = openPicker(w, 1);
+    w.FilesListLV->clearSelection();
+    w.FilesListLV->topLevelItem(0)->setSelected(true);
+    w.btnRemoveSel_Click();
+    ASSERT_EQ(w.list()->rowCount(), 1);
+    picker->Stime->setText("1");
+    picker->Etime->setText("2");
+    picker->SaveSelection();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(w.list()->rowTag(1), second);
+    EXPECT_EQ(w.list()->cell(1, FileList::ColStart), "Not selected");
+
+    // Opened on row 2 of two, then row 1 goes: the range lands in its own row, now row 1.
+    w.FilesListLV_OLEDragDrop({good});
+    ASSERT_EQ(w.list()->rowTag(2), good);
+    picker = openPicker(w, 2);
+    w.FilesListLV->clearSelection();
+    w.FilesListLV->topLevelItem(0)->setSelected(true);
+    w.btnRemoveSel_Click();
+    picker->Stime->setText("0.5");
+    picker->Etime->setText("2.5");
+    picker->SaveSelection();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(w.list()->rowCount(), 1);
+    EXPECT_EQ(w.list()->rowTag(1), good + "*/*0.5*/*2.5");
+
+    // Cleared list: nothing is written and nothing breaks.
+    picker = openPicker(w, 1);
+    w.btnClearList_Click();
+    picker->SaveSelection();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(w.list()->rowCount(), 0);
+    EXPECT_TRUE(w.frmVSplitter.isNull());
+}
+
+TEST_F(Windows, MenuItemsFollowBusyAndActOnTheOneWindow)
+{
+    FrameshiftProgram program([this]() -> IVideoEdit* { return nullptr; }, [] {}, 10);
+    program.start();
+    FrmVMain* w = program.Form1();
+    ASSERT_NE(w, nullptr);
+    FrmVlvMenu* menu = program.Form3();
+    const QList<QAction*> items{menu->adils, menu->remove, menu->clst};
+    EXPECT_EQ(menu->mmiAddTran, nullptr);
+
+    struct Step {
+        const char* what;
+        void (BusyState::*call)();
+        bool enabled;
+    } const steps[] = {
+        {"basy", &BusyState::basy, false},
+        {"unbasy", &BusyState::unbasy, true},
+        {"basy again", &BusyState::basy, false},
+        {"unbasy again", &BusyState::unbasy, true},
+    };
+    for (const Step& s : steps) {
+        (w->busy->*s.call)();
+        for (QAction* a : items)
+            EXPECT_EQ(a->isEnabled(), s.enabled) << s.what << " " << a->text().toStdString();
+    }
+
+    // The items act on Form1 whatever the window mode says.
+    WindowMode = 2;
+    dialogs.openAnswers = {{good}};
+    menu->adils->trigger();
+    EXPECT_EQ(w->list()->rowCount(), 1);
+    w->FilesListLV->topLevelItem(0)->setSelected(true);
+    menu->remove->trigger();
+    EXPECT_EQ(w->list()->rowCount(), 0);
+    dialogs.openAnswers = {{good, noMedia}};
+    menu->adils->trigger();
+    menu->clst->trigger();
+    EXPECT_EQ(w->list()->rowCount(), 0);
+    WindowMode = 0;
+}
+
+TEST_F(Windows, CloseButtonHidesTheSplashAndEndsTheProgram)
+{
+    int ends = 0;
+    FrameshiftProgram program([]() -> IVideoEdit* { return nullptr; }, [&] { ++ends; }, 10);
+    program.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.frmin()->handedOver(); }, 3000));
+    FrmVMain* w = program.Form1();
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowIcon().isNull(), false);
+    w->GlossButton5_Click();
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(program.frmin()->isVisible());
+    EXPECT_FALSE(program.frmin()->Timer1->isActive());
+}
+
+TEST_F(Windows, AnAboutBoxOpenWhenAnItemFinishesCloses)
+{
+    for (bool frameshift : {false, true}) {
+        SCOPED_TRACE(frameshift ? "frameshift" : "splicer");
+        FrmVMain w(&engine, frameshift ? frameshiftConverter() : splicerConverter());
+        w.setProgramEnd([] {});
+        w.savepath->setText(dir.filePath("out"));
+        w.FilesListLV_OLEDragDrop({good});
+        w.cmdStart_Click();
+        ASSERT_TRUE(engine.rendering);
+        bool stillOpen = false;
+        QTimer::singleShot(0, &w, [&] {
+            ASSERT_NE(w.aboutBox(), nullptr);
+            engine.emitFinished();
+            QCoreApplication::processEvents();
+            stillOpen = w.aboutBox() && w.aboutBox()->isVisible();
+            if (w.aboutBox())
+                w.aboutBox()->done(0);
+        });
+        boxes.defaultAnswer = MessageService::AnswerNo;
+        w.GlossButton10_Click();                        // modal until closed
+        EXPECT_EQ(stillOpen, !frameshift);
+    }
+}
+
+} // namespace
