@@ -12,15 +12,15 @@ struct ThemeEntry
 };
 
 const ThemeEntry kThemes[] = {
-    {1, nullptr, rgbOle(183, 182, 186)},
+    {1, &theme1Looks, rgbOle(183, 182, 186)},
     {2, nullptr, rgbOle(183, 182, 186)},
     {3, nullptr, rgbOle(154, 182, 200)},
     {4, &theme4Looks, rgbOle(183, 182, 186)},
-    {5, nullptr, rgbOle(183, 182, 186)},
-    {6, nullptr, rgbOle(183, 182, 186)},
+    {5, &theme5Looks, rgbOle(183, 182, 186)},
+    {6, &theme6Looks, rgbOle(183, 182, 186)},
     {7, nullptr, rgbOle(201, 199, 186)},
     {8, nullptr, rgbOle(201, 199, 186)},
-    {9, nullptr, rgbOle(201, 199, 186)},
+    {9, &theme9Looks, rgbOle(201, 199, 186)},
 };
 
 const ThemeEntry* entryOf(qint32 theme)

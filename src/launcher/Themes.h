@@ -17,4 +17,8 @@ const ThemeLooks* themeLooks(qint32 theme);
 // false for a value that names no theme.
 bool themeDisabledCaptionColour(qint32 theme, quint32& colour);
 
+const ThemeLooks& theme1Looks();
 const ThemeLooks& theme4Looks();
+const ThemeLooks& theme5Looks();
+const ThemeLooks& theme6Looks();
+const ThemeLooks& theme9Looks();

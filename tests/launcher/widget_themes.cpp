@@ -1,0 +1,278 @@
+// Themes 1, 5, 6 and 9 on a recording surface at the sizes their looks are
+// described for, and every theme in every look at tiny sizes on the image
+// surface (run under the sanitizers).
+#include "launcher/PaintFrame.h"
+#include "launcher/PaintSurface.h"
+#include "launcher/Themes.h"
+#include "controls/OleColor.h"
+
+#include <gtest/gtest.h>
+
+using Step = RecordingSurface::Step;
+using K = RecordingSurface;
+using G = std::array<int, 6>;
+
+namespace {
+
+constexpr quint32 rgb(int r, int g, int b) { return rgbOle(r, g, b); }
+
+enum class Look { Normal, Hover, Focus, Pressed, Disabled };
+
+ButtonFields fields(int theme, Look look, bool dotted = true)
+{
+    ButtonFields f;
+    f.Caption = QStringLiteral("Go");
+    f.ForeColor = rgb(1, 2, 3);
+    f.CaptionDisableColor = rgb(4, 5, 6);
+    f.CaptionEffect = 1;
+    f.CaptionAlignment = 5;
+    f.Theme = theme;
+    f.RoundedValue = 3;
+    f.FocusDottedRect = dotted;
+    f.Enabled = look != Look::Disabled;
+    f.IsMouseOver = look == Look::Hover;
+    f.HasFocus = look == Look::Focus;
+    f.IsPressed = look == Look::Pressed;
+    return f;
+}
+
+std::vector<Step> paint(ButtonFields f, int W, int H)
+{
+    RecordingSurface s(W, H);
+    s.setTextSize(10, 10);
+    PaintFrame(f, s).PaintButton();
+    return s.steps();
+}
+
+std::vector<Step> only(const std::vector<Step>& steps, K::Kind kind)
+{
+    std::vector<Step> out;
+    for (const Step& s : steps)
+        if (s.kind == kind)
+            out.push_back(s);
+    return out;
+}
+
+// The pen colour of every outline, in order.
+std::vector<quint32> outlines(const std::vector<Step>& steps)
+{
+    std::vector<quint32> out;
+    for (const Step& s : only(steps, K::RoundRect))
+        out.push_back(s.colours.at(0));
+    return out;
+}
+
+int dots(const std::vector<Step>& steps) { return int(only(steps, K::Pixel).size()); }
+
+} // namespace
+
+// Which looks are drawn, and the outline colours that tell them apart.
+TEST(Themes, LooksAndOutlines)
+{
+    const quint32 navy = rgb(45, 80, 130), navyFocus = rgb(45, 86, 176);
+    const quint32 grey5 = rgb(99, 99, 99), blue5 = rgb(32, 87, 170);
+    const quint32 slate6 = rgb(75, 86, 93), blue6 = rgb(31, 87, 168);
+    const quint32 navy9 = rgb(0, 60, 116);
+    struct Row
+    {
+        int theme;
+        Look look;
+        std::vector<quint32> outlines;
+    };
+    const std::vector<Row> rows = {
+        {1, Look::Normal, {navy}},
+        {1, Look::Hover, {navy, navy}},
+        {1, Look::Focus, {navy, navyFocus}},
+        {1, Look::Pressed, {navy, navy}},
+        {1, Look::Disabled, {rgb(198, 197, 201), rgb(255, 255, 255)}},
+        {5, Look::Normal, {grey5}},
+        {5, Look::Hover, {grey5, blue5}},
+        {5, Look::Focus, {grey5, blue5}},
+        {5, Look::Pressed, {grey5, blue5}},
+        {5, Look::Disabled, {rgb(178, 178, 178), rgb(255, 255, 255)}},
+        {6, Look::Normal, {slate6}},
+        {6, Look::Hover, {slate6, blue6}},
+        {6, Look::Focus, {slate6, blue6}},
+        {6, Look::Pressed, {slate6, blue6}},
+        {6, Look::Disabled, {rgb(178, 178, 178), rgb(250, 250, 250)}},
+        {9, Look::Normal, {navy9}},
+        {9, Look::Hover, {navy9}},
+        {9, Look::Focus, {navy9}},
+        {9, Look::Pressed, {navy9, navy9}},
+        {9, Look::Disabled, {rgb(201, 199, 186)}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "theme " << r.theme << " look " << int(r.look));
+        const auto steps = paint(fields(r.theme, r.look), 150, 25);
+        EXPECT_EQ(outlines(steps), r.outlines);
+        for (const Step& s : only(steps, K::RoundRect)) {
+            EXPECT_EQ(s.g[4], 3);
+            EXPECT_EQ(s.g[5], 3);
+        }
+        // Dots only with the focus look (or pressed with focus, not here).
+        EXPECT_EQ(dots(steps) > 0, r.look == Look::Focus);
+        // The caption comes last, in the colour of the state.
+        const Step& last = steps.back();
+        EXPECT_EQ(last.kind, K::Text);
+        EXPECT_EQ(last.colours.at(0), r.look == Look::Disabled ? rgb(4, 5, 6) : rgb(1, 2, 3));
+    }
+}
+
+TEST(Themes, FlagsChooseOneLook)
+{
+    for (int theme : {1, 5, 6, 9}) {
+        SCOPED_TRACE(theme);
+        // Disabled ignores every flag.
+        ButtonFields all = fields(theme, Look::Disabled);
+        all.IsPressed = all.IsMouseOver = all.HasFocus = true;
+        EXPECT_EQ(paint(all, 150, 25), paint(fields(theme, Look::Disabled), 150, 25));
+        // Hover wins over focus and draws no dots.
+        ButtonFields hf = fields(theme, Look::Hover);
+        hf.HasFocus = true;
+        EXPECT_EQ(paint(hf, 150, 25), paint(fields(theme, Look::Hover), 150, 25));
+        // Pressed wins over hover; dots only with the focus.
+        ButtonFields ph = fields(theme, Look::Pressed);
+        ph.IsMouseOver = true;
+        EXPECT_EQ(dots(paint(ph, 150, 25)), 0);
+        ph.HasFocus = true;
+        EXPECT_GT(dots(paint(ph, 150, 25)), 0);
+        ph.FocusDottedRect = false;
+        EXPECT_EQ(dots(paint(ph, 150, 25)), 0);
+        EXPECT_EQ(dots(paint(fields(theme, Look::Focus, false), 150, 25)), 0);
+    }
+}
+
+TEST(Theme1, SplitRowsAndStrips)
+{
+    struct Row { int H, S, P; };
+    for (const Row& r : {Row {87, 44, 42}, Row {86, 43, 42}, Row {30, 15, 14}}) {
+        SCOPED_TRACE(r.H);
+        const int W = 400;
+        auto g = only(paint(fields(1, Look::Normal), W, r.H), K::Gradient);
+        ASSERT_GE(g.size(), 6u);
+        EXPECT_EQ(g[0].g, (G {0, 3, W, r.S, 1, 0}));
+        EXPECT_EQ(g[1].g, (G {0, r.S, W, r.H - 3, 1, 0}));
+        EXPECT_EQ(g[2].g, (G {1, 1, 2, r.H - 2, 1, 0}));
+        EXPECT_EQ(g[5].g, (G {W - 4, 2, W - 3, r.H - 2, 1, 0}));
+        auto p = only(paint(fields(1, Look::Pressed), W, r.H), K::Gradient);
+        // The normal look's six bands, then the pressed pair split at P.
+        ASSERT_EQ(p.size(), 8u);
+        EXPECT_EQ(p[6].g, (G {0, 3, W, r.P, 1, 0}));
+        EXPECT_EQ(p[7].g, (G {0, r.P, W, r.H - 2, 1, 0}));
+        EXPECT_EQ(p[6].colours, (std::vector<quint32> {rgb(166, 184, 207), rgb(208, 220, 235)}));
+    }
+    // Hover strips: the outer ones from row 2 to H - 2, the inner ones from 1 to H - 1.
+    auto h = only(paint(fields(1, Look::Hover), 400, 87), K::Gradient);
+    ASSERT_EQ(h.size(), 12u);
+    EXPECT_EQ(h[8].g, (G {1, 2, 2, 85, 1, 0}));
+    EXPECT_EQ(h[10].g, (G {2, 1, 3, 86, 1, 0}));
+    EXPECT_EQ(h[8].colours, (std::vector<quint32> {rgb(245, 232, 161), rgb(218, 121, 38)}));
+    // Disabled inner outline ends at W - 3, H - 3.
+    auto d = only(paint(fields(1, Look::Disabled), 400, 87), K::RoundRect);
+    EXPECT_EQ(d.at(1).g, (G {1, 1, 397, 84, 3, 3}));
+}
+
+TEST(Theme5, QuartersStripsAndEdges)
+{
+    struct Row { int W, H, M, N; };
+    for (const Row& r : {Row {150, 25, 75, 12}, Row {101, 35, 50, 16}, Row {103, 37, 52, 18}}) {
+        SCOPED_TRACE(r.W);
+        const auto steps = paint(fields(5, Look::Normal), r.W, r.H);
+        const auto q = only(steps, K::FourColour);
+        ASSERT_EQ(q.size(), 4u);
+        EXPECT_EQ(q[0].g, (G {1, 1, r.M, r.N, 0, 0}));
+        EXPECT_EQ(q[1].g, (G {1, r.N, r.M, r.N, 0, 0}));
+        EXPECT_EQ(q[2].g, (G {r.M, 1, r.M, r.N, 0, 0}));
+        EXPECT_EQ(q[3].g, (G {r.M, r.N, r.M, r.N, 0, 0}));
+        // The right quarters mirror the left ones.
+        EXPECT_EQ(q[2].colours, (std::vector<quint32> {q[0].colours[1], q[0].colours[0], q[0].colours[3], q[0].colours[2]}));
+        const auto g = only(steps, K::Gradient);
+        ASSERT_EQ(g.size(), 8u);
+        EXPECT_EQ(g[0].g, (G {0, 0, 2, r.N, 1, 0}));
+        EXPECT_EQ(g[3].g, (G {r.W - 3, r.N, r.W, r.H, 1, 0}));
+        EXPECT_EQ(g[4].g, (G {0, r.H - 3, r.M, r.H, 0, 0}));   // horizontal
+        EXPECT_EQ(g[7].g, (G {r.M, 1, r.W, 2, 0, 0}));
+        EXPECT_EQ(g[4].colours, (std::vector<quint32> {rgb(200, 200, 202), rgb(255, 255, 255)}));
+        EXPECT_EQ(g[1].colours.at(1), rgb(221, 242, 248));     // the pale blue strip end
+        EXPECT_EQ(only(steps, K::RoundRect).at(0).g, (G {0, 0, r.W - 1, r.H - 1, 3, 3}));
+    }
+    // Hover draws the same face again in sky blue.
+    const auto hover = only(paint(fields(5, Look::Hover), 150, 25), K::FourColour);
+    ASSERT_EQ(hover.size(), 8u);
+    EXPECT_EQ(hover[4].colours.at(0), rgb(183, 226, 249));
+}
+
+TEST(Theme6, HalvesAndPressedTiles)
+{
+    struct Tile { int l, t, w, h; };
+    struct Row { int W, H, M; std::vector<Tile> tiles; int lowLine; };
+    const std::vector<Row> rows = {
+        {150, 25, 12, {{1, 1, 38, 12}, {38, 1, 75, 12}, {112, 1, 38, 12},
+                        {1, 12, 38, 10}, {38, 12, 75, 10}, {112, 12, 38, 10}}, 22},
+        {100, 30, 14, {{1, 1, 25, 14}, {25, 1, 50, 14}, {74, 1, 25, 14},
+                        {1, 14, 25, 13}, {25, 14, 50, 13}, {74, 14, 25, 13}}, 27},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.W);
+        const auto normal = only(paint(fields(6, Look::Normal), r.W, r.H), K::Gradient);
+        ASSERT_EQ(normal.size(), 6u);
+        EXPECT_EQ(normal[0].g, (G {0, 0, r.W, r.M, 1, 0}));
+        EXPECT_EQ(normal[1].g, (G {0, r.M, r.W, r.H, 1, 0}));
+        EXPECT_EQ(normal[4].g, (G {r.W - 3, 0, r.W, r.M, 1, 0}));
+        const auto pressed = paint(fields(6, Look::Pressed), r.W, r.H);
+        const auto tiles = only(pressed, K::FourColour);
+        ASSERT_EQ(tiles.size(), r.tiles.size());
+        for (size_t i = 0; i < tiles.size(); ++i)
+            EXPECT_EQ(tiles[i].g, (G {r.tiles[i].l, r.tiles[i].t, r.tiles[i].w, r.tiles[i].h, 0, 0})) << i;
+        const auto lines = only(pressed, K::Line);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].g, (G {0, 1, r.W, 1, 0, 0}));
+        EXPECT_EQ(lines[1].g, (G {0, r.lowLine, r.W, r.lowLine, 0, 0}));
+    }
+    // Hover and focus: the lower band stops at W - 1; focus keeps silver right strips.
+    const auto focus = only(paint(fields(6, Look::Focus), 150, 25), K::Gradient);
+    ASSERT_EQ(focus.size(), 12u);
+    EXPECT_EQ(focus[7].g, (G {0, 12, 149, 25, 1, 0}));
+    EXPECT_EQ(focus[8].colours.at(0), rgb(239, 247, 252));
+    EXPECT_EQ(focus[10].colours.at(0), rgb(247, 249, 250));
+}
+
+TEST(Theme9, RingsAtTheExampleSize)
+{
+    const auto hover = only(paint(fields(9, Look::Hover), 150, 25), K::Line);
+    const std::vector<G> ring = {{2, 1, 147, 1, 0, 0},  {1, 2, 1, 22, 0, 0},   {2, 22, 147, 22, 0, 0},
+                                 {147, 2, 147, 22, 0, 0}, {2, 2, 147, 2, 0, 0}, {2, 2, 2, 22, 0, 0},
+                                 {2, 21, 147, 21, 0, 0}, {146, 2, 146, 22, 0, 0}};
+    ASSERT_EQ(hover.size(), ring.size());
+    for (size_t i = 0; i < ring.size(); ++i)
+        EXPECT_EQ(hover[i].g, ring[i]) << i;
+    // Focus: white inner sides, blue inner top and bottom.
+    const auto focus = only(paint(fields(9, Look::Focus), 150, 25), K::Line);
+    ASSERT_EQ(focus.size(), 8u);
+    EXPECT_EQ(focus[5].colours.at(0), rgb(255, 255, 255));
+    EXPECT_EQ(focus[7].colours.at(0), rgb(255, 255, 255));
+    EXPECT_EQ(focus[4].colours.at(0), rgb(188, 212, 246));
+    // Pressed: the outer ring only, in white, after the outline.
+    const auto pressed = paint(fields(9, Look::Pressed), 150, 25);
+    const auto lines = only(pressed, K::Line);
+    ASSERT_EQ(lines.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(lines[i].g, ring[i]);
+        EXPECT_EQ(lines[i].colours.at(0), rgb(255, 255, 255));
+    }
+}
+
+// Every theme and look at sizes where rectangles come out empty or inverted:
+// the image surface clips every step (the sanitizer build checks the writes).
+TEST(Themes, TinySizesPaintSafely)
+{
+    const QSize sizes[] = {{0, 0}, {1, 1}, {2, 3}, {3, 5}, {5, 2}};
+    for (int theme = 0; theme <= 10; ++theme)
+        for (Look look : {Look::Normal, Look::Hover, Look::Focus, Look::Pressed, Look::Disabled})
+            for (QSize size : sizes) {
+                ImageSurface s(size);
+                ButtonFields f = fields(theme, look);
+                PaintFrame(f, s).PaintButton();
+                EXPECT_EQ(s.image().size(), size);
+            }
+}
