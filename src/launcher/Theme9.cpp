@@ -35,27 +35,8 @@ constexpr Ring kHover {rgb(255, 240, 207), rgb(250, 195, 88), rgb(229, 151, 0), 
 constexpr Ring kFocus {rgb(206, 231, 255), rgb(160, 190, 236), rgb(105, 130, 238), rgb(156, 187, 235),
                        rgb(188, 212, 246), rgb(255, 255, 255), rgb(137, 173, 228), rgb(255, 255, 255)};
 
-void outerRing(PaintFrame& f, quint32 top, quint32 left, quint32 bottom, quint32 right)
-{
-    const int W = f.W(), H = f.H();
-    f.Line(2, 1, W - 3, 1, top);
-    f.Line(1, 2, 1, H - 3, left);
-    f.Line(2, H - 3, W - 3, H - 3, bottom);
-    f.Line(W - 3, 2, W - 3, H - 3, right);
-}
-
-void rings(PaintFrame& f, const Ring& c)
-{
-    const int W = f.W(), H = f.H();
-    outerRing(f, c[0], c[1], c[2], c[3]);
-    f.Line(2, 2, W - 3, 2, c[4]);
-    f.Line(2, 2, 2, H - 3, c[5]);
-    f.Line(2, H - 4, W - 3, H - 4, c[6]);
-    f.Line(W - 4, 2, W - 4, H - 3, c[7]);
-}
-
-void hover(PaintFrame& f) { rings(f, kHover); }
-void focus(PaintFrame& f) { rings(f, kFocus); }
+void hover(PaintFrame& f) { drawRingLines(f, kHover, 8); }
+void focus(PaintFrame& f) { drawRingLines(f, kFocus, 8); }
 
 void pressed(PaintFrame& f)
 {
@@ -63,8 +44,9 @@ void pressed(PaintFrame& f)
     f.band(0, 0, W, H, rgb(172, 171, 189), rgb(255, 255, 255));
     f.setForeColor(kOutline);
     f.RoundRect(0, 0, W - 1, H - 1);
-    const quint32 white = rgb(255, 255, 255);
-    outerRing(f, white, white, white, white);
+    // The outer ring alone, all white.
+    const quint32 white[4] = {rgb(255, 255, 255), rgb(255, 255, 255), rgb(255, 255, 255), rgb(255, 255, 255)};
+    drawRingLines(f, white, 4);
 }
 
 } // namespace

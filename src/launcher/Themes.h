@@ -17,8 +17,17 @@ const ThemeLooks* themeLooks(qint32 theme);
 // false for a value that names no theme.
 bool themeDisabledCaptionColour(qint32 theme, quint32& colour);
 
+// The two rings of lines just inside the outline that themes 8 and 9 draw:
+// outer top, left, bottom, right (one pixel in), then the inner ones (two
+// pixels in) in the same order; `count` lines of them, each in its colour.
+void drawRingLines(PaintFrame& f, const quint32* colours, int count);
+
 const ThemeLooks& theme1Looks();
+const ThemeLooks& theme2Looks();
+const ThemeLooks& theme3Looks();
 const ThemeLooks& theme4Looks();
 const ThemeLooks& theme5Looks();
 const ThemeLooks& theme6Looks();
+const ThemeLooks& theme7Looks();
+const ThemeLooks& theme8Looks();
 const ThemeLooks& theme9Looks();

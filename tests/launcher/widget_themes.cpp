@@ -1,4 +1,4 @@
-// Themes 1, 5, 6 and 9 on a recording surface at the sizes their looks are
+// Themes 1 to 3 and 5 to 9 on a recording surface at the sizes their looks are
 // described for, and every theme in every look at tiny sizes on the image
 // surface (run under the sanitizers).
 #include "launcher/PaintFrame.h"
@@ -62,7 +62,14 @@ std::vector<quint32> outlines(const std::vector<Step>& steps)
     return out;
 }
 
-int dots(const std::vector<Step>& steps) { return int(only(steps, K::Pixel).size()); }
+// The dotted focus rectangle's pixels (black; theme 3's corner points are white).
+int dots(const std::vector<Step>& steps)
+{
+    int n = 0;
+    for (const Step& s : only(steps, K::Pixel))
+        n += s.colours.at(0) == 0;
+    return n;
+}
 
 } // namespace
 
@@ -73,6 +80,10 @@ TEST(Themes, LooksAndOutlines)
     const quint32 grey5 = rgb(99, 99, 99), blue5 = rgb(32, 87, 170);
     const quint32 slate6 = rgb(75, 86, 93), blue6 = rgb(31, 87, 168);
     const quint32 navy9 = rgb(0, 60, 116);
+    const quint32 pale3 = rgb(161, 189, 207), white = rgb(255, 255, 255);
+    const quint32 green8 = rgb(55, 98, 6), cream = rgb(201, 199, 186);
+    const std::vector<quint32> face3 = {pale3, white, white};
+    const std::vector<quint32> twice3 = {pale3, white, white, pale3, white, white};
     struct Row
     {
         int theme;
@@ -100,6 +111,24 @@ TEST(Themes, LooksAndOutlines)
         {9, Look::Focus, {navy9}},
         {9, Look::Pressed, {navy9, navy9}},
         {9, Look::Disabled, {rgb(201, 199, 186)}},
+        {2, Look::Normal, {}},
+        {2, Look::Pressed, {}},
+        {2, Look::Disabled, {}},
+        {3, Look::Normal, face3},
+        {3, Look::Hover, twice3},
+        {3, Look::Focus, twice3},
+        {3, Look::Pressed, twice3},
+        {3, Look::Disabled, face3},
+        {7, Look::Normal, {navy9}},
+        {7, Look::Hover, {navy9}},
+        {7, Look::Focus, {navy9}},
+        {7, Look::Pressed, {navy9, navy9}},
+        {7, Look::Disabled, {cream}},
+        {8, Look::Normal, {green8}},
+        {8, Look::Hover, {green8}},
+        {8, Look::Focus, {green8}},
+        {8, Look::Pressed, {green8, green8}},
+        {8, Look::Disabled, {cream}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << "theme " << r.theme << " look " << int(r.look));
@@ -120,7 +149,7 @@ TEST(Themes, LooksAndOutlines)
 
 TEST(Themes, FlagsChooseOneLook)
 {
-    for (int theme : {1, 5, 6, 9}) {
+    for (int theme = 1; theme <= 9; ++theme) {
         SCOPED_TRACE(theme);
         // Disabled ignores every flag.
         ButtonFields all = fields(theme, Look::Disabled);
@@ -260,6 +289,87 @@ TEST(Theme9, RingsAtTheExampleSize)
         EXPECT_EQ(lines[i].g, ring[i]);
         EXPECT_EQ(lines[i].colours.at(0), rgb(255, 255, 255));
     }
+}
+
+TEST(Theme2, BandsAndGlowTiles)
+{
+    struct Row { int W, H, U, B, S, Q, third, fourth; };
+    for (const Row& r : {Row {100, 30, 15, 20, 10, 25, 49, 74}, Row {150, 25, 12, 17, 8, 38, 74, 112},
+                         Row {98, 25, 12, 17, 8, 24, 48, 72}}) {
+        SCOPED_TRACE(r.W);
+        EXPECT_EQ(r.B + r.S, r.H);
+        const auto steps = paint(fields(2, Look::Hover), r.W, r.H);
+        const auto bands = only(steps, K::Gradient);
+        const auto tiles = only(steps, K::FourColour);
+        ASSERT_EQ(bands.size(), 4u);   // normal, then hover over it
+        ASSERT_EQ(tiles.size(), 8u);
+        EXPECT_EQ(bands[2].g, (G {0, 0, r.W, r.U, 1, 0}));
+        EXPECT_EQ(bands[3].g, (G {0, r.U, r.W, r.B, 1, 0}));
+        EXPECT_EQ(tiles[4].g, (G {0, r.B, r.Q, r.S, 0, 0}));
+        EXPECT_EQ(tiles[5].g, (G {r.Q, r.B, r.Q, r.S, 0, 0}));
+        EXPECT_EQ(tiles[6].g, (G {r.third, r.B, r.Q, r.S, 0, 0}));
+        EXPECT_EQ(tiles[7].g, (G {r.fourth, r.B, r.Q, r.S, 0, 0}));
+        // Tile 4 mirrors tile 1: outer glow bottom-left, then bottom-right.
+        EXPECT_EQ(tiles[4].colours, (std::vector<quint32> {rgb(16, 64, 84), rgb(16, 64, 84), rgb(10, 39, 52), rgb(84, 172, 188)}));
+        EXPECT_EQ(tiles[7].colours, (std::vector<quint32> {rgb(16, 64, 84), rgb(16, 64, 84), rgb(84, 172, 188), rgb(10, 39, 52)}));
+    }
+}
+
+TEST(Theme3, EachLookErasesAndDrawsItsFace)
+{
+    struct Row { int H, M; };
+    for (const Row& r : {Row {33, 16}, Row {34, 16}, Row {35, 16}, Row {36, 17}}) {
+        SCOPED_TRACE(r.H);
+        const int W = 100;
+        const auto steps = paint(fields(3, Look::Pressed), W, r.H);
+        EXPECT_EQ(only(steps, K::Clear).size(), 2u);
+        const auto bands = only(steps, K::Gradient);
+        ASSERT_EQ(bands.size(), 4u);
+        EXPECT_EQ(bands[2].g, (G {3, 3, W - 4, r.M, 1, 0}));
+        EXPECT_EQ(bands[3].g, (G {3, r.M, W - 4, r.H - 4, 1, 0}));
+        EXPECT_EQ(bands[2].colours, (std::vector<quint32> {rgb(239, 245, 251), rgb(97, 162, 214)}));
+        const auto rings = only(steps, K::RoundRect);
+        EXPECT_EQ(rings.at(4).g, (G {1, 1, W - 2, r.H - 2, 3, 3}));
+        EXPECT_EQ(rings.at(5).g, (G {2, 2, W - 3, r.H - 3, 3, 3}));
+        // The four white corner points of the band area, after each face.
+        const auto points = only(steps, K::Pixel);
+        ASSERT_EQ(points.size(), 8u);
+        EXPECT_EQ(points[4].g, (G {3, r.H - 5, 0, 0, 0, 0}));
+        EXPECT_EQ(points[7].g, (G {W - 5, 3, 0, 0, 0, 0}));
+    }
+    // The disabled face differs from the normal one in the lower band's top only.
+    const auto d = only(paint(fields(3, Look::Disabled), 100, 30), K::Gradient);
+    EXPECT_EQ(d.at(1).colours.at(0), rgb(163, 203, 223));
+}
+
+TEST(RingThemes, RingColoursAndOrder)
+{
+    const std::vector<G> ring = {{2, 1, 147, 1, 0, 0},  {1, 2, 1, 22, 0, 0},   {2, 22, 147, 22, 0, 0},
+                                 {147, 2, 147, 22, 0, 0}, {2, 2, 147, 2, 0, 0}, {2, 2, 2, 22, 0, 0},
+                                 {2, 21, 147, 21, 0, 0}, {146, 2, 146, 22, 0, 0}};
+    struct Row { int theme; Look look; quint32 first, fourth; };
+    const Row rows[] = {
+        {7, Look::Hover, rgb(255, 240, 207), rgb(252, 202, 105)},
+        {7, Look::Focus, rgb(206, 231, 255), rgb(156, 187, 235)},
+        {7, Look::Pressed, rgb(209, 204, 193), rgb(228, 227, 219)},
+        {8, Look::Hover, rgb(252, 197, 149), rgb(231, 166, 111)},
+        {8, Look::Focus, rgb(194, 209, 143), rgb(161, 198, 104)},
+        {8, Look::Pressed, rgb(223, 205, 180), rgb(238, 229, 207)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "theme " << r.theme << " look " << int(r.look));
+        const auto steps = paint(fields(r.theme, r.look), 150, 25);
+        const auto lines = only(steps, K::Line);
+        ASSERT_EQ(lines.size(), 8u);
+        for (size_t i = 0; i < 8; ++i)
+            EXPECT_EQ(lines[i].g, ring[i]) << i;
+        EXPECT_EQ(lines[0].colours.at(0), r.first);
+        EXPECT_EQ(lines[3].colours.at(0), r.fourth);
+    }
+    // The normal and disabled looks draw no rings.
+    for (int theme : {7, 8})
+        for (Look look : {Look::Normal, Look::Disabled})
+            EXPECT_TRUE(only(paint(fields(theme, look), 150, 25), K::Line).empty());
 }
 
 // Every theme and look at sizes where rectangles come out empty or inverted:
