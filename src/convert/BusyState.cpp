@@ -114,6 +114,10 @@ void BusyState::busyOnFirst()
     Label72->show();
     g->LoadFile(m_programFolder + QStringLiteral("/l.gif"), false);
     g->setGeometry(Image1);
+    // Loading clears the display and the first frame would come only with
+    // the timer: draw it now, so a reload for the next row never shows a
+    // blank box. The animation still restarts from its first frame.
+    g->NextFrame();
     g->raise();
     ProgressBar1->show();
 }

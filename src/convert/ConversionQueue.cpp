@@ -1,6 +1,8 @@
 #include "convert/ConversionQueue.h"
 
+#include "controls/ControlReporter.h"
 #include "engine/IVideoEdit.h"
+#include "shell/MessageService.h"
 #include "shell/RangeTag.h"
 
 #include <QDir>
@@ -48,6 +50,16 @@ bool QueueHost::makeFolder(const QString& path)
     return !path.trimmed().isEmpty() && QDir().mkpath(path);
 }
 
+void QueueHost::dismissQuestion(const QString& text)
+{
+    MessageService::current().dismiss(text);
+}
+
+void QueueHost::logError(const QString& entry)
+{
+    controlReporter().logError(entry);
+}
+
 ConversionQueue::ConversionQueue(IVideoEdit* engine, QueueRows* rows, QueueHost* host, QObject* parent)
     : QObject(parent), m_engine(engine), m_rows(rows), m_host(host)
 {
@@ -65,6 +77,30 @@ QString ConversionQueue::ItemCount() const
 
 QString ConversionQueue::skippedText() { return QStringLiteral("Skipped: no length"); }
 QString ConversionQueue::failedText() { return QStringLiteral("Failed"); }
+
+QString ConversionQueue::cancelQuestion()
+{
+    return QStringLiteral("Are you sure to Cancel conversion process?");
+}
+
+QString ConversionQueue::failedBatchText(int failed, int total, const QStringList& reasons)
+{
+    QString text;
+    if (failed < total)
+        text = QStringLiteral("%1 of %2 files could not be converted:").arg(failed).arg(total);
+    else if (total == 1)
+        text = QStringLiteral("The file could not be converted:");
+    else
+        text = QStringLiteral("None of the %1 files could be converted:").arg(total);
+    constexpr int Shown = 5;
+    for (int i = 0; i < reasons.size() && i < Shown; ++i)
+        text += QLatin1Char('\n') + reasons.at(i);
+    if (reasons.size() > Shown)
+        text += QStringLiteral("\n...");
+    if (failed < total)
+        text += QStringLiteral("\n\nDo you want to open the output folder?");
+    return text;
+}
 
 QString ConversionQueue::durationText(double end)
 {
@@ -147,14 +183,27 @@ void ConversionQueue::ConvertCurrentItem()
         return;
     m_inConvert = true;
 
+    // A folder typed as a relative path would land in the program's working
+    // folder, where nobody looks: only a full path is used (and created).
     const QString folder = m_host->outputFolder();
+    const bool absolute = !folder.trimmed().isEmpty() && QDir::isAbsolutePath(folder);
     const bool folderReady =
-        !folder.trimmed().isEmpty() && (QFileInfo(folder).isDir() || m_host->makeFolder(folder));
+        absolute && (QFileInfo(folder).isDir() || m_host->makeFolder(folder));
 
     bool numeric = false;
     const int count = ItemCount().toInt(&numeric);
     if (!numeric || count < 1) {
         m_host->message(QStringLiteral("Please Add Files First"), QueueHost::Icon::Critical);
+        m_inConvert = false;
+        return;
+    }
+    if (!absolute) {
+        m_host->message(QStringLiteral("Please give the output folder as a full path, such as %1\n"
+                                       "It now reads: %2")
+                            .arg(QDir::toNativeSeparators(QDir::homePath()
+                                                          + QStringLiteral("/Quillon Converted Files")),
+                                 folder),
+                        QueueHost::Icon::Critical);
         m_inConvert = false;
         return;
     }
@@ -172,6 +221,10 @@ void ConversionQueue::ConvertCurrentItem()
         }
         m_outputSet.clear();
         m_outputList.clear();
+        m_failedNames.clear();
+        m_failedReasons.clear();
+        m_renderCount = 0;
+        ++m_batch;
     }
 
     for (;;) {
@@ -230,7 +283,16 @@ ConversionQueue::Step ConversionQueue::startRow()
 
     const QString output = freeOutputPath(m_host->outputFolder(), m_currentName, m_outputExtension);
     if (!m_engine->RenderToFile(output)) {
+        // The batch stops on this row; say why once.
+        QString why = m_engine->lastError();
+        if (why.isEmpty())
+            why = QStringLiteral("the engine refused to start");
         m_rows->setRowProgress(m_queueIndex.toInt(), failedText());
+        m_host->logError(QStringLiteral("Conversion of %1 into %2 could not start: %3")
+                             .arg(m_videoFile, output, why));
+        m_host->message(QStringLiteral("%1 could not be converted:\n%2")
+                            .arg(m_rows->rowFileName(m_queueIndex.toInt()), why),
+                        QueueHost::Icon::Critical);
         return Step::Stopped;
     }
     rowStarted(output);
@@ -323,7 +385,7 @@ void ConversionQueue::onFrameTick(double time)
     m_time = QString::number(std::nearbyint(time * 100.0) / 100.0, 'f', 2);
 }
 
-void ConversionQueue::onRenderFinished()
+void ConversionQueue::onRenderFinished(bool succeeded, const QString& reason)
 {
     // Only the end of our own running render counts: a late event after a
     // cancel or a failed step must never start the batch again.
@@ -333,22 +395,66 @@ void ConversionQueue::onRenderFinished()
     stopPreview();
     setProgressValue(m_progMax);
     emit itemFinished();
-    if (!m_host->outputWritten(m_currentOutput)) {
-        if (const int row = renderingRow())
+    ++m_renderCount;
+    QString why;
+    if (!succeeded)
+        why = reason.isEmpty() ? QStringLiteral("the engine gave no reason") : reason;
+    else if (!m_host->outputWritten(m_currentOutput))
+        why = QStringLiteral("no output file was written");
+    if (!why.isEmpty()) {
+        const int row = renderingRow();
+        if (row)
             m_rows->setRowProgress(row, failedText());
+        noteFailure(row ? m_rows->rowFileName(row) : m_videoFile, why);
     }
     if (m_queueIndex != Com) {
         ConvertCurrentItem();
         return;
     }
+    if (startLateRow())
+        return;
     finishBatch();
+}
+
+void ConversionQueue::noteFailure(const QString& name, const QString& reason)
+{
+    m_host->logError(QStringLiteral("Conversion of %1 into %2 failed: %3")
+                         .arg(m_videoFile, m_currentOutput, reason));
+    m_failedNames << name;
+    if (!m_failedReasons.contains(reason))
+        m_failedReasons << reason;
+}
+
+bool ConversionQueue::startLateRow()
+{
+    // Rows may be dropped on the list while the last one renders: they are
+    // converted in this batch too, never left behind unconverted.
+    bool ok = false;
+    const int last = m_lastIndex.toInt(&ok);
+    if (m_queueIndex != Com || !ok || last >= m_rows->rowCount())
+        return false;
+    setQueueIndex(QString::number(last + 1));
+    ConvertCurrentItem();
+    return true;
 }
 
 void ConversionQueue::finishBatch()
 {
     m_host->busyOffFirst();
-    if (m_host->ask(m_closingQuestion, QueueHost::Icon::Information, true))
-        m_host->openFolder(m_host->outputFolder());
+    // A cancel question left open over the finished batch answers nothing.
+    if (m_cancelAsked)
+        m_host->dismissQuestion(cancelQuestion());
+    if (m_failedNames.isEmpty()) {
+        if (m_host->ask(m_closingQuestion, QueueHost::Icon::Information, true))
+            m_host->openFolder(m_host->outputFolder());
+    } else {
+        const QString text =
+            failedBatchText(int(m_failedNames.size()), m_renderCount, m_failedReasons);
+        if (m_failedNames.size() >= m_renderCount)
+            m_host->message(text, QueueHost::Icon::Critical);
+        else if (m_host->ask(text, QueueHost::Icon::Warning, true))
+            m_host->openFolder(m_host->outputFolder());
+    }
     setQueueIndex(QStringLiteral("0"));
     m_videoFile.clear();
     m_audioFile.clear();
@@ -359,11 +465,13 @@ void ConversionQueue::finishBatch()
 
 void ConversionQueue::CancelConversion()
 {
-    if (!m_host->ask(QStringLiteral("Are you sure to Cancel conversion process?"),
-                     QueueHost::Icon::Critical, false))
-        return;
-    // The batch may have ended while the question was open.
-    if (!m_busy)
+    const quint64 batch = m_batch;
+    m_cancelAsked = true;
+    const bool ok = m_host->ask(cancelQuestion(), QueueHost::Icon::Critical, false);
+    m_cancelAsked = false;
+    // The run goes on while the question is open: when its batch ended
+    // meanwhile, the answer is too late to cancel anything.
+    if (!ok || !m_busy || batch != m_batch)
         return;
     const bool wasRendering = m_rendering;
     m_rendering = false;

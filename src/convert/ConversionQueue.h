@@ -58,6 +58,10 @@ public:
     virtual bool outputWritten(const QString& path) const;
     // Creates a missing output folder; false when it cannot be made.
     virtual bool makeFolder(const QString& path);
+    // Closes an open question with this text as if it was declined.
+    virtual void dismissQuestion(const QString& text);
+    // One entry in the error log (the controls' reporter by default).
+    virtual void logError(const QString& entry);
 };
 
 class ConversionQueue : public QObject
@@ -113,6 +117,10 @@ public:
     // Row progress texts of our own for rows that could not be converted.
     static QString skippedText();
     static QString failedText();
+    static QString cancelQuestion();
+    // The closing question of a batch in which `failed` of `total` renders
+    // failed, with each distinct reason once; an all-failed batch asks nothing.
+    static QString failedBatchText(int failed, int total, const QStringList& reasons);
 
     // The question after the last row (each program words it its own way).
     void setClosingQuestion(const QString& text) { m_closingQuestion = text; }
@@ -123,7 +131,7 @@ signals:
     void itemFinished();
 
 public slots:
-    void onRenderFinished();
+    void onRenderFinished(bool succeeded, const QString& reason);
     void onRenderProgress(double position, double total);
     void onFrameTick(double time);
 
@@ -148,6 +156,8 @@ private:
     Step convertOne();
     bool advance();                 // false when the queue became "com"
     void finishBatch();
+    void noteFailure(const QString& name, const QString& reason);
+    bool startLateRow();            // a row added while the last one rendered
     void setQueueIndex(const QString& value);
     int renderingRow() const;       // row whose progress shows, 0 when none
     bool prepareOk() const { return m_prepared; }
@@ -179,6 +189,11 @@ private:
     bool m_rendering = false;  // a render of ours is running: only then do engine events count
     bool m_busy = false;
     bool m_inConvert = false;
+    bool m_cancelAsked = false;     // the cancel question is open
+    quint64 m_batch = 0;            // counts batches, so a stale answer is known
+    int m_renderCount = 0;          // renders of this batch that finished
+    QStringList m_failedNames;      // rows of this batch whose render failed
+    QStringList m_failedReasons;    // their reasons, each once
     QString m_currentOutput;
     QSet<QString> m_outputSet;
     QStringList m_outputList;

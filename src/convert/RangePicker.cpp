@@ -4,6 +4,7 @@
 #include "controls/Twips.h"
 #include "engine/IVideoEdit.h"
 #include "shell/ControlPack.h"
+#include "shell/MessageService.h"
 #include "shell/RangeTag.h"
 #include "shell/Utilities.h"
 #include "shell/WindowFrame.h"
@@ -14,6 +15,7 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <atomic>
+#include <cmath>
 
 #ifdef QUILLON_HAVE_ENGINE
 #include "engine/VideoEdit.h"
@@ -223,6 +225,7 @@ void RangePicker::reset()
     sld->model().LayoutThumbs();
     sld->update();
     Label1.clear();
+    m_length = 0;
     Slider1->setMin(0);
     Slider1->setMax(100);
     Slider1->setValue(0);
@@ -269,6 +272,7 @@ void RangePicker::open(std::unique_ptr<RangeRow> row, bool writeTag)
 void RangePicker::LoadRangeClip()
 {
     const double length = m_engine ? m_engine->MediaDuration(Label1) : 0.0;
+    m_length = length;
     Etime->setText(lengthText(length));
     double end = 0;
     toNumber(Etime->text(), end);
@@ -339,8 +343,51 @@ void RangePicker::unload()
     deleteLater();
 }
 
+QString RangePicker::selectionProblem(const QString& start, const QString& end, double length)
+{
+    // Lengths are shown rounded to 2 decimals: the shown length itself is inside.
+    const double limit = RoundHalfEven(length, 2) + 1e-9;
+    const bool known = length > 0;
+    const QString clipEnd =
+        QStringLiteral("past the end of the clip (%1 seconds).").arg(lengthText(length));
+    auto read = [](const QString& text, double whenOpen, double& out) {
+        if (text.trimmed() == NotSelected) {
+            out = whenOpen;
+            return true;
+        }
+        return toNumber(text, out) && std::isfinite(out);
+    };
+
+    double from = 0, to = 0;
+    if (!read(start, 0, from))
+        return QStringLiteral("Start Time must be a number of seconds.");
+    if (from < 0)
+        return QStringLiteral("Start Time cannot be negative.");
+    if (known && from > limit)
+        return QStringLiteral("Start Time lies ") + clipEnd;
+    if (!read(end, known ? length : HUGE_VAL, to))
+        return QStringLiteral("End Time must be a number of seconds.");
+    if (known && to > limit)
+        return QStringLiteral("End Time lies ") + clipEnd;
+    if (from >= to)
+        return QStringLiteral("Start Time must be below End Time.");
+    return QString();
+}
+
+bool RangePicker::checkSelection()
+{
+    const QString problem = selectionProblem(Stime->text(), Etime->text(), m_length);
+    if (problem.isEmpty())
+        return true;
+    MsgBox(problem, MessageService::Ok, MessageService::Warning, QString(), this);
+    return false;
+}
+
 void RangePicker::SaveSelection()
 {
+    // A range that cannot be converted is never saved: the picker stays open.
+    if (m_row && m_row->alive() && !checkSelection())
+        return;
     writeRow(Stime->text(), Etime->text());
     if (m_variant.unloadOnSave) {
         unload();

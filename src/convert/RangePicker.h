@@ -76,6 +76,14 @@ public:
     void SaveSelection();
     void ClearSelection();
 
+    // What is wrong with a typed range, naming the box ("" when it can be
+    // saved): each box a number of seconds ("Not selected" = no limit), the
+    // start from 0 and below the end, neither past the clip's length
+    // (`length` <= 0: unknown, not checked).
+    static QString selectionProblem(const QString& start, const QString& end, double length);
+    // Tells the user what selectionProblem() found; true when the boxes are fine.
+    bool checkSelection();
+
     IVideoEdit* VideoEdit1() const { return m_engine; }
     QString Text1;                 // the row's number when opened
     QString Label1;                // the clip's path
@@ -118,4 +126,5 @@ private:
     std::unique_ptr<RangeRow> m_row;
     bool m_writeTag = true;
     bool m_placed = false;
+    double m_length = 0;   // the loaded clip's length
 };

@@ -226,6 +226,7 @@ QString wmv9ProfilePath(const QString& programFolder, int index)
 QString applySettings(const SettingsSource& source, IVideoEdit& engine, const QString& programFolder)
 {
     QString extension;
+    bool sized = false;
     for (const Step& s : stepsFor(source.currentTab())) {
         if (!holds(s.when, source))
             continue;
@@ -233,8 +234,16 @@ QString applySettings(const SettingsSource& source, IVideoEdit& engine, const QS
             extension = QString::fromLatin1(s.member);
             continue;
         }
+        if (qstrcmp(s.member, "OutputWidth") == 0 || qstrcmp(s.member, "OutputHeight") == 0)
+            sized = true;
         if (const auto v = valueOf(s, source, engine, programFolder))
             engine.setSetting(s.member, *v); // a refused value is skipped; the rest still go
+    }
+    // The engine keeps a size another tab sent: a tab without size boxes
+    // puts it back to the source's size, as on a fresh start.
+    if (!sized && !extension.isNull()) {
+        engine.setSetting("OutputWidth", typed(0, Type::Long));
+        engine.setSetting("OutputHeight", typed(0, Type::Long));
     }
     return extension;
 }

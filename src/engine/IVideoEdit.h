@@ -93,6 +93,8 @@ public:
     // the file was written and, when it was not, why.
     virtual bool RenderToFile(const QString& path) = 0;
     virtual void CancelRender() = 0;
+    // Why the last refused call or failed job failed ("" when it did not).
+    virtual QString lastError() const { return QString(); }
     virtual bool Save2MP3(const QString& path, qint32 sampleRate, qint16 bitRate) = 0;
     virtual bool Save2WAV(const QString& path, qint16 channels, qint32 sampleRate,
                           qint16 bytesPerSample) = 0;

@@ -63,7 +63,7 @@ public:
     QString RealMediaProfileName(int index) const override;
 
     // Why the last refused call or the last failed job failed ("" when it did not).
-    QString lastError() const { return m_lastError; }
+    QString lastError() const override { return m_lastError; }
     // The last finished job wrote its file.
     bool lastJobSucceeded() const { return m_lastJobOk; }
     // A job is running or its RenderFinished is still to come.

@@ -1,10 +1,15 @@
 #include "MessageService.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QList>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace {
 MessageService* g_current = nullptr;
+// Boxes of the Qt service that are open now, innermost last.
+QList<QPointer<QMessageBox>> g_open;
 
 QMessageBox::StandardButtons standardButtons(MessageService::Buttons buttons)
 {
@@ -62,7 +67,27 @@ MessageService::Answer QtMessageService::show(QWidget* parent, const QString& te
 {
     const QString caption = title.isEmpty() ? QApplication::applicationName() : title;
     QMessageBox box(boxIcon(icon), caption, text, standardButtons(buttons), parent);
-    return answerOf(box.exec());
+    g_open.append(&box);
+    const int answer = box.exec();
+    g_open.removeAll(&box);
+    return answerOf(answer);
+}
+
+void QtMessageService::dismiss(const QString& text)
+{
+    const QList<QPointer<QMessageBox>> open = g_open;
+    for (const QPointer<QMessageBox>& box : open) {
+        if (!box || box->text() != text)
+            continue;
+        QAbstractButton* decline = nullptr;
+        for (auto b : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Abort, QMessageBox::Ok})
+            if (!decline)
+                decline = box->button(b);
+        if (decline)
+            decline->click();
+        else
+            box->reject();
+    }
 }
 
 MessageService::Answer MsgBox(const QString& text, MessageService::Buttons buttons,

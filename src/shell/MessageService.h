@@ -4,6 +4,7 @@
 // give them; an empty title means the program's name.
 
 #include <QString>
+#include <QtGlobal>
 
 class QWidget;
 
@@ -18,6 +19,9 @@ public:
     virtual ~MessageService() = default;
     virtual Answer show(QWidget* parent, const QString& text, Buttons buttons, Icon icon,
                         const QString& title) = 0;
+    // Closes an open box with this text as if it was declined (Cancel, No,
+    // or OK when it has nothing else); nothing when none is open.
+    virtual void dismiss(const QString& text) { Q_UNUSED(text); }
 
     // The service every window uses. setCurrent(nullptr) restores the
     // QMessageBox service.
@@ -31,6 +35,7 @@ class QtMessageService : public MessageService
 public:
     Answer show(QWidget* parent, const QString& text, Buttons buttons, Icon icon,
                 const QString& title) override;
+    void dismiss(const QString& text) override;
 };
 
 // Shorthand for MessageService::current().show(...).

@@ -33,6 +33,9 @@ public:
         return script.isEmpty() ? defaultAnswer : script.takeFirst();
     }
 
+    QStringList dismissed;              // texts of boxes closed by dismiss()
+    void dismiss(const QString& text) override { dismissed << text; }
+
     QStringList texts() const
     {
         QStringList out;

@@ -5,6 +5,7 @@
 #include "convert/ConversionQueue.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
@@ -75,6 +76,9 @@ struct Host : QueueHost
     {
         return canMakeFolder && QueueHost::makeFolder(path);
     }
+    void dismissQuestion(const QString& text) override { events << "dismiss:" + text; }
+    QStringList log;
+    void logError(const QString& entry) override { log << entry; }
 };
 
 const QString ClosingQuestion =
@@ -181,14 +185,20 @@ TEST_F(QueueTest, StoppingFailuresKeepTheBatchOnTheFailedRow)
         std::function<void(QueueTest&)> setUp;
         QString message; // empty: no message
         QString rowText;
+        bool renderCalled;
     };
     const Failure failures[] = {
         {"AudioRefused", "", [](QueueTest& t) { t.engine.addAudioResult = false; }, "Audio format fail",
-         "0%"},
+         "0%", false},
         {"TimelineEmpty", "/media/in/b.avi*/*4*/*4", [](QueueTest&) {},
-         "Timeline empty,cannot process", "0%"},
-        {"RenderRefused", "", [](QueueTest& t) { t.engine.renderResult = false; }, QString(),
-         ConversionQueue::failedText()},
+         "Timeline empty,cannot process", "0%", false},
+        // A refused render says why (the engine's reason) and logs it.
+        {"RenderRefused", "",
+         [](QueueTest& t) {
+             t.engine.renderResult = false;
+             t.engine.error = "bad settings";
+         },
+         "b.avi could not be converted:\nbad settings", ConversionQueue::failedText(), true},
     };
     for (const Failure& f : failures) {
         SCOPED_TRACE(f.name);
@@ -215,7 +225,9 @@ TEST_F(QueueTest, StoppingFailuresKeepTheBatchOnTheFailedRow)
         EXPECT_EQ(rows.rows[1].progress, f.rowText);
         EXPECT_TRUE(q.isBusy());
         EXPECT_FALSE(q.isRendering());
-        EXPECT_EQ(renders().size(), before + (f.message.isEmpty() ? 1 : 0));
+        EXPECT_EQ(renders().size(), before + (f.renderCalled ? 1 : 0));
+        EXPECT_EQ(host.log.size(), f.renderCalled ? 1 : 0);
+        host.log.clear();
         // No render runs, so a stray finished event changes nothing.
         const QStringList calls = engine.calls;
         engine.emitFinished();
@@ -289,8 +301,13 @@ TEST_F(QueueTest, BatchEndingWhileTheCancelQuestionIsOpen)
         host.answer = true; // then "OK" to the cancel question
         engine.emitFinished();
     };
+    host.events.clear();
     queue.CancelConversion();
-    EXPECT_EQ(host.events.count(ClosingQuestion), 1);
+    // The cancel question is closed before the closing question shows.
+    const QString cancel = "Are you sure to Cancel conversion process?";
+    EXPECT_EQ(host.events, QStringList({"ask:" + cancel, "stopPreview", "busyOffFirst",
+                                        "dismiss:" + cancel, ClosingQuestion,
+                                        "open:" + host.folder, "busyOffSecond"}));
     EXPECT_EQ(engine.count("CancelRender()"), 0);
     EXPECT_FALSE(host.events.contains("unlock"));
     EXPECT_EQ(rows.progress(), QStringList({"Completed"}));
@@ -354,6 +371,93 @@ TEST_F(QueueTest, FailedRenderShowsInItsRow)
     host.written = true;
     engine.emitFinished();
     EXPECT_EQ(rows.progress(), QStringList({ConversionQueue::failedText(), "Completed"}));
+    EXPECT_EQ(host.events.count(ClosingQuestion), 0);
+    EXPECT_TRUE(host.events.contains("ask:1 of 2 files could not be converted:\n"
+                                     "no output file was written\n\n"
+                                     "Do you want to open the output folder?"));
+}
+
+TEST_F(QueueTest, FailedRendersAreToldOnceWithTheirReasons)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList reasons;    // per row; empty = success
+        QString closing;        // the one box at the end
+        bool asks;              // a Yes/No question (else a plain message)
+    };
+    const Case cases[] = {
+        {"AllFailAlike", {"Permission denied", "Permission denied", "Permission denied"},
+         "None of the 3 files could be converted:\nPermission denied", false},
+        {"OneOfOne", {"disk full"}, "The file could not be converted:\ndisk full", false},
+        {"SomeFail", {"", "codec failed", "", "disk full"},
+         "2 of 4 files could not be converted:\ncodec failed\ndisk full\n\n"
+         "Do you want to open the output folder?", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rows.rows.clear();
+        host.events.clear();
+        host.log.clear();
+        ConversionQueue q(&engine, &rows, &host);
+        for (int i = 0; i < c.reasons.size(); ++i)
+            addRow(QStringLiteral("r%1.avi").arg(i + 1), 10);
+        q.ConvertCurrentItem();
+        for (const QString& why : c.reasons) {
+            if (why.isEmpty())
+                engine.emitFinished();
+            else
+                engine.emitFailed(why);
+        }
+        QStringList expected;
+        for (const QString& why : c.reasons)
+            expected << (why.isEmpty() ? QString("Completed") : ConversionQueue::failedText());
+        EXPECT_EQ(rows.progress(), expected);
+        const QString box = (c.asks ? "ask:" : "message:") + c.closing;
+        EXPECT_EQ(host.events.filter(QRegularExpression("^(ask|message):")), QStringList{box});
+        // Every failed render is logged with its reason.
+        EXPECT_EQ(host.log.size(), c.reasons.size() - c.reasons.count(QString()));
+        for (const QString& entry : host.log)
+            EXPECT_TRUE(entry.contains("failed: ")) << entry.toStdString();
+        EXPECT_FALSE(q.isBusy());
+    }
+}
+
+TEST_F(QueueTest, RowAddedWhileTheLastRowRendersIsConverted)
+{
+    addRow("a.avi", 10);
+    addRow("b.avi", 10);
+    queue.ConvertCurrentItem();
+    engine.emitFinished();
+    ASSERT_EQ(queue.QueueIndex(), "com"); // the last row renders
+    addRow("late.avi", 5);
+    engine.emitFinished();
+    EXPECT_EQ(renders().last(), "RenderToFile(" + outPath("late.avi") + ")");
+    EXPECT_EQ(host.events.count(ClosingQuestion), 0);
+    engine.emitProgress(1, 2);
+    EXPECT_EQ(rows.progress(), QStringList({"Completed", "Completed", "50 %"}));
+    engine.emitFinished();
+    EXPECT_EQ(rows.progress(), QStringList({"Completed", "Completed", "Completed"}));
+    EXPECT_EQ(host.events.count(ClosingQuestion), 1);
+    EXPECT_EQ(queue.QueueIndex(), "0");
+    EXPECT_EQ(renders().size(), 3);
+}
+
+TEST_F(QueueTest, OutputFolderMustBeAFullPath)
+{
+    addRow("a.avi", 10);
+    for (const QString& folder : {QString("relout"), QString("./out"), QString("~/out"), QString()}) {
+        SCOPED_TRACE(folder.toStdString());
+        host.events.clear();
+        host.folder = folder;
+        queue.ConvertCurrentItem();
+        ASSERT_EQ(host.events.size(), 1);
+        EXPECT_TRUE(host.events[0].startsWith("message:Please give the output folder as a full path"));
+        EXPECT_TRUE(host.events[0].endsWith("It now reads: " + folder));
+        EXPECT_TRUE(renders().isEmpty());
+        EXPECT_FALSE(queue.isBusy());
+    }
+    EXPECT_FALSE(QDir("relout").exists());
 }
 
 TEST_F(QueueTest, RangeTagsChooseStartAndEnd)

@@ -12,6 +12,8 @@
 namespace {
 
 const QString Prog = QStringLiteral("/opt/prog");
+// A tab without size boxes puts the source's size back.
+const QStringList Unsized{"set OutputWidth=0", "set OutputHeight=0"};
 
 struct Case
 {
@@ -46,7 +48,7 @@ std::vector<Case> cases()
              select(s, "cboVideoCompressor", 2, "H.264");
              select(s, "cboAudioCompressor", 1, "MP3");
          },
-         {"set OutputFormat=8", "set VideoCompressorIndex=2", "set AudioCompressorIndex=1"},
+         QStringList{"set OutputFormat=8", "set VideoCompressorIndex=2", "set AudioCompressorIndex=1"} + Unsized,
          ".avi"},
         {"AviLookupMinusOneSendsNothing",
          [](MapSettings& s) {
@@ -54,17 +56,17 @@ std::vector<Case> cases()
              select(s, "cboVideoCompressor", 0, "Gone Codec");
              select(s, "cboAudioCompressor", 0, "PCM");
          },
-         {"set OutputFormat=8", "set AudioCompressorIndex=0"},
+         QStringList{"set OutputFormat=8", "set AudioCompressorIndex=0"} + Unsized,
          ".avi"},
         {"VcdPalDefaults", [](MapSettings& s) { s.tab = 1; },
-         {"set MpegScale16x9=0", "set OutputFormat=0"}, ".mpg"},
+         QStringList{"set MpegScale16x9=0", "set OutputFormat=0"} + Unsized, ".mpg"},
         {"DvdNtscSendsScaleAndCodeOnly",
          [](MapSettings& s) {
              s.tab = 1;
              select(s, "cboMpegType", 5, "DVD NTSC");
              s.ticked.insert("chkmpeg169");
          },
-         {"set MpegScale16x9=1", "set OutputFormat=5"}, ".mpg"},
+         QStringList{"set MpegScale16x9=1", "set OutputFormat=5"} + Unsized, ".mpg"},
         {"Mpeg1FrameRateFirst",
          [](MapSettings& s) {
              s.tab = 1;
@@ -87,42 +89,42 @@ std::vector<Case> cases()
          ".mpg"},
         {"WmvSystemProfileLookup",
          [](MapSettings& s) { select(s, "cboWMV", 1, "Video Low"); },
-         {"set OutputFormat=9", "set ProfileIndex=2"}, ".wmv"},
+         QStringList{"set OutputFormat=9", "set ProfileIndex=2"} + Unsized, ".wmv"},
         {"WmvUnknownProfileSendsNoIndex",
          [](MapSettings& s) { select(s, "cboWMV", 0, "Vanished"); },
-         {"set OutputFormat=9"}, ".wmv"},
+         QStringList{"set OutputFormat=9"} + Unsized, ".wmv"},
         {"Wmv9ProfileFileKeepsTwoSpaces",
          [](MapSettings& s) {
              s.ticked.insert("chkusewmv9");
              select(s, "cboWMV", 0, "Video High");
              select(s, "cbowmv9", 3, "");
          },
-         {"set OutputFormat=9",
-          "set ProfileFile=/opt/prog/Profiles/LAN, Cable Modem, or xDSL  (100 to 768kbps).prx"},
+         QStringList{"set OutputFormat=9",
+          "set ProfileFile=/opt/prog/Profiles/LAN, Cable Modem, or xDSL  (100 to 768kbps).prx"} + Unsized,
          ".wmv"},
         {"Mov", [](MapSettings& s) { s.tab = 3; },
-         {"set OutputFormat=10", "set QuickTimeVideoCompressor=8",
+         QStringList{"set OutputFormat=10", "set QuickTimeVideoCompressor=8",
           "set QuickTimeAudioCompressor=0", "set QuickTimeAudioChannels=1",
-          "set QuickTimeAudioSampleRate=44100"},
+          "set QuickTimeAudioSampleRate=44100"} + Unsized,
          ".mov"},
         {"RealMediaProfileBeforeExtension",
          [](MapSettings& s) {
              s.tab = 4;
              select(s, "cborm", 2, "Broadband");
          },
-         {"set OutputFormat=11", "set RealMediaProfile=2"}, ".rmvb"},
+         QStringList{"set OutputFormat=11", "set RealMediaProfile=2"} + Unsized, ".rmvb"},
         {"Mp4Preset",
          [](MapSettings& s) {
              s.tab = 5;
              select(s, "cboipodprofile", 43, "");
          },
-         {"set OutputFormat=12", "set Mp4Profile=43"}, ".mp4"},
+         QStringList{"set OutputFormat=12", "set Mp4Profile=43"} + Unsized, ".mp4"},
         {"PspPreset",
          [](MapSettings& s) {
              s.tab = 6;
              select(s, "cbopspprofile", 10, "");
          },
-         {"set OutputFormat=13", "set PspProfile=10"}, ".mp4"},
+         QStringList{"set OutputFormat=13", "set PspProfile=10"} + Unsized, ".mp4"},
         {"FlvHeightBeforeWidth", [](MapSettings& s) { s.tab = 7; },
          {"set OutputFormat=14", "set FlvAudioBitRate=128000", "set FlvAudioChannels=2",
           "set FlvAudioSampleRate=44100", "set FlvVideoBitRate=512000", "set OutputHeight=240",
@@ -149,8 +151,8 @@ std::vector<Case> cases()
              s.ticked.remove("chkimprove");
              s.texts["txtGIFQuantizer"] = "2";
          },
-         {"set OutputFormat=17", "set GifWidth=320", "set GifHeight=240", "set GifMaxColors=256",
-          "set GifQuantizer=2", "set GifLoop=-1", "set GifQuality=0"},
+         QStringList{"set OutputFormat=17", "set GifWidth=320", "set GifHeight=240", "set GifMaxColors=256",
+          "set GifQuantizer=2", "set GifLoop=-1", "set GifQuality=0"} + Unsized,
          ".gif"},
         {"TypedTextGoesOutUnparsed",
          [](MapSettings& s) {
@@ -246,4 +248,26 @@ TEST(SettingsStep, ValuesCarryTheirTypes)
     settings::applySettings(s, *e, Prog);
     EXPECT_EQ(e->OutputFormat().typeId(), QMetaType::Int);
     EXPECT_EQ(e->QuickTimeAudioSampleRate().typeId(), QMetaType::QString);
+}
+
+TEST(SettingsStep, TabsWithoutSizeBoxesDoNotInheritAnotherTabsSize)
+{
+    // One engine for the whole window: a 3GP run, then AVI, MOV, WMV ...
+    auto e = engine();
+    MapSettings s = MapSettings::defaults();
+    s.tab = 8;
+    settings::applySettings(s, *e, Prog);
+    ASSERT_EQ(e->OutputWidth().toString(), "176");
+    for (int tab : {0, 2, 3, 4, 5, 6, 10}) {
+        SCOPED_TRACE(tab);
+        s.tab = 8;
+        settings::applySettings(s, *e, Prog);
+        s.tab = tab;
+        settings::applySettings(s, *e, Prog);
+        EXPECT_EQ(e->OutputWidth().toInt(), 0);
+        EXPECT_EQ(e->OutputHeight().toInt(), 0);
+    }
+    s.tab = 7; // FLV sends its own boxes
+    settings::applySettings(s, *e, Prog);
+    EXPECT_EQ(e->OutputWidth().toString(), "320");
 }

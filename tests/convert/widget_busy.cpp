@@ -1,6 +1,7 @@
 // The busy look: what locks, what blinks, what comes back; and a run driven
 // through the window host with the real busy controls.
 #include "FakeVideoEdit.h"
+#include "../controls/GifFixture.h"
 #include "QtPrinters.h"
 
 #include "controls/AniGif.h"
@@ -18,6 +19,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QLabel>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -139,7 +141,12 @@ TEST(BusyState, RunThroughTheWindowHost)
     rows.progress = {"0%", "0%"};
     engine.durations["/in/a.avi"] = 4;
     engine.durations["/in/b.avi"] = 4;
-    WindowQueueHost host(&w.window, w.panel, &w.busy, [&] { return out.path(); });
+    // The fake engine writes no files: count every finished render as written.
+    struct Host : WindowQueueHost
+    {
+        using WindowQueueHost::WindowQueueHost;
+        bool outputWritten(const QString&) const override { return true; }
+    } host(&w.window, w.panel, &w.busy, [&] { return out.path(); });
     ConversionQueue queue(&engine, &rows, &host);
     RecordingMessageService boxes;
     RecordingDesktopService desktop;
@@ -181,4 +188,32 @@ TEST(BusyState, RunThroughTheWindowHost)
     EXPECT_EQ(desktop.opened[0].toLocalFile(), out.path());
     EXPECT_FALSE(w.busy.locked());
     EXPECT_EQ(w.busy.cmdStart->Caption(), "Start");
+}
+
+TEST(BusyState, AnimationReloadsWithoutABlankFrame)
+{
+    // A two-frame animation beside the program: red, then green.
+    QTemporaryDir folder;
+    GifFixture gif;
+    for (int colour : {2, 3})
+        gif.frames.push_back({QRect(0, 0, 8, 8), std::vector<int>(64, colour), true, 50, 0, -1});
+    QFile file(folder.path() + "/l.gif");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(gif.bytes());
+    file.close();
+
+    QWidget window;
+    window.resize(800, 700);
+    BusyState busy(&window, folder.path());
+    window.show();
+    for (int row = 1; row <= 3; ++row) {
+        SCOPED_TRACE(row);
+        busy.busyOnFirst();
+        // Before any event runs, the display already holds the first frame.
+        EXPECT_EQ(busy.g->CurrentFrame(), 1);
+        EXPECT_EQ(busy.g->display().pixelColor(0, 0), QColor(Qt::red));
+        EXPECT_TRUE(busy.g->TimerStatus());
+        busy.g->NextFrame(); // as if the animation had moved on
+        EXPECT_EQ(busy.g->display().pixelColor(0, 0), QColor(Qt::green));
+    }
 }

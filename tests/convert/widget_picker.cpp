@@ -5,6 +5,7 @@
 #include "controls/RangeTool.h"
 #include "convert/RangePicker.h"
 #include "shell/ControlPack.h"
+#include "shell/RecordingMessageService.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -244,4 +245,53 @@ TEST(RangePicker, ReturnAndEscapeInATimeBoxDoNothing)
     }
     EXPECT_FALSE(f.picker.vkCommand1->autoDefault());
     EXPECT_FALSE(f.picker.btnSaveSel->autoDefault());
+}
+
+TEST(RangePicker, TypedRangesAreCheckedBeforeSaving)
+{
+    struct Case { const char* start; const char* end; const char* problem; };
+    const Case cases[] = {
+        {"2", "7.5", ""},
+        {"0", "20.46", ""},                     // the whole clip as shown
+        {"Not selected", "Not selected", ""},
+        {"3", "Not selected", ""},
+        {"-1", "5", "Start Time cannot be negative."},
+        {"abc", "5", "Start Time must be a number of seconds."},
+        {"", "5", "Start Time must be a number of seconds."},
+        {"nan", "5", "Start Time must be a number of seconds."},
+        {"25", "30", "Start Time lies past the end of the clip (20.46 seconds)."},
+        {"5", "5", "Start Time must be below End Time."},
+        {"6", "5", "Start Time must be below End Time."},
+        {"21", "Not selected", "Start Time lies past the end of the clip (20.46 seconds)."},
+        {"1", "x", "End Time must be a number of seconds."},
+        {"1", "20.5", "End Time lies past the end of the clip (20.46 seconds)."},
+        {"0", "-3", "Start Time must be below End Time."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " .. " + c.end);
+        EXPECT_EQ(RangePicker::selectionProblem(c.start, c.end, 20.456), QString(c.problem));
+    }
+    // With no known length only the order and the numbers count.
+    EXPECT_EQ(RangePicker::selectionProblem("100", "200", 0), QString());
+    EXPECT_EQ(RangePicker::selectionProblem("3", "Not selected", 0), QString());
+}
+
+TEST(RangePicker, SavingABadRangeNamesTheBoxAndWritesNothing)
+{
+    Fixture f;
+    RecordingMessageService boxes;
+    f.open(2);
+    f.picker.Stime->setText("9");
+    f.picker.SaveSelection();
+    ASSERT_EQ(boxes.texts(), QStringList({"Start Time lies past the end of the clip (8 seconds)."}));
+    EXPECT_EQ(boxes.boxes[0].icon, MessageService::Warning);
+    EXPECT_TRUE(f.picker.isVisible());
+    EXPECT_EQ(tagOf(f.item(2)), "/clips/b.avi");
+    EXPECT_EQ(f.item(2)->text(5), "0");
+    // Mended, it saves as before.
+    f.picker.Stime->setText("2");
+    f.picker.SaveSelection();
+    EXPECT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(tagOf(f.item(2)), "/clips/b.avi*/*2*/*8");
+    EXPECT_FALSE(f.picker.isVisible());
 }

@@ -4,6 +4,7 @@
 
 #include "shell/AppState.h"
 #include "shell/FrmSplash.h"
+#include "shell/MessageService.h"
 #include "shell/ModMain.h"
 
 #include <QLabel>
@@ -120,3 +121,21 @@ TEST(Splash, DesignAndShape)
 }
 
 } // namespace
+
+TEST(MessageBoxes, DismissClosesTheOpenBoxAsDeclined)
+{
+    // A question closed from code (its job ended meanwhile) answers as
+    // declined; a box with another text stays open until answered.
+    QtMessageService boxes;
+    QTimer::singleShot(50, [&] {
+        boxes.dismiss("another question");
+        boxes.dismiss("Are you sure?");
+    });
+    EXPECT_EQ(boxes.show(nullptr, "Are you sure?", MessageService::OkCancel,
+                         MessageService::Critical, QString()),
+              MessageService::AnswerCancel);
+    QTimer::singleShot(50, [&] { boxes.dismiss("Done"); });
+    EXPECT_EQ(boxes.show(nullptr, "Done", MessageService::Ok, MessageService::NoIcon, QString()),
+              MessageService::AnswerOk);
+    boxes.dismiss("Done"); // none open: nothing happens
+}

@@ -30,6 +30,7 @@ public:
     EngineCollection systemProfiles, videoCompressors, audioCompressors, transitions;
     QStringList realMediaProfiles;
     bool rendering = false;
+    QString error;                              // what lastError() answers
 
     // Events on demand.
     void emitProgress(double position, double total) { emit RenderProgress(position, total); }
@@ -51,6 +52,7 @@ public:
 
     bool RenderToFile(const QString& path) override;
     void CancelRender() override;
+    QString lastError() const override { return error; }
     bool Save2MP3(const QString& path, qint32 sampleRate, qint16 bitRate) override;
     bool Save2WAV(const QString& path, qint16 channels, qint32 sampleRate,
                   qint16 bytesPerSample) override;
