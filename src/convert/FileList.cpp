@@ -381,4 +381,12 @@ void FileList::setRowDuration(int number, const QString& text)
 void FileList::setRowProgress(int number, const QString& text)
 {
     setCell(number, ColProgress, text);
+    // The row being converted stays in sight; scrolled to once per row, so
+    // the user may still scroll away while it renders.
+    if (number != m_followedRow) {
+        if (QTreeWidgetItem* item = row(number)) {
+            m_view->scrollToItem(item);
+            m_followedRow = number;
+        }
+    }
 }

@@ -96,6 +96,7 @@ private:
     bool addOne(const QString& folder, const QString& name);
 
     QPointer<FileListView> m_view;
+    int m_followedRow = 0;    // the row setRowProgress last scrolled to
     QPointer<IVideoEdit> m_engine;
     QPointer<QWidget> m_owner;
     AddRules m_rules = splicerConverter().add;

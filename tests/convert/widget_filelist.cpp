@@ -326,3 +326,24 @@ TEST_F(FileListTest, MenuActsOnTheWindowThatWindowModeNames)
 }
 
 } // namespace
+
+TEST_F(FileListTest, TheConvertingRowIsScrolledIntoSight)
+{
+    QStringList paths;
+    for (int i = 1; i <= 30; ++i)
+        paths << file(QStringLiteral("r%1.avi").arg(i, 2, 10, QLatin1Char('0')), 10, 5);
+    dialogs.openAnswers = {paths};
+    window->btnAddFiles_Click();
+    ASSERT_EQ(list->rowCount(), 30);
+    window->show();
+    QTreeWidget* view = window->FilesListLV;
+    const auto inSight = [view](int number) {
+        const QRect r = view->visualItemRect(view->topLevelItem(number - 1));
+        return r.isValid() && view->viewport()->rect().contains(r);
+    };
+    ASSERT_FALSE(inSight(25));
+    list->setRowProgress(25, "40 %");
+    EXPECT_TRUE(inSight(25));
+    list->setRowProgress(2, "10 %");
+    EXPECT_TRUE(inSight(2));
+}
