@@ -30,6 +30,9 @@ public:
         m_layout->setContentsMargins(8, 6, 8, 6);
         m_layout->setHorizontalSpacing(10);
         m_layout->setVerticalSpacing(1);
+        // Columns share the frame evenly, so no list is squeezed below its entries.
+        for (int c = 0; c < columns; ++c)
+            m_layout->setColumnStretch(c, 1);
     }
 
     QLabel* label(const char* name, const char* caption)
