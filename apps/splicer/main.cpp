@@ -7,6 +7,7 @@
 
 #ifdef QUILLON_HAVE_ENGINE
 #include "engine/VideoEdit.h"
+#include "engine/VideoEditSignals.h"
 #endif
 
 int main(int argc, char** argv)
@@ -14,6 +15,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("splicer"));
     app.setQuitOnLastWindowClosed(false);   // the windows end the program themselves
+#ifdef QUILLON_HAVE_ENGINE
+    quitCleanlyOnSignals();
+#endif
 
     FrmVlvMenu menu;
     ModMain modMain([&menu]() -> QWidget* {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -44,11 +45,33 @@ bool checkOutputPlace(const std::string& output, std::string& why)
     return true;
 }
 
+std::mutex g_livingMutex;
+std::set<EngineCore*> g_living;
+
 } // namespace
 
-EngineCore::EngineCore() { quietLibraries(); }
+EngineCore::EngineCore()
+{
+    quietLibraries();
+    std::lock_guard lock(g_livingMutex);
+    g_living.insert(this);
+}
 
-EngineCore::~EngineCore() { cancel(); }
+EngineCore::~EngineCore()
+{
+    {
+        std::lock_guard lock(g_livingMutex);
+        g_living.erase(this);
+    }
+    cancel();
+}
+
+void EngineCore::cancelAll()
+{
+    std::lock_guard lock(g_livingMutex);
+    for (EngineCore* core : g_living)
+        core->cancel();
+}
 
 double EngineCore::mediaDuration(const std::string& path)
 {

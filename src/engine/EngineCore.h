@@ -51,6 +51,9 @@ public:
                 std::string& why);
 
     void cancel();
+    // Cancels the running job of every engine that exists (the program is
+    // being ended); from the thread that owns the engines.
+    static void cancelAll();
     // A job is running (its `finished` has not been called yet).
     bool busy() const;
     // The last job that ended wrote its output.

@@ -16,6 +16,7 @@
 #include "engine/EngineSettings.h"
 #include "engine/OutputSpec.h"
 #include "engine/VideoEdit.h"
+#include "engine/VideoEditSignals.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -278,6 +279,7 @@ bool startExport(VideoEdit& engine, const Options& o, QString& why)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    quitCleanlyOnSignals();
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     Options o;
     QString why;
