@@ -304,12 +304,15 @@ bool VideoClipSource::open(const TimelineClip& clip, const RenderFormat& format,
     // What the timeline learnt of the file spares reading it ahead again.
     if (!openMediaInput(clip.path, m_input, why, cancel, &clip.media))
         return false;
+    AVFormatContext* fmt = m_input.format.get();
     if (m_input.videoStream < 0) {
-        why = "no video in " + clip.path;
-        return false;
+        // A sound file: its cover picture, or black, for as long as its sound.
+        m_still = true;
+        const int cover = coverArtStream(fmt);
+        return cover < 0 || openCover(cover, why);
     }
     m_still = m_input.still;
-    AVFormatContext* fmt = m_input.format.get();
+    m_orientation = streamOrientation(fmt->streams[m_input.videoStream]);
     discardOtherStreams(fmt, m_input.videoStream);
     Decoder none;
     if (withDecoder && !attachDecoder(none, why))
@@ -358,6 +361,8 @@ bool VideoClipSource::decodesLike(const StreamShape& shape) const
 
 bool VideoClipSource::attachDecoder(Decoder& previous, std::string& why)
 {
+    if (m_input.videoStream < 0)
+        return true;   // black or a cover: nothing to decode
     if (previous.context && decodesLike(previous.madeFor)) {
         m_decoder = std::move(previous.context);
         m_decoderFor = std::move(previous.madeFor);
@@ -379,6 +384,26 @@ VideoClipSource::Decoder VideoClipSource::releaseDecoder()
     d.context = std::move(m_decoder);
     d.madeFor = std::move(m_decoderFor);
     return d;
+}
+
+bool VideoClipSource::openCover(int stream, std::string& why)
+{
+    AVFormatContext* fmt = m_input.format.get();
+    std::string ignored;
+    CodecContextPtr decoder = openDecoder(fmt, stream, ignored);
+    FramePtr frame = makeFrame();
+    PacketPtr packet = makePacket();
+    if (!decoder || !frame || !packet || av_packet_ref(packet.get(), &fmt->streams[stream]->attached_pic) < 0)
+        return true;   // an unreadable cover leaves the picture black
+    m_orientation = streamOrientation(fmt->streams[stream]);
+    avcodec_send_packet(decoder.get(), packet.get());
+    avcodec_send_packet(decoder.get(), nullptr);
+    if (avcodec_receive_frame(decoder.get(), frame.get()) == 0) {
+        m_currentOut = normalise(frame.get(), why);
+        if (!m_currentOut)
+            return false;
+    }
+    return true;
 }
 
 bool VideoClipSource::decodeNext(FramePtr& out, double& time, std::string& why)
@@ -407,7 +432,7 @@ FramePtr VideoClipSource::next(std::string& why)
 {
     why.clear();
     if (m_still) {
-        if (!m_currentOut) {
+        if (!m_currentOut && m_decoder) {
             FramePtr first;
             double t = 0;
             if (decodeNext(first, t, why))
@@ -420,9 +445,10 @@ FramePtr VideoClipSource::next(std::string& why)
         // pictures passed over are dropped, a picture kept longer repeats.
         const double due = m_start + (double(m_index) + 0.5) / av_q2d(m_format.frameRate);
         for (;;) {
-            if (!m_pending && !decodeNext(m_pending, m_pendingTime, why)) {
+            if (!m_pending && (m_drained || !decodeNext(m_pending, m_pendingTime, why))) {
                 if (!why.empty())
                     return nullptr;
+                m_drained = true;
                 break;
             }
             if (m_pendingTime <= due || !m_current) {
@@ -437,6 +463,9 @@ FramePtr VideoClipSource::next(std::string& why)
             if (!m_currentOut)
                 return nullptr;
         }
+        // This output frame begins after the last picture's time is over.
+        if (m_drained && !m_pending && due - 0.5 / av_q2d(m_format.frameRate) >= m_lastTime + m_sourceStep)
+            m_dataEnded = true;
     }
     ++m_index;
     if (m_currentOut)
@@ -449,14 +478,17 @@ FramePtr VideoClipSource::next(std::string& why)
 FramePtr VideoClipSource::normalise(const AVFrame* src, std::string& why)
 {
     const int W = m_format.width, H = m_format.height;
+    const bool turned = !m_orientation.upright();
     const AVRational srcSar = orSquare(src->sample_aspect_ratio);
     const AVRational outSar = orSquare(m_format.sampleAspect);
-    if (src->format == AV_PIX_FMT_YUV420P && src->width == W && src->height == H
+    if (!turned && src->format == AV_PIX_FMT_YUV420P && src->width == W && src->height == H
         && av_cmp_q(srcSar, outSar) == 0)
         return refFrame(src);   // already in shape: no copy
 
-    // Fit the picture's shape into the output frame, centred, bars around it.
-    const double dar = double(src->width) * av_q2d(srcSar) / src->height;
+    // Fit the picture's shown shape into the output frame, centred, bars around it.
+    double dar = double(src->width) * av_q2d(srcSar) / src->height;
+    if (m_orientation.swapsSides())
+        dar = 1 / dar;
     const double outPixel = av_q2d(outSar);
     double rw = W, rh = W * outPixel / dar;
     if (rh > H) {
@@ -467,15 +499,20 @@ FramePtr VideoClipSource::normalise(const AVFrame* src, std::string& why)
     const int h = std::min(H, evenAtLeast2(rh));
     const int x = ((W - w) / 2) & ~1;
     const int y = ((H - h) / 2) & ~1;
+    // A turned picture is scaled upright-as-stored first, then turned into place.
+    const int sw = m_orientation.swapsSides() ? h : w;
+    const int sh = m_orientation.swapsSides() ? w : h;
 
     FramePtr out = makeVideoFrame(W, H);
-    if (!out) {
+    if (turned && (!m_turned || m_turned->width != sw || m_turned->height != sh))
+        m_turned = makeVideoFrame(sw, sh);
+    if (!out || (turned && !m_turned)) {
         why = "out of memory";
         return nullptr;
     }
     bool fullRange = src->color_range == AVCOL_RANGE_JPEG;
     AVPixelFormat srcFormat = unJpegFormat(AVPixelFormat(src->format), fullRange);
-    if (!m_scaler.prepare(src->width, src->height, srcFormat, w, h)) {
+    if (!m_scaler.prepare(src->width, src->height, srcFormat, sw, sh)) {
         why = std::string("cannot convert pictures of format ")
             + (av_get_pix_fmt_name(srcFormat) ? av_get_pix_fmt_name(srcFormat) : "?");
         return nullptr;
@@ -484,12 +521,45 @@ FramePtr VideoClipSource::normalise(const AVFrame* src, std::string& why)
     sws_setColorspaceDetails(m_scaler.get(), sws_getCoefficients(space), fullRange ? 1 : 0,
                              sws_getCoefficients(space), 0, 0, 1 << 16, 1 << 16);
     std::string failure;
-    if (!m_scaler.scale(src, srcFormat, out.get(), x, y, w, h, failure)) {
+    const bool scaled = turned ? m_scaler.scale(src, srcFormat, m_turned.get(), 0, 0, sw, sh, failure)
+                               : m_scaler.scale(src, srcFormat, out.get(), x, y, w, h, failure);
+    if (!scaled) {
         why = "picture conversion: " + failure;
         return nullptr;
     }
+    if (turned)
+        orient(m_turned.get(), out.get(), x, y, w, h);
     out->sample_aspect_ratio = outSar;
     return out;
+}
+
+// Copies `upright` (scaled, as stored) into the w x h box at x, y of `out`,
+// turned and mirrored as the stream's display matrix says.
+bool VideoClipSource::orient(const AVFrame* upright, AVFrame* out, int x, int y, int w, int h) const
+{
+    const Orientation& o = m_orientation;
+    for (int p = 0; p < 3; ++p) {
+        const int shift = p == 0 ? 0 : 1;
+        const int dw = w >> shift, dh = h >> shift;
+        const int sw = upright->width >> shift, sh = upright->height >> shift;
+        const ptrdiff_t ls = upright->linesize[p];
+        // The stored pixel under shown pixel (0, 0), in doubled centred units.
+        const int xc = o.a * (1 - dw) + o.c * (1 - dh);
+        const int yc = o.b * (1 - dw) + o.d * (1 - dh);
+        const int x0 = (xc + sw - 1) / 2, y0 = (yc + sh - 1) / 2;
+        if (x0 < 0 || y0 < 0 || x0 >= sw || y0 >= sh)
+            return false;
+        const ptrdiff_t stepX = o.a + o.b * ls;   // one shown pixel right
+        const ptrdiff_t stepY = o.c + o.d * ls;   // one shown row down
+        const uint8_t* row = upright->data[p] + ptrdiff_t(y0) * ls + x0;
+        for (int Y = 0; Y < dh; ++Y, row += stepY) {
+            uint8_t* d = out->data[p] + ptrdiff_t((y >> shift) + Y) * out->linesize[p] + (x >> shift);
+            const uint8_t* s = row;
+            for (int X = 0; X < dw; ++X, s += stepX)
+                d[X] = *s;
+        }
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- audio
@@ -673,6 +743,7 @@ bool AudioClipSource::decodeMore(std::string& why)
 bool AudioClipSource::read(float* const* planes, int offset, int count, std::string& why)
 {
     int have = 0;
+    m_lastReal = 0;
     if (!m_silent) {
         while (av_audio_fifo_size(m_fifo.get()) < count && !m_ended)
             if (!decodeMore(why))
@@ -681,6 +752,7 @@ bool AudioClipSource::read(float* const* planes, int offset, int count, std::str
         for (size_t c = 0; c < dst.size(); ++c)
             dst[c] = planes[c] + offset;
         have = std::max(0, av_audio_fifo_read(m_fifo.get(), dst.data(), count));
+        m_lastReal = have;
     }
     for (int c = 0; c < m_format.channels; ++c)   // past the sound's end: silence
         std::fill(planes[c] + offset + have, planes[c] + offset + count, 0.0f);

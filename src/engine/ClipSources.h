@@ -76,7 +76,8 @@ public:
     bool open(const TimelineClip& clip, const RenderFormat& format,
               const std::atomic<bool>* cancel, std::string& why, bool withDecoder = true);
     // The next picture (a shared reference, pts not set). After the file's
-    // last picture the last one repeats; a file that gives none gives black.
+    // last picture the last one repeats; a file that gives none gives black,
+    // a sound file its cover picture (scaled to fit) or black.
     FramePtr next(std::string& why);
 
     // What a clip's picture stream is, as far as its decoder cares.
@@ -104,9 +105,17 @@ public:
     // Hands the decoder on, flushed; the source gives no more pictures.
     Decoder releaseDecoder();
 
+    // The pictures come from moving video (not a still, cover or black), so
+    // the clip's data can run out before its planned length.
+    bool hasMovingPictures() const { return !m_still; }
+    // The last picture given is past the end of the file's pictures.
+    bool dataEnded() const { return m_dataEnded; }
+
 private:
     bool decodeNext(FramePtr& out, double& time, std::string& why);
+    bool openCover(int stream, std::string& why);
     FramePtr normalise(const AVFrame* src, std::string& why);
+    bool orient(const AVFrame* upright, AVFrame* out, int x, int y, int w, int h) const;
 
     const std::atomic<bool>* m_cancel = nullptr;
     OpenedInput m_input;
@@ -120,6 +129,10 @@ private:
     bool m_still = false;
     bool m_eof = false;
     bool m_flushed = false;
+    bool m_drained = false;      // the decoder gave its last picture
+    bool m_dataEnded = false;
+    Orientation m_orientation;
+    FramePtr m_turned;           // scaled picture before its quarter turn or mirroring
     double m_lastTime = -1e300;
     double m_sourceStep = 0.04;
     FramePtr m_current;          // decoded picture now on show
@@ -143,6 +156,13 @@ public:
               const std::atomic<bool>* cancel, std::string& why);
     // Writes the next `count` samples per channel to planes[c] + offset.
     bool read(float* const* planes, int offset, int count, std::string& why);
+
+    // The clip has sound of its own (not silence for a file without any).
+    bool hasSound() const { return !m_silent; }
+    // Every sample of the file's sound has been read.
+    bool dataEnded() const { return !m_silent && m_ended && av_audio_fifo_size(m_fifo.get()) == 0; }
+    // How many of the samples the last read() gave came from the file.
+    int lastReadFromFile() const { return m_lastReal; }
 
 private:
     bool decodeMore(std::string& why);
@@ -170,4 +190,5 @@ private:
     bool m_flushed = false;
     bool m_ended = false;        // decoder drained
     double m_nextTime = 0;       // expected time of the next decoded frame
+    int m_lastReal = 0;
 };

@@ -86,6 +86,18 @@ void adaptVideo(VideoOutSpec& v)
         }
         v.sizeAlign = std::max(v.sizeAlign, align);
     }
+    // Frame limits of the encoders (sizes the source gives are fitted within).
+    if (e == "mpeg1video" || e == "mpeg2video") {
+        v.maxWidth = v.maxHeight = 4094;   // 12-bit sizes; MPEG-2 also refuses 4096
+    } else if (e == "mpeg4") {
+        v.maxWidth = v.maxHeight = 8190;   // 13-bit sizes
+    } else if (e == "h263p") {
+        v.maxWidth = 2048;
+        v.maxHeight = 1152;
+    } else if (e == "svq1") {
+        v.maxWidth = v.maxHeight = 4094;
+        v.maxArea = 3200 * 1800;           // its packet buffer overflows on larger frames
+    }
 
     if (e == "mpeg1video" || e == "mpeg2video") {
         if (v.frameRateNum <= 0 || v.frameRateDen <= 0) {
@@ -163,8 +175,15 @@ void adaptToEncoders(OutputSpec& spec)
         spec.audio.encoder = "ac3";
         spec.audio.sampleFormat.clear();
     }
-    if (spec.video.enabled)
+    if (spec.video.enabled) {
         adaptVideo(spec.video);
+        // These containers store no pixel shape, and MPEG-1/2 only a few
+        // (16:11 pixels would show 2 % off): square pixels keep the shape.
+        const std::string& e = spec.video.encoder;
+        if (spec.muxer == "flv" || spec.muxer == "swf" || spec.muxer == "gif"
+            || e == "mpeg1video" || e == "mpeg2video")
+            spec.video.squarePixels = true;
+    }
     if (spec.audio.enabled)
         adaptAudio(spec.audio, spec.muxer);
 }

@@ -19,6 +19,11 @@ int nearestOf(int value, std::span<const int> allowed);
 //   352x288 (nearest by area; no size given means 176x144).
 // - rv10 sizes in multiples of 16; rv20, h263p and cinepak of 4; all others
 //   of 2 (4:2:0 frames).
+// - frame limits: mpeg1video/mpeg2video 4094, mpeg4 8190, h263p 2048x1152,
+//   svq1 4094 and 5.76 million pixels; larger frames are fitted within,
+//   keeping their shape.
+// - flv, swf and gif muxers store no pixel shape, and mpeg1video/mpeg2video
+//   only a few: a source's size is taken with square pixels.
 // - rm muxer: rv10/rv20 video and ac3 audio only (others become rv20/ac3).
 // - flv and swf muxers: audio at 11025, 22050 or 44100 Hz.
 // - mp2, libmp3lame, ac3, aac, wmav2, amr_nb: their sample-rate and bit-rate

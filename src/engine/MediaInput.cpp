@@ -1,9 +1,14 @@
 #include "MediaInput.h"
 
+extern "C" {
+#include <libavutil/display.h>
+}
+
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -239,7 +244,132 @@ bool gifIsStill(const std::string& url, const AVInputFormat* format,
     return frames < 2;
 }
 
+// Seconds from the file's start to the end of the last packet wholly inside
+// the file, from the packet index of containers that hold one (MP4, MOV ...);
+// -1 when there is none.
+double indexedEnd(const OpenedInput& input, int64_t fileSize)
+{
+    double end = -1;
+    for (int index : {input.videoStream, input.audioStream}) {
+        if (index < 0)
+            continue;
+        AVStream* st = input.format->streams[index];
+        const int count = avformat_index_get_entries_count(st);
+        if (count <= 0)
+            return -1;
+        // Entries are in file order: find the last whose bytes are all there.
+        int lo = 0, hi = count - 1, last = -1;
+        while (lo <= hi) {
+            const int mid = lo + (hi - lo) / 2;
+            const AVIndexEntry* e = avformat_index_get_entry(st, mid);
+            if (e && e->pos + e->size <= fileSize) {
+                last = mid;
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        if (last == count - 1)
+            return -1;   // every packet is there: the header tells the truth
+        if (last < 0)
+            continue;
+        // The packet after the last one held gives where it ends.
+        const AVIndexEntry* next = avformat_index_get_entry(st, last + 1);
+        end = std::max(end, tsSeconds(next->timestamp, st->time_base, input.startTime));
+    }
+    return end;
+}
+
+// The end of the last packet found in the file's last stretch, for
+// containers whose packets carry their own times; -1 when none was found.
+double lastPacketEnd(const OpenedInput& input, int64_t fileSize)
+{
+    constexpr int64_t kTail = 2 << 20;
+    constexpr int kMostPackets = 20000;
+    AVFormatContext* ctx = input.format.get();
+    const int64_t from = std::max<int64_t>(0, fileSize - kTail);
+    if (avformat_seek_file(ctx, -1, INT64_MIN, from, INT64_MAX, AVSEEK_FLAG_BYTE) < 0)
+        return -1;
+    PacketPtr pkt = makePacket();
+    double end = -1;
+    for (int n = 0; pkt && n < kMostPackets && av_read_frame(ctx, pkt.get()) >= 0; ++n) {
+        const int i = pkt->stream_index;
+        const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
+        if ((i == input.videoStream || i == input.audioStream) && ts != AV_NOPTS_VALUE)
+            end = std::max(end, tsSeconds(ts + std::max<int64_t>(0, pkt->duration),
+                                          ctx->streams[i]->time_base, input.startTime));
+        av_packet_unref(pkt.get());
+    }
+    return end;
+}
+
+// How long the data of an opened file really lasts: its header's claim,
+// unless a cheap look at the end of the file shows less.
+double heldDuration(OpenedInput& input)
+{
+    AVFormatContext* ctx = input.format.get();
+    const double claimed = input.duration;
+    if (input.still || ctx->duration_estimation_method == AVFMT_DURATION_FROM_PTS || !ctx->pb)
+        return claimed;   // already measured from the last packets
+    const int64_t fileSize = avio_size(ctx->pb);
+    if (fileSize <= 0)
+        return claimed;
+    const std::string_view kind(ctx->iformat->name);
+    double held = -1;
+    if (kind.find("mov") != std::string_view::npos) {
+        held = indexedEnd(input, fileSize);
+    } else if (kind == "matroska,webm" || kind == "flv" || kind == "nut" || kind == "asf") {
+        held = lastPacketEnd(input, fileSize);
+    } else if (input.videoStream < 0) {
+        // Plain sound files: their bytes at their bit rate.
+        const AVCodecParameters* par = ctx->streams[input.audioStream]->codecpar;
+        if (par->bit_rate > 0)
+            held = double(fileSize) * 8 / double(par->bit_rate);
+        // Variable rates wander: only a claim far beyond the bytes is false.
+        if (held > 0 && claimed <= held * 1.25 + 1)
+            held = -1;
+    }
+    return held > 0 && held < claimed - 0.1 ? held : claimed;
+}
+
 } // namespace
+
+int coverArtStream(const AVFormatContext* ctx)
+{
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+        const AVStream* st = ctx->streams[i];
+        if ((st->disposition & AV_DISPOSITION_ATTACHED_PIC) && st->attached_pic.size > 0
+            && st->codecpar->width > 0 && st->codecpar->height > 0 && decodable(st->codecpar))
+            return int(i);
+    }
+    return -1;
+}
+
+Orientation streamOrientation(const AVStream* st)
+{
+    Orientation o;
+    size_t size = 0;
+    const uint8_t* data = av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    if (!data || size < 9 * sizeof(int32_t))
+        return o;
+    int32_t m[9];
+    std::memcpy(m, data, sizeof(m));
+    // The matrix maps a stored pixel (x, y) to the shown (m0 x + m3 y, m1 x + m4 y).
+    const int64_t straight = std::llabs(int64_t(m[0])) + std::llabs(int64_t(m[4]));
+    const int64_t turned = std::llabs(int64_t(m[1])) + std::llabs(int64_t(m[3]));
+    if (straight == 0 && turned == 0)
+        return o;
+    if (straight >= turned) {
+        o.a = m[0] < 0 ? -1 : 1;
+        o.d = m[4] < 0 ? -1 : 1;
+        o.b = o.c = 0;
+    } else {
+        o.a = o.d = 0;
+        o.b = m[3] > 0 ? 1 : -1;
+        o.c = m[1] > 0 ? 1 : -1;
+    }
+    return o;
+}
 
 bool openMediaInput(const std::string& path, OpenedInput& input, std::string& why,
                     const std::atomic<bool>* cancel, const MediaInfo* known)
@@ -261,6 +391,14 @@ bool openMediaInput(const std::string& path, OpenedInput& input, std::string& wh
     if (input.videoStream < 0 && input.audioStream < 0) {
         why = "no decodable audio or video";
         return false;
+    }
+    if (input.audioStream >= 0) {
+        const int rate = ctx->streams[input.audioStream]->codecpar->sample_rate;
+        if (rate < kLowestSampleRate) {
+            why = "the sound's sample rate of " + std::to_string(rate)
+                + " Hz is not usable (the file is damaged or its header is wrong)";
+            return false;
+        }
     }
     input.startTime = ctx->start_time != AV_NOPTS_VALUE ? double(ctx->start_time) / AV_TIME_BASE : 0;
     input.duration = headerOnly ? known->duration : containerDuration(ctx);
@@ -307,15 +445,22 @@ MediaInfo probeUncached(const std::string& path)
     if (!openMediaInput(path, input, info.why))
         return info;
     info.usable = true;
-    info.duration = input.duration;
+    info.duration = heldDuration(input);
     info.still = input.still;
     info.hasAudio = input.audioStream >= 0;
+    info.coverArt = input.videoStream < 0 && coverArtStream(input.format.get()) >= 0;
     if (input.videoStream >= 0) {
         AVStream* st = input.format->streams[input.videoStream];
         info.hasVideo = true;
         info.width = st->codecpar->width;
         info.height = st->codecpar->height;
         info.sampleAspect = av_guess_sample_aspect_ratio(input.format.get(), st, nullptr);
+        info.orientation = streamOrientation(st);
+        if (info.orientation.swapsSides()) {
+            std::swap(info.width, info.height);
+            if (info.sampleAspect.num > 0)
+                info.sampleAspect = av_inv_q(info.sampleAspect);
+        }
         if (!input.still) {
             AVRational rate = av_guess_frame_rate(input.format.get(), st, nullptr);
             if (rate.num > 0 && rate.den > 0)

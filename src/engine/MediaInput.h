@@ -16,6 +16,25 @@
 // any range within it holds the picture.
 constexpr double kStillDuration = 5.0;
 
+// How a stream's pictures turn to be shown upright, from its display matrix:
+// a display pixel axis (X right, Y down) from a stored one,
+//   X = a*x + b*y,  Y = c*x + d*y   (entries -1, 0 or 1),
+// so quarter turns and mirror images. Other angles go to the nearest quarter.
+struct Orientation
+{
+    int a = 1, b = 0, c = 0, d = 1;
+    bool upright() const { return a == 1 && d == 1; }
+    bool swapsSides() const { return a == 0; }
+};
+
+Orientation streamOrientation(const AVStream* st);
+
+// The stream holding a file's attached picture (album art), or -1.
+int coverArtStream(const AVFormatContext* ctx);
+
+// Sound below this rate is no real recording: a damaged or forged header.
+constexpr int kLowestSampleRate = 1000;
+
 struct OpenedInput
 {
     InputContextPtr format;
@@ -43,13 +62,16 @@ struct MediaInfo
     bool hasVideo = false;
     bool hasAudio = false;
     bool still = false;
-    int width = 0, height = 0;
-    AVRational sampleAspect{0, 1};
+    bool coverArt = false;        // no video, but a picture to show (album art)
+    int width = 0, height = 0;    // as shown: sides swapped for quarter turns
+    AVRational sampleAspect{0, 1};   // as shown
+    Orientation orientation;
     AVRational frameRate{0, 1};   // 0/1 when unknown (stills)
     std::string why;              // reason when not usable
 };
 
-// What a file holds. The answers for the last few files are remembered while
+// What a file holds. The length is what the data really holds when a
+// cheap look at the end of the file shows the header claims more. The answers for the last few files are remembered while
 // the file stays the same one (same inode, size, change and write times), so
 // asking again about a file (its length, then adding it) reads it only once.
 MediaInfo probeMedia(const std::string& path);

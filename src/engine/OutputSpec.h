@@ -25,6 +25,11 @@ struct VideoOutSpec
     int gopSize = -1;             // -1 = encoder default
     int maxBFrames = -1;          // -1 = encoder default
     int sarNum = 0, sarDen = 1;   // sample aspect ratio written to the stream; 0 = square
+    bool squarePixels = false;    // the container cannot carry a pixel shape: a source with
+                                  // non-square pixels is scaled to square ones
+    int maxWidth = 0;             // the encoder's largest frame (0 = no limit of its own);
+    int maxHeight = 0;            // a larger one is fitted inside, keeping its shape
+    int64_t maxArea = 0;
     CodecOptions options;         // codec options, generic or private (preset, crf, maxrate, ...)
     std::string postFilter;       // optional libavfilter graph run on the normalised frames
                                   // before encoding (one input, one output), e.g. GIF palettes

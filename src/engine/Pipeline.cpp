@@ -66,6 +66,20 @@ int chooseChannels(int wanted, const AVCodec* enc)
     return channels;
 }
 
+// Shrinks w x h, keeping its shape, to the encoder's largest frame.
+void fitWithin(int& w, int& h, const VideoOutSpec& v)
+{
+    const double maxW = v.maxWidth > 0 ? std::min(v.maxWidth, kMaxSide) : kMaxSide;
+    const double maxH = v.maxHeight > 0 ? std::min(v.maxHeight, kMaxSide) : kMaxSide;
+    double scale = std::min({1.0, maxW / w, maxH / h});
+    if (v.maxArea > 0)
+        scale = std::min(scale, std::sqrt(double(v.maxArea) / (double(w) * h)));
+    if (scale < 1) {
+        w = std::max(2, int(w * scale));
+        h = std::max(2, int(h * scale));
+    }
+}
+
 bool findEncoder(const std::string& name, const AVCodec*& enc, std::string& why)
 {
     enc = nullptr;
@@ -89,6 +103,60 @@ YuvFrameRef yuvRef(const AVFrame* f)
     return r;
 }
 
+// Where clips end whose data runs out before their planned length (a header
+// that claims more than the file holds). When both rows hold the same clips
+// (the same file and range at each place), a clip ends once neither its
+// pictures nor its sound have more, so the rows keep their boundaries;
+// otherwise each row's clip ends with its own data. A row that has nothing
+// of its own for a clip (black for a sound file, silence for a silent
+// video) leaves the end to the other; a still never runs out.
+class ClipEnds
+{
+public:
+    ClipEnds(const Timeline& timeline, const RenderFormat& format)
+        : m_fps(format.hasVideo ? av_q2d(format.frameRate) : 0)
+    {
+        const auto& v = timeline.videoClips();
+        const auto& a = timeline.audioClips();
+        m_paired = format.hasVideo && format.hasAudio && v.size() == a.size();
+        for (size_t i = 0; m_paired && i < v.size(); ++i)
+            m_paired = v[i].path == a[i].path && v[i].start == a[i].start && v[i].stop == a[i].stop;
+        m_out[0].assign(v.size(), -1.0);
+        m_out[1].assign(a.size(), -1.0);
+    }
+
+    // Row 0 (video) or 1 (sound) has no more data for clip i after `at`
+    // seconds of it.
+    void ranOut(int row, size_t i, double at)
+    {
+        if (i < m_out[row].size() && m_out[row][i] < 0)
+            m_out[row][i] = std::max(0.0, at);
+    }
+
+    // The clip's length in seconds now that its data ran out, or -1 while
+    // it keeps its planned length.
+    double endOf(int row, size_t i) const
+    {
+        if (i >= m_out[row].size() || m_out[row][i] < 0)
+            return -1;
+        double end = m_out[row][i];
+        if (m_paired) {
+            const double other = m_out[1 - row][i];
+            if (other < 0)
+                return -1;
+            end = std::max(end, other);
+        }
+        if (m_paired && m_fps > 0)   // whole pictures, the same for both rows
+            end = std::ceil(end * m_fps - 1e-6) / m_fps;
+        return end;
+    }
+
+private:
+    double m_fps;
+    bool m_paired = false;
+    std::vector<double> m_out[2];
+};
+
 // What both rows share: the clips in order, the open clip and the one it
 // passes into, and the position inside the current clip.
 template <typename Source>
@@ -96,10 +164,38 @@ class TrackCursor
 {
 protected:
     TrackCursor(const std::vector<TimelineClip>& clips, const RenderFormat& format,
-                const std::atomic<bool>* cancel, bool video, double unitsPerSecond)
+                const std::atomic<bool>* cancel, bool video, double unitsPerSecond, ClipEnds& ends)
         : m_clips(clips), m_format(format), m_cancel(cancel),
-          m_plan(planRow(clips, video, unitsPerSecond))
+          m_plan(planRow(clips, video, unitsPerSecond)), m_ends(ends), m_row(video ? 0 : 1),
+          m_unitsPerSecond(unitsPerSecond)
     {
+    }
+
+public:
+    // The row's length in units, which shrinks when a clip's data runs out.
+    int64_t total() const { return m_plan.total; }
+
+protected:
+    // Reports that clip i's data ran out after `at` units of it.
+    void ranOut(size_t i, int64_t at) { m_ends.ranOut(m_row, i, double(at) / m_unitsPerSecond); }
+
+    // Ends the current clip early once its data has run out (see ClipEnds):
+    // the rest of it (its overlap into the next clip aside) is dropped and
+    // the later clips move up.
+    void endEarlyIfOver(int64_t done)
+    {
+        const int64_t n = m_plan.units[m_clip];
+        const int64_t o = m_plan.overlaps[m_clip];
+        if (m_pos >= n - o)
+            return;   // the overlap has begun: it plays out
+        const double end = m_ends.endOf(m_row, m_clip);
+        if (end < 0)
+            return;
+        const int64_t body = std::max(done, int64_t(std::ceil(end * m_unitsPerSecond - 1e-6)));
+        if (body >= n - o)
+            return;
+        m_plan.total -= n - o - body;
+        m_plan.units[m_clip] = body + o;
     }
 
     std::unique_ptr<Source> openClip(size_t i, std::string& why)
@@ -130,6 +226,9 @@ protected:
     RenderFormat m_format;
     const std::atomic<bool>* m_cancel;
     RowPlan m_plan;
+    ClipEnds& m_ends;
+    int m_row;
+    double m_unitsPerSecond;
     size_t m_clip = 0;
     int64_t m_pos = 0;
     std::unique_ptr<Source> m_cur, m_next;
@@ -292,11 +391,13 @@ class VideoTrack : private TrackCursor<VideoClipSource>
 {
 public:
     VideoTrack(const std::vector<TimelineClip>& clips, const RenderFormat& format,
-               const std::atomic<bool>* cancel)
-        : TrackCursor(clips, format, cancel, true, av_q2d(format.frameRate)),
+               const std::atomic<bool>* cancel, ClipEnds& ends)
+        : TrackCursor(clips, format, cancel, true, av_q2d(format.frameRate), ends),
           m_prefetch(clips, m_plan, format, cancel)
     {
     }
+
+    using TrackCursor::total;
 
     // Starts opening the first clip, e.g. while the encoders start.
     void prepare() { m_prefetch.request(0); }
@@ -314,12 +415,16 @@ public:
             return nullptr;
         // The next clip opens while this one plays.
         m_prefetch.request(m_clip + 1);
-        const int64_t n = m_plan.units[m_clip];
-        const int64_t o = m_plan.overlaps[m_clip];
         FramePtr out;
-        if (m_pos < n - o) {
+        if (m_pos < m_plan.units[m_clip] - m_plan.overlaps[m_clip]) {
             out = m_cur->next(why);
+            if (out && m_cur->dataEnded())
+                ranOut(m_clip, m_pos);   // this picture is the one frame held past the end
+            if (out)
+                endEarlyIfOver(m_pos + 1);
         } else {
+            const int64_t n = m_plan.units[m_clip];
+            const int64_t o = m_plan.overlaps[m_clip];
             if (!m_next && !(m_next = takeClip(m_clip + 1, why)))
                 return nullptr;
             FramePtr a = m_cur->next(why);
@@ -331,6 +436,8 @@ public:
         }
         if (!out)
             return nullptr;
+        const int64_t n = m_plan.units[m_clip];
+        const int64_t o = m_plan.overlaps[m_clip];
         if (std::unique_ptr<VideoClipSource> done = advance(1, n, o)) {
             // After a cut the next clip may go on with this clip's decoder.
             if (o == 0 && m_clip < m_clips.size())
@@ -346,6 +453,8 @@ private:
         std::unique_ptr<VideoClipSource> clip = m_prefetch.take(i, why);
         if (clip && !clip->hasDecoder() && !clip->attachDecoder(m_spare, why))
             clip.reset();
+        if (clip && !clip->hasMovingPictures() && !m_clips[i].media.still)
+            ranOut(i, 0);   // black or a cover: the sound decides
         m_prefetch.retire(nullptr, std::move(m_spare.context));   // a decoder no clip took
         m_spare = {};
         return clip;
@@ -378,10 +487,12 @@ class AudioTrack : private TrackCursor<AudioClipSource>
 {
 public:
     AudioTrack(const std::vector<TimelineClip>& clips, const RenderFormat& format,
-               const std::atomic<bool>* cancel)
-        : TrackCursor(clips, format, cancel, false, format.sampleRate)
+               const std::atomic<bool>* cancel, ClipEnds& ends)
+        : TrackCursor(clips, format, cancel, false, format.sampleRate, ends)
     {
     }
+
+    using TrackCursor::total;
 
     bool read(AVFrame* dst, std::string& why)
     {
@@ -394,18 +505,22 @@ public:
                     std::fill(planes[c] + done, planes[c] + count, 0.0f);
                 break;
             }
-            if (!m_cur && !(m_cur = openClip(m_clip, why)))
+            if (!m_cur && !(m_cur = openSound(m_clip, why)))
                 return false;
-            const int64_t n = m_plan.units[m_clip];
+            int64_t n = m_plan.units[m_clip];
             const int64_t o = m_plan.overlaps[m_clip];
             int k;
             if (m_pos < n - o) {
                 k = int(std::min<int64_t>(count - done, n - o - m_pos));
                 if (!m_cur->read(planes, done, k, why))
                     return false;
+                if (m_cur->dataEnded())
+                    ranOut(m_clip, m_pos + m_cur->lastReadFromFile());
+                endEarlyIfOver(m_pos + k);
+                n = m_plan.units[m_clip];
             } else {
                 k = int(std::min<int64_t>(count - done, n - m_pos));
-                if (!m_next && !(m_next = openClip(m_clip + 1, why)))
+                if (!m_next && !(m_next = openSound(m_clip + 1, why)))
                     return false;
                 if (!m_mix || m_mix->nb_samples < k)
                     m_mix = makeAudioFrame(m_format.channels, m_format.sampleRate, count);
@@ -432,6 +547,14 @@ public:
     }
 
 private:
+    std::unique_ptr<AudioClipSource> openSound(size_t i, std::string& why)
+    {
+        std::unique_ptr<AudioClipSource> clip = openClip(i, why);
+        if (clip && !clip->hasSound())
+            ranOut(i, 0);   // silence: the pictures decide
+        return clip;
+    }
+
     FramePtr m_mix;
 };
 
@@ -477,7 +600,13 @@ bool planRender(const Timeline& timeline, const OutputSpec& spec, RenderFormat& 
         const AVCodec* enc = nullptr;
         if (!findEncoder(spec.video.encoder, enc, why))
             return false;
-        const TimelineClip* first = videoClips.empty() ? nullptr : &videoClips.front();
+        // The size and rate come from the first clip with pictures of its own.
+        const TimelineClip* first = nullptr;
+        for (const TimelineClip& c : videoClips)
+            if (c.media.hasVideo) {
+                first = &c;
+                break;
+            }
         int w = spec.video.width, h = spec.video.height;
         int align = 2;   // yuv420p needs even sides
         AVRational sar{1, 1};
@@ -488,9 +617,18 @@ bool planRender(const Timeline& timeline, const OutputSpec& spec, RenderFormat& 
             h = first ? first->media.height : 480;
             if (first && spec.video.sarNum <= 0 && first->media.sampleAspect.num > 0)
                 sar = first->media.sampleAspect;
+            if (spec.video.squarePixels && av_cmp_q(sar, AVRational{1, 1}) != 0) {
+                // Wider (or taller) square pixels show the same shape.
+                if (av_cmp_q(sar, AVRational{1, 1}) > 0)
+                    w = int(std::lround(w * av_q2d(sar)));
+                else
+                    h = int(std::lround(h / av_q2d(sar)));
+                sar = {1, 1};
+            }
             if (spec.video.sizeAlign > 2 && spec.video.sizeAlign % 2 == 0)
                 align = spec.video.sizeAlign;
         }
+        fitWithin(w, h, spec.video);
         // Odd sides are cropped to what the encoder takes.
         format.width = std::clamp(w / align * align, align, kMaxSide);
         format.height = std::clamp(h / align * align, align, kMaxSide);
@@ -532,16 +670,44 @@ bool runRender(const Timeline& timeline, const RenderFormat& format, RenderSink&
         why = std::move(reason);
         return false;
     };
-    VideoTrack video(timeline.videoClips(), format, control.cancel);
-    AudioTrack audio(timeline.audioClips(), format, control.cancel);
+    ClipEnds ends(timeline, format);
+    VideoTrack video(timeline.videoClips(), format, control.cancel, ends);
+    AudioTrack audio(timeline.audioClips(), format, control.cancel, ends);
     if (format.hasVideo)
         video.prepare();   // the first clip opens while the encoders start
     if (!sink.begin(format, why))
         return fail(why);
 
-    const int64_t frames = format.hasVideo ? format.videoFrames : 0;
-    const int64_t samples = format.hasAudio ? format.audioSamples : 0;
     const AVRational fps = format.frameRate;
+    // The planned lengths, shortened as clips run out of data early.
+    int64_t frames = format.hasVideo ? format.videoFrames : 0;
+    int64_t samples = format.hasAudio ? format.audioSamples : 0;
+    const bool videoLeads = format.hasVideo && !timeline.videoClips().empty();
+    const bool soundLeads = !format.hasVideo && !timeline.audioClips().empty();
+    const bool soundSetsPictures = format.hasVideo && timeline.videoClips().empty()
+        && !timeline.audioClips().empty();
+    const int64_t plannedRow = videoLeads ? video.total() : soundLeads || soundSetsPictures ? audio.total() : 0;
+    double duration = format.duration;
+    auto followRows = [&] {
+        if (videoLeads && video.total() < plannedRow) {
+            frames = format.videoFrames - (plannedRow - video.total());
+        } else if ((soundLeads || soundSetsPictures) && audio.total() < plannedRow) {
+            const int64_t left = format.audioSamples - (plannedRow - audio.total());
+            if (soundLeads)
+                samples = left;
+            else
+                frames = toUnits(double(left) / format.sampleRate, av_q2d(fps));
+        } else {
+            return;
+        }
+        if (format.hasVideo) {
+            duration = double(frames) * fps.den / fps.num;
+            if (format.hasAudio)
+                samples = toUnits(duration, format.sampleRate);
+        } else {
+            duration = double(samples) / format.sampleRate;
+        }
+    };
     const int chunk = frames > 0 ? kAudioChunk : kSoundOnlyChunk;
     AudioFramePool chunks(format.channels, format.sampleRate, chunk);
     int64_t vk = 0, as = 0;
@@ -575,8 +741,9 @@ bool runRender(const Timeline& timeline, const RenderFormat& format, RenderSink&
             as += n;
             position = frames > 0 ? double(vk) * fps.den / fps.num : double(as) / format.sampleRate;
         }
+        followRows();
         if (control.progress)
-            control.progress(position, format.duration);
+            control.progress(std::min(position, duration), duration);
     }
     if (control.cancel && control.cancel->load())
         return fail("cancelled");

@@ -52,10 +52,7 @@ bool Timeline::addVideo(const std::string& path, double start, double stop, int 
         why = info.why;
         return false;
     }
-    if (!info.hasVideo) {
-        why = "no video in " + path;
-        return false;
-    }
+    // A sound file is a picture-less clip: black, or its cover picture.
     if (!checkRange(info, start, stop, why))
         return false;
     TimelineClip clip;

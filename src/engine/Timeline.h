@@ -36,8 +36,10 @@ public:
     void clear();
 
     // Appends a clip; false (and the timeline unchanged) for a file that
-    // cannot be used, no such stream (video), start >= stop, or a range
-    // outside the file. A file without sound gives silence to the audio row.
+    // cannot be used, start >= stop, or a range outside the file. A file
+    // without sound gives silence to the audio row, and a file without
+    // pictures gives the video row black (or its cover picture) for the
+    // clip's length, so both rows keep the same clip boundaries.
     bool addVideo(const std::string& path, double start, double stop, int transition,
                   double seconds, std::string& why);
     bool addAudio(const std::string& path, double start, double stop, double seconds,

@@ -86,10 +86,12 @@ TEST_F(EngineInputs, ClipRangesAreChecked)
     }
 }
 
-TEST_F(EngineInputs, SoundFileHasNoVideoAndSilentVideoHasSilence)
+TEST_F(EngineInputs, SoundFileGivesBlackAndSilentVideoHasSilence)
 {
-    EXPECT_FALSE(engine.AddVideoClip(path("sound.wav"), 0, 1));
+    // Both rows keep the clip, so later clips stay in step.
+    EXPECT_TRUE(engine.AddVideoClip(path("sound.wav"), 0, 1));
     EXPECT_TRUE(engine.AddAudioClip(path("sound.wav"), 0, 1));
+    EXPECT_NEAR(engine.TimelineDuration(), 1.0, 1e-9);
 
     ClipOptions silent;
     silent.audio = false;

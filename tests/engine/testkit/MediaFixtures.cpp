@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/display.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
@@ -11,6 +12,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -76,7 +78,9 @@ void paintRgb(AVFrame* rgb, int index, int grey)
         uint8_t* row = rgb->data[0] + ptrdiff_t(y) * rgb->linesize[0];
         for (int x = 0; x < rgb->width; ++x) {
             uint8_t r, g, b;
-            if (grey >= 0) {
+            if (grey == -2) {
+                r = g = b = (x < rgb->width / 2 && y < rgb->height / 2) ? 255 : 0;
+            } else if (grey >= 0) {
                 r = g = b = uint8_t(grey);
             } else {
                 const int bar = ((x + index * 4) / 16) % 4;
@@ -183,6 +187,8 @@ bool makeClip(const std::string& path, const ClipOptions& o, std::string* why)
         venc->time_base = av_inv_q(fps);
         venc->framerate = fps;
         venc->gop_size = 12;
+        if (o.sarNum > 0)
+            venc->sample_aspect_ratio = {o.sarNum, o.sarDen};
         venc->bit_rate = 400000;
         if (oc->oformat->flags & AVFMT_GLOBALHEADER)
             venc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -191,6 +197,16 @@ bool makeClip(const std::string& path, const ClipOptions& o, std::string* why)
         vst = avformat_new_stream(oc, nullptr);
         avcodec_parameters_from_context(vst->codecpar, venc.get());
         vst->time_base = venc->time_base;
+        vst->sample_aspect_ratio = venc->sample_aspect_ratio;
+        if (o.rotation != 0 || o.mirrored) {
+            auto* matrix = reinterpret_cast<int32_t*>(
+                av_stream_new_side_data(vst, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
+            if (!matrix)
+                return fail(why, "display matrix");
+            av_display_rotation_set(matrix, o.rotation);
+            if (o.mirrored)
+                av_display_matrix_flip(matrix, 1, 0);
+        }
     }
     if (o.audio) {
         std::string name = o.audioEncoder;
@@ -227,7 +243,7 @@ bool makeClip(const std::string& path, const ClipOptions& o, std::string* why)
         const bool video = vi < frames && (ai >= samples || vi * fps.den * o.sampleRate <= ai * fps.num);
         if (video) {
             Frame f = allocVideo(venc->pix_fmt, o.width, o.height);
-            paintRgb(rgb.get(), int(vi), o.luma);
+            paintRgb(rgb.get(), int(vi), o.corner ? -2 : o.luma);
             if (!f || !convertPicture(rgb.get(), f.get()))
                 return fail(why, "picture");
             f->pts = vi++;
@@ -368,6 +384,18 @@ MediaFacts inspectMedia(const std::string& path)
         facts.height = st->codecpar->height;
         AVRational r = av_guess_frame_rate(in.ctx, st, nullptr);
         facts.fps = r.den ? av_q2d(r) : 0;
+        AVRational sar = av_guess_sample_aspect_ratio(in.ctx, st, nullptr);
+        if (sar.num <= 0 || sar.den <= 0)
+            sar = {1, 1};
+        if (facts.height > 0)
+            facts.displayAspect = facts.width * av_q2d(sar) / facts.height;
+        size_t size = 0;
+        const uint8_t* m = av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, &size);
+        if (m && size >= 9 * sizeof(int32_t)) {
+            int32_t matrix[9];
+            std::memcpy(matrix, m, sizeof(matrix));
+            facts.turned = matrix[0] != 65536 || matrix[4] != 65536;
+        }
     }
     if (a >= 0) {
         AVStream* st = in.ctx->streams[a];
@@ -433,6 +461,12 @@ bool openDecoded(const std::string& path, AVMediaType type, DecodedStream& d)
 
 double meanLuma(const std::string& path, double seconds)
 {
+    return regionLuma(path, seconds, 0, 0, 1, 1);
+}
+
+double regionLuma(const std::string& path, double seconds, double left, double top,
+                  double right, double bottom)
+{
     DecodedStream d;
     if (!openDecoded(path, AVMEDIA_TYPE_VIDEO, d))
         return -1;
@@ -475,11 +509,13 @@ double meanLuma(const std::string& path, double seconds)
     if (!sws)
         return -1;
     sws_scale(sws.get(), shown->data, shown->linesize, 0, shown->height, grey->data, grey->linesize);
+    const int x0 = int(left * grey->width), x1 = std::max(x0 + 1, int(right * grey->width));
+    const int y0 = int(top * grey->height), y1 = std::max(y0 + 1, int(bottom * grey->height));
     double sum = 0;
-    for (int y = 0; y < grey->height; ++y)
-        for (int x = 0; x < grey->width; ++x)
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
             sum += grey->data[0][ptrdiff_t(y) * grey->linesize[0] + x];
-    return sum / (double(grey->width) * grey->height);
+    return sum / (double(x1 - x0) * (y1 - y0));
 }
 
 double soundLevel(const std::string& path, double from, double to)

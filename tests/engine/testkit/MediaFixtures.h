@@ -17,6 +17,10 @@ struct ClipOptions
     int fpsDen = 1;
     int luma = -1;                 // 0..255: a flat grey picture of that level; -1: moving bars
     std::string videoEncoder = "mpeg4";
+    bool corner = false;           // black with a white top-left quarter (as stored)
+    int rotation = 0;              // display matrix: degrees anticlockwise
+    bool mirrored = false;         // display matrix: mirrored left to right
+    int sarNum = 0, sarDen = 1;    // pixel shape; 0 = square
 
     bool audio = true;
     int sampleRate = 44100;
@@ -52,6 +56,8 @@ struct MediaFacts
     double fps = 0;
     int sampleRate = 0, channels = 0;
     double duration = 0;           // the container's
+    double displayAspect = 0;      // width x pixel shape / height
+    bool turned = false;           // carries a display matrix other than upright
     double videoDuration = 0;      // from the packets: last end minus first start
     double audioDuration = 0;      // likewise, priming samples left out
     long videoPackets = 0;
@@ -61,6 +67,10 @@ MediaFacts inspectMedia(const std::string& path);
 
 // Mean luma (0..255, full range) of the picture on show at `seconds`; -1 on failure.
 double meanLuma(const std::string& path, double seconds);
+
+// Mean luma of a part of that picture, given as fractions of its width and height.
+double regionLuma(const std::string& path, double seconds, double left, double top,
+                  double right, double bottom);
 
 // Root mean square (0..1) of the first channel's sound between two times; -1 on failure.
 double soundLevel(const std::string& path, double from, double to);

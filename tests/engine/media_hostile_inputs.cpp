@@ -1,0 +1,266 @@
+// Media shaped the way real-world files are, and the output each must give:
+// turned phone video, headers that claim more than the data, sound-only
+// files joined with video, non-square pixels, frames larger than encoders take.
+#include "engine/VideoEdit.h"
+#include "testkit/EngineWait.h"
+#include "testkit/MediaFixtures.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+using namespace testkit;
+
+namespace {
+
+class HostileInputs : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { s_dir = new TempDir; }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+    void SetUp() override
+    {
+        engine.setColorDepth(24);
+        engine.setSetting("ThreeGpVideoCodec", 0);   // MPEG-4: any size, not H.263's five
+    }
+
+    static std::string at(const std::string& name) { return s_dir->path(name); }
+    static QString q(const std::string& name) { return QString::fromStdString(at(name)); }
+
+    // A clip as the windows add it (picture and sound), its whole length.
+    void addWhole(const std::string& name)
+    {
+        const double length = engine.MediaDuration(q(name));
+        ASSERT_GT(length, 0) << name;
+        ASSERT_TRUE(engine.AddVideoClip(q(name), 0, length, 0)) << engine.lastError().toStdString();
+        ASSERT_TRUE(engine.AddAudioClip(q(name), 0, length)) << engine.lastError().toStdString();
+    }
+    // Renders the timeline with output code `code` and answers the output's facts.
+    MediaFacts render(int code, const std::string& name)
+    {
+        TempDir out;
+        const std::string path = out.path(name);
+        EXPECT_TRUE(engine.setOutputFormat(code));
+        EXPECT_TRUE(engine.RenderToFile(QString::fromStdString(path))) << engine.lastError().toStdString();
+        EXPECT_TRUE(waitForFinished(engine));
+        EXPECT_TRUE(engine.lastJobSucceeded()) << engine.lastError().toStdString();
+        MediaFacts facts = inspectMedia(path);
+        m_lastLuma.clear();
+        for (auto [x, y] : {std::pair{0.25, 0.25}, {0.75, 0.25}, {0.25, 0.75}, {0.75, 0.75}})
+            m_lastLuma.push_back(regionLuma(path, 0.5, x - 0.15, y - 0.15, x + 0.15, y + 0.15));
+        m_lastSound = {soundLevel(path, 0.2, 0.8), soundLevel(path, 1.2, 1.8),
+                       soundLevel(path, 2.2, 2.8), soundLevel(path, 3.2, 3.8)};
+        return facts;
+    }
+    // The quarter (0 top left, 1 top right, 2 bottom left, 3 bottom right) that is bright.
+    int brightQuarter() const
+    {
+        int bright = -1;
+        for (int i = 0; i < 4; ++i)
+            if (m_lastLuma[size_t(i)] > 128)
+                bright = bright < 0 ? i : 9;
+        return bright;
+    }
+
+    VideoEdit engine;
+    std::vector<double> m_lastLuma;
+    std::vector<double> m_lastSound;
+    static TempDir* s_dir;
+};
+TempDir* HostileInputs::s_dir = nullptr;
+
+} // namespace
+
+// A phone filming upright stores its pictures on their side with a display
+// matrix; every output shows them upright, the source's length unchanged.
+TEST_F(HostileInputs, TurnedVideoComesOutUpright)
+{
+    struct Case { const char* name; int rotation; bool mirrored; int quarter; };
+    const Case cases[] = {
+        {"turned90.mp4", 90, false, 1},    // the stored top left shows at the top right
+        {"turned270.mp4", 270, false, 2},  // ... at the bottom left
+        {"turned180.mp4", 180, false, 3},
+        {"mirrored.mp4", 0, true, 1},
+        {"turned90mirrored.mp4", 90, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipOptions o;
+        o.seconds = 1.0;
+        o.width = 160;
+        o.height = 96;
+        o.corner = true;
+        o.rotation = c.rotation;
+        o.mirrored = c.mirrored;
+        ASSERT_TRUE(makeClip(at(c.name), o));
+        EXPECT_NEAR(engine.MediaDuration(q(c.name)), 1.0, 0.05);
+        const bool sideways = c.rotation % 180 != 0;
+        for (int code : {8, 14, 6, 10}) {
+            SCOPED_TRACE(code);
+            engine.ClearTimeline();
+            addWhole(c.name);
+            MediaFacts f = render(code, "out.bin");
+            EXPECT_FALSE(f.turned);
+            if (code != 6)   // MPEG program streams time only some packets
+                EXPECT_NEAR(f.videoDuration, 1.0, 0.1);
+            EXPECT_NEAR(f.displayAspect, sideways ? 96.0 / 160 : 160.0 / 96, 0.02);
+            EXPECT_EQ(brightQuarter(), c.quarter);
+        }
+    }
+}
+
+// When a file's data ends the clip ends, whatever its header says, and the
+// clips after it move up; the listed length is what the data holds.
+TEST_F(HostileInputs, HeaderClaimingTenTimesItsData)
+{
+    ClipOptions sound;
+    sound.video = false;
+    sound.seconds = 10;
+    ASSERT_TRUE(makeClip(at("long.wav"), sound));
+    ASSERT_TRUE(truncateCopy(at("long.wav"), at("claims10.wav"), fileSize(at("long.wav")) / 10));
+    ClipOptions movie;
+    movie.seconds = 10;
+    for (const char* name : {"long.mkv", "long.avi"})
+        ASSERT_TRUE(makeClip(at(name), movie));
+    ASSERT_TRUE(truncateCopy(at("long.mkv"), at("claims10.mkv"), fileSize(at("long.mkv")) / 10));
+    ASSERT_TRUE(truncateCopy(at("long.avi"), at("claims10.avi"), fileSize(at("long.avi")) / 10));
+    ClipOptions next;
+    next.seconds = 2;
+    ASSERT_TRUE(makeClip(at("next.mp4"), next));
+
+    for (const char* name : {"claims10.wav", "claims10.mkv", "claims10.avi"}) {
+        SCOPED_TRACE(name);
+        const MediaFacts held = inspectMedia(at(name));
+        const double data = std::max(held.videoDuration, held.audioDuration);
+        ASSERT_GT(data, 0.3);
+        ASSERT_LT(data, 2.0);
+        const double listed = engine.MediaDuration(q(name));
+        if (std::string(name) != "claims10.avi")   // its index is gone: told while rendering
+            EXPECT_NEAR(listed, data, 0.15);
+
+        // The sound alone, exported.
+        engine.ClearTimeline();
+        ASSERT_TRUE(engine.AddAudioClip(q(name), 0, listed));
+        TempDir out;
+        ASSERT_TRUE(engine.Save2WAV(QString::fromStdString(out.path("x.wav")), 2, 44100, 2));
+        ASSERT_TRUE(waitForFinished(engine));
+        ASSERT_TRUE(engine.lastJobSucceeded());
+        EXPECT_NEAR(inspectMedia(out.path("x.wav")).audioDuration, data, 0.15);
+
+        // Joined with a clip after it: that clip moves up, both rows in step.
+        engine.ClearTimeline();
+        addWhole(name);
+        addWhole("next.mp4");
+        MediaFacts f = render(9, "join.wmv");
+        EXPECT_NEAR(f.videoDuration, data + 2, 0.2);
+        EXPECT_NEAR(f.audioDuration, f.videoDuration, 0.1);
+    }
+}
+
+TEST_F(HostileInputs, SampleRatesNoPlayerCouldMeanAreRefused)
+{
+    ClipOptions sound;
+    sound.video = false;
+    sound.sampleRate = 8000;
+    ASSERT_TRUE(makeClip(at("tone8k.wav"), sound));
+    std::string bytes;
+    {
+        std::ifstream in(at("tone8k.wav"), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const size_t fmt = bytes.find("fmt ");
+    ASSERT_NE(fmt, std::string::npos);
+    bytes[fmt + 12] = 1;   // 1 Hz, and a byte rate to match
+    bytes[fmt + 13] = bytes[fmt + 14] = bytes[fmt + 15] = 0;
+    bytes[fmt + 16] = 4;
+    bytes[fmt + 17] = bytes[fmt + 18] = bytes[fmt + 19] = 0;
+    ASSERT_TRUE(writeBytes(at("1hz.wav"), bytes));
+    EXPECT_EQ(engine.MediaDuration(q("1hz.wav")), 0.0);
+    EXPECT_FALSE(engine.AddAudioClip(q("1hz.wav"), 0, 1));
+    EXPECT_NE(engine.lastError().indexOf("Hz"), -1) << engine.lastError().toStdString();
+}
+
+// A sound-only file gives black for its sound's length, so a join's length
+// is the sum of its clips and each clip's sound plays under its own picture.
+TEST_F(HostileInputs, SoundOnlyFileJoinedWithVideo)
+{
+    ClipOptions tone;
+    tone.video = false;
+    tone.seconds = 2;
+    ClipOptions movie;
+    movie.seconds = 2;
+    movie.toneStart = 1;   // silent for its first second
+    ASSERT_TRUE(makeClip(at("movie.mp4"), movie));
+    for (const char* name : {"tone.wav", "tone.mp3", "tone.flac"}) {
+        SCOPED_TRACE(name);
+        tone.audioEncoder = std::string(name).ends_with(".flac") ? "flac" : "";
+        ASSERT_TRUE(makeClip(at(name), tone));
+        for (int code : {9, 12}) {
+            SCOPED_TRACE(code);
+            engine.ClearTimeline();
+            addWhole(name);
+            addWhole("movie.mp4");
+            EXPECT_NEAR(engine.TimelineDuration(), 4.0, 0.06);
+            MediaFacts f = render(code, "join.bin");
+            EXPECT_NEAR(f.videoDuration, 4.0, 0.1);
+            EXPECT_NEAR(f.audioDuration, 4.0, 0.1);
+            EXPECT_GT(m_lastSound[0], 0.1);   // the tone under black
+            EXPECT_GT(m_lastSound[1], 0.1);
+            EXPECT_LT(m_lastSound[2], 0.02);  // the movie's silent second
+            EXPECT_GT(m_lastSound[3], 0.1);   // and its tone
+            EXPECT_LT(m_lastLuma[0], 40);     // black while the tone plays
+        }
+    }
+}
+
+// Containers that store no pixel shape get square pixels showing the same shape.
+TEST_F(HostileInputs, NonSquarePixelsKeepTheirShape)
+{
+    ClipOptions o;
+    o.seconds = 1;
+    o.width = 360;
+    o.height = 288;
+    o.sarNum = 16;
+    o.sarDen = 11;
+    o.videoEncoder = "libx264";
+    ASSERT_TRUE(makeClip(at("pal.mkv"), o));
+    const double shape = 360.0 * 16 / 11 / 288;   // 1.82
+    for (int code : {14, 16, 6, 7, 8, 10, 15}) {
+        SCOPED_TRACE(code);
+        engine.ClearTimeline();
+        addWhole("pal.mkv");
+        MediaFacts f = render(code, "out.bin");
+        EXPECT_NEAR(f.displayAspect / shape, 1.0, 0.02) << f.width << "x" << f.height;
+    }
+}
+
+// Frames larger than an encoder takes are fitted within its limits, shape kept.
+TEST_F(HostileInputs, LargeFramesAreFittedToTheEncoder)
+{
+    // Thin frames past the limits keep the test quick.
+    ASSERT_TRUE(makeImage(at("cinema.png"), 4096, 2160));
+    ASSERT_TRUE(makeImage(at("wide4k.png"), 4200, 600));
+    ASSERT_TRUE(makeImage(at("wide9k.png"), 9000, 600));
+    struct Case { const char* name; int code; int movCompressor; double shape; };
+    const Case cases[] = {{"cinema.png", 6, 0, 4096.0 / 2160}, {"wide4k.png", 7, 0, 7.0},
+                          {"wide4k.png", 10, 9, 7.0},   // svq1
+                          {"wide9k.png", 6, 0, 15.0}, {"wide9k.png", 8, 0, 15.0},
+                          {"wide9k.png", 15, 0, 15.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " " << c.code);
+        engine.setSetting("QuickTimeVideoCompressor", c.movCompressor);
+        engine.ClearTimeline();
+        ASSERT_TRUE(engine.AddVideoClip(q(c.name), 0, 0.08, 0));
+        ASSERT_TRUE(engine.AddAudioClip(q(c.name), 0, 0.08));
+        MediaFacts f = render(c.code, "out.bin");
+        EXPECT_TRUE(f.hasVideo);
+        EXPECT_NEAR(f.displayAspect / c.shape, 1.0, 0.02) << f.width << "x" << f.height;
+    }
+}
