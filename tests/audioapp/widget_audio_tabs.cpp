@@ -116,3 +116,39 @@ TEST(AudioSettingsTabsTest, OnlyTheCurrentTabShows)
     tabs.setTab(3);   // no audio tab: nothing changes
     EXPECT_EQ(tabs.Tab(), audio::TabM4a);
 }
+
+#include "FakeVideoEdit.h"
+#include "audioapp/AudioFormatButtons.h"
+#include "controls/GlossButton.h"
+
+TEST(AudioFormatButtonsTest, ButtonsChooseTheirTabAndOnlyTheChosenOneIsMarked)
+{
+    QWidget strip;
+    AudioSettingsTabs tabs;
+    FakeVideoEdit engine;
+    engine.systemProfiles = EngineCollection({"Video", "Voice", "Music"}, {false, true, true});
+    AudioFormatButtons buttons(&strip, &tabs, &engine);
+    EXPECT_EQ(buttons.GlossButton11->Caption(), "MP3");
+    EXPECT_EQ(buttons.GlossButton13->Caption(), "WMA");
+    EXPECT_EQ(buttons.GlossButton1->Caption(), "WAV");
+    EXPECT_EQ(buttons.GlossButton14->Caption(), "AMR");
+    EXPECT_EQ(buttons.GlossButton17->Caption(), "M4A");
+
+    const struct { GlossButton* button; int tab; } clicks[] = {
+        {buttons.GlossButton11, 11}, {buttons.GlossButton1, 12}, {buttons.GlossButton14, 14},
+        {buttons.GlossButton17, 15}, {buttons.GlossButton13, 13}};
+    for (const auto& c : clicks) {
+        emit c.button->Click();
+        EXPECT_EQ(tabs.Tab(), c.tab);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(buttons.button(i)->ColorBright(), buttons.button(i) == c.button ? 0x0000FFu : 0x808080u)
+                << c.tab << " " << i;
+    }
+    // One WMA click so far: the profiles once; two more: three times each.
+    EXPECT_EQ(tabs.Combowma->count(), 2);
+    emit buttons.GlossButton13->Click();
+    emit buttons.GlossButton13->Click();
+    EXPECT_EQ(tabs.Combowma->count(), 6);
+    EXPECT_EQ(tabs.Combowma->currentIndex(), 1);
+    EXPECT_EQ(tabs.texts().wmaProfile, "Music");
+}
