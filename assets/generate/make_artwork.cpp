@@ -534,6 +534,9 @@ int main(int argc, char** argv)
     ok &= save(converterBackground({Design::Frameshift::Width, QStringLiteral("frameshift"),
                                     QString(), 0, Design::Frameshift::VideoEdit1, false}),
                out.filePath("frameshift-converter.png"));
+    ok &= save(converterBackground({Design::Soundshift::PictureWidth, QStringLiteral("soundshift"),
+                                    QString(), 0, Design::Converter::VideoEdit1, false}),
+               out.filePath("soundshift-converter.png"));
     ok &= save(splashBackground({QStringLiteral("splicer"), QStringLiteral("join \u00B7 trim \u00B7 convert"),
                                  box(Design::Splash::Label1).united(box(Design::Splash::Label2)),
                                  SplashMotif::Splice, QColor(24, 70, 120)}),
@@ -556,6 +559,7 @@ int main(int argc, char** argv)
     ok &= save(filmIcon(16), out.filePath("row.png"));
     ok &= save(filmIcon(64), out.filePath("splicer.png"));
     ok &= save(filmIcon(64, QColor(90, 210, 220), QColor(20, 110, 140)), out.filePath("frameshift.png"));
+    ok &= save(filmIcon(64, QColor(150, 220, 110), QColor(40, 120, 60)), out.filePath("soundshift.png"));
     ok &= drawLauncherArt(out);
     return ok ? 0 : 1;
 }

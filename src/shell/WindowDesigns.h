@@ -61,6 +61,15 @@ constexpr TwipsBox Label73{3480, 120, 2055, 255};         // title label
 constexpr TwipsBox VideoEdit1{240, 4850, 3735, 2535};
 }
 
+// soundshift's window where it differs from splicer's.
+namespace Soundshift {
+constexpr int Width = 11685;
+constexpr int PictureWidth = 11670;                       // the picture is 778 pixels wide
+constexpr TwipsBox lblConv{3480, 120, 2055, 255};         // input mode label
+constexpr TwipsBox GlossButton7{4920, 600, 1650, 690};    // "Split"
+constexpr TwipsBox SSTab1{4130, 4440, 7455, 3000};        // the audio settings tabs
+}
+
 namespace About {
 constexpr int Width = 6915, Height = 3855;
 constexpr TwipsBox vkCommand1{5040, 3420, 1695, 375};
