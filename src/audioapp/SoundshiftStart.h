@@ -3,12 +3,13 @@
 // the process, then the shared splash loads the main window hidden and shows
 // it when its timer fires. Without a word the program ends at once.
 
+#include "shell/Frmin.h"
+
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 
-class Frmin;
 class QWidget;
 
 class SoundshiftStart : public QObject

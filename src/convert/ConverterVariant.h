@@ -60,6 +60,13 @@ struct ConverterVariant {
     std::optional<TitleLabel> title;
     Design::TwipsBox display = Design::Converter::VideoEdit1;   // the engine's display
     bool secondAddButton = true;          // GlossButton7
+    // GlossButton7 as "Split" at this place instead: the range picker on
+    // the selected row, like a double-click on the list (soundshift).
+    std::optional<Design::TwipsBox> splitButton;
+    // The sixteen video format buttons, the settings panel and the video
+    // run. Without them the program puts its own formats into vkFrame12,
+    // its settings in the panel's place, and its run through setRun().
+    bool videoFormats = true;
     // Texts of the outside-pack controls (frames, check boxes, text boxes,
     // bars, command buttons).
     QString controlFont = QStringLiteral("Arial");

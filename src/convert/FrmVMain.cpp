@@ -127,7 +127,12 @@ void FrmVMain::setupDesign()
     GlossButton10 = place(GlossButton::fromDesign(this, QStringLiteral("GlossButton10"),
                                                   largeButton(QStringLiteral("About"))),
                           D::GlossButton10);
-    if (m_variant.secondAddButton) {
+    if (m_variant.splitButton) {
+        GlossButton7 = place(GlossButton::fromDesign(this, QStringLiteral("GlossButton7"),
+                                                     largeButton(QStringLiteral("Split"))),
+                             *m_variant.splitButton);
+        connect(GlossButton7, &GlossButton::Click, this, &FrmVMain::OpenRangePicker);
+    } else if (m_variant.secondAddButton) {
         GlossButton7 = place(GlossButton::fromDesign(this, QStringLiteral("GlossButton7"),
                                                      largeButton(QStringLiteral("Add Files"))),
                              D::GlossButton7);
@@ -181,24 +186,29 @@ void FrmVMain::setupDesign()
         VideoEdit1->setDisplayArea(VideoEdit1Display);
 
     // ---- panel: SSTab1, its frames and the format buttons (vkFrame12) ----
-    panel = new SettingsPanel(this);
-    panel->setObjectName(QStringLiteral("SettingsPanel"));
-    panel->setGeometry(designRect(D::SSTab1));
-    panel->setEngine(VideoEdit1);
     vkFrame12 = new VkFrame(QString(), this);
     vkFrame12->setObjectName(QStringLiteral("vkFrame12"));
     vkFrame12->setGeometry(designRect(D::vkFrame12));
     vkFrame12->setShowTitle(false);
     vkFrame12->setBorderColor(0x404040);
-    formatButtons = new FormatButtons(vkFrame12, panel, this);
-    formatButtons->Label67->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
+    if (m_variant.videoFormats) {
+        panel = new SettingsPanel(this);
+        panel->setObjectName(QStringLiteral("SettingsPanel"));
+        panel->setGeometry(designRect(D::SSTab1));
+        panel->setEngine(VideoEdit1);
+        formatButtons = new FormatButtons(vkFrame12, panel, this);
+        formatButtons->Label67->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
+    }
     // The output folder row lies inside vkFrame12's area, and the settings
     // tabs' headers overlap its lower right corner: both stay on top.
     fraOutputFolder->raise();
-    panel->raise();
+    if (panel)
+        panel->raise();
     // The outside-pack controls' texts take the program's family at their sizes.
     for (QWidget* w : {static_cast<QWidget*>(panel), static_cast<QWidget*>(vkFrame12),
                        static_cast<QWidget*>(savepath)}) {
+        if (!w)
+            continue;
         QFont f = w->font();
         f.setFamily(m_variant.controlFont);
         w->setFont(f);
@@ -208,15 +218,15 @@ void FrmVMain::setupDesign()
     busy = new BusyState(this, ProgramFolder(), this);
     {
         QList<QWidget*> locks;
-        for (int tab = 1; tab < fmt::TabCount; ++tab)
+        for (int tab = 1; panel && tab < fmt::TabCount; ++tab)
             locks << panel->frame(tab);
         locks << vkFrame12 << fraOutputFolder << btnAddFiles << btnRemoveSel << btnClearList;
         busy->setLockables(locks, {frmVlvMenu->adils, frmVlvMenu->remove, frmVlvMenu->clst});
     }
     m_queueHost = std::make_unique<WindowQueueHost>(this, panel, busy,
                                                     [this] { return savepath->Text(); });
-    queue = new ConversionQueue(VideoEdit1, m_list.get(), m_queueHost.get(), this);
-    connect(queue, &ConversionQueue::itemFinished, this, &FrmVMain::itemFinished);
+    if (m_variant.videoFormats)
+        setRun(new ConversionQueue(VideoEdit1, m_list.get(), m_queueHost.get(), this));
     connect(busy->cmdStart, &GlossButton::Click, this, &FrmVMain::cmdStart_Click);
     connect(busy->GlossButton3, &GlossButton::Click, this, &FrmVMain::CancelConversion);
 
@@ -226,7 +236,8 @@ void FrmVMain::setupDesign()
 void FrmVMain::Form_Initialize()
 {
     // ---- panel: EnableTabControls(0) ----
-    panel->EnableTabControls(0);
+    if (panel)
+        panel->EnableTabControls(0);
 }
 
 void FrmVMain::Form_Load()
@@ -243,8 +254,10 @@ void FrmVMain::Form_Load()
 
     // ---- panel: the loading steps of the settings panel, ending with a
     //      click of the "WMV" format button ----
-    tryStep([this] { panel->load(VideoEdit1, ProgramFolder()); });
-    tryStep([this] { formatButtons->click(fmt::buttonIndexByName(QStringLiteral("GlossButton13"))); });
+    if (m_variant.videoFormats) {
+        tryStep([this] { panel->load(VideoEdit1, ProgramFolder()); });
+        tryStep([this] { formatButtons->click(fmt::buttonIndexByName(QStringLiteral("GlossButton13"))); });
+    }
 
     tryStep([this] { m_list->CreateListColumns(); });
 }
@@ -345,17 +358,27 @@ void FrmVMain::FilesListLV_DblClick()
 
 void FrmVMain::frms()
 {
-    formatButtons->frms();
+    if (formatButtons)
+        formatButtons->frms();
+}
+
+void FrmVMain::setRun(ConversionQueue* run)
+{
+    queue = run;
+    if (run)
+        connect(run, &ConversionQueue::itemFinished, this, &FrmVMain::itemFinished);
 }
 
 void FrmVMain::cmdStart_Click()
 {
-    queue->ConvertCurrentItem();
+    if (queue)
+        queue->ConvertCurrentItem();
 }
 
 void FrmVMain::CancelConversion()
 {
-    queue->CancelConversion();
+    if (queue)
+        queue->CancelConversion();
 }
 
 void FrmVMain::OpenRangePicker()

@@ -121,6 +121,11 @@ public:
     // Made at the first double-click; frameshift's (Form4) goes away when
     // done and is made afresh at the next.
     QPointer<RangePicker> frmVSplitter;
+    // A program's own run in place of the video run (the variant without
+    // video formats); the window does not own it.
+    void setRun(ConversionQueue* run);
+    // The run's host: the busy look, the questions, the output folder.
+    WindowQueueHost* queueHost() const { return m_queueHost.get(); }
     void cmdStart_Click();
     void CancelConversion();            // GlossButton3
     void OpenRangePicker();

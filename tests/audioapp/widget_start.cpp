@@ -6,9 +6,21 @@
 #include "shell/Frmin.h"
 
 #include <QPointer>
-#include <QTest>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+namespace {
+template <class F> bool waitFor(F done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+} // namespace
 
 TEST(SoundshiftStartTest, NoWordEndsAtOnceWithoutAWindow)
 {
@@ -42,7 +54,7 @@ TEST(SoundshiftStartTest, TheWordSetsTheModeBeforeTheWindowIsMade)
         EXPECT_TRUE(start.splash()->isVisible());
         ASSERT_TRUE(window);
         EXPECT_FALSE(window->isVisible());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window && window->isVisible(); }, 5000));
+        EXPECT_TRUE(waitFor([&] { return window && window->isVisible(); }, 5000));
         EXPECT_FALSE(start.splash()->isVisible());
     }
     EXPECT_EQ(soundshiftSplash().interval, 11000);

@@ -1,0 +1,24 @@
+// soundshift: start word to input mode, the splash, then the audio converter window.
+#include "audioapp/Form1.h"
+#include "audioapp/SoundshiftStart.h"
+#include "engine/VideoEdit.h"
+#include "shell/ModMain.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("soundshift"));
+    app.setQuitOnLastWindowClosed(false);   // the window ends the program itself
+
+    SoundshiftStart start([]() -> QWidget* {
+        auto* engine = new VideoEdit;
+        auto* window = new Form1(engine);
+        engine->setParent(window);
+        return window;
+    });
+    if (!start.Main(CommandLineOf(app.arguments())))
+        return 0;
+    return app.exec();
+}

@@ -1,0 +1,219 @@
+// soundshift's window: the mode label and Add Files filter of each start
+// word, the start state (WMA chosen, its profile list), adding files, the
+// run through the window with its locks, Split and the range saved into
+// the row, the close button.
+#include "FakeVideoEdit.h"
+#include "../convert/QtPrinters.h"
+
+#include "audioapp/AudioFormatButtons.h"
+#include "audioapp/AudioRun.h"
+#include "audioapp/AudioSettingsTabs.h"
+#include "audioapp/Form1.h"
+#include "audioapp/InputMode.h"
+#include "controls/GlossButton.h"
+#include "convert/BusyState.h"
+#include "convert/FileList.h"
+#include "convert/RangePicker.h"
+#include "shell/AppState.h"
+#include "shell/ControlPack.h"
+#include "shell/RangeTag.h"
+#include "shell/RecordingDesktopService.h"
+#include "shell/RecordingMessageService.h"
+#include "shell/ScriptedDialogService.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Form1Test : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        setProgramFolder(QStringLiteral(QUILLON_BIN_DIR));
+        engine.systemProfiles = EngineCollection({"Video A", "Voice", "Music", "Radio"},
+                                                 {false, true, true, true});
+    }
+    void TearDown() override
+    {
+        setProgramFolder(QString());
+        InputMode = InputModeAudio;
+    }
+    std::unique_ptr<Form1> open(qint32 mode)
+    {
+        InputMode = mode;
+        auto w = std::make_unique<Form1>(&engine);
+        w->setProgramEnd([this] { ++ends; });
+        return w;
+    }
+    QString file(const QString& name, qint64 bytes = 100)
+    {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(bytes, 's'));
+        return dir.filePath(name);
+    }
+
+    QTemporaryDir dir;
+    FakeVideoEdit engine;
+    RecordingMessageService boxes;
+    ScriptedDialogService dialogs;
+    int ends = 0;
+};
+
+} // namespace
+
+TEST_F(Form1Test, EachStartWordGivesItsLabelAndFilter)
+{
+    const struct { qint32 mode; const char* caption; const char* firstFilter; } modes[] = {
+        {InputModeVideo, "Video to Audio", "All Video Formats"},
+        {InputModeAudio, "Audio to Audio", "All Audio Formats"},
+    };
+    for (const auto& m : modes) {
+        auto w = open(m.mode);
+        ASSERT_NE(w->lblConv, nullptr);
+        EXPECT_EQ(w->lblConv->text(), m.caption);
+        w->btnAddFiles_Click();   // cancelled: no file, no message
+        ASSERT_FALSE(dialogs.filters.isEmpty());
+        EXPECT_TRUE(dialogs.filters.last().first().startsWith(m.firstFilter));
+        EXPECT_EQ(dialogs.titles.last(), "Add Video files");
+        EXPECT_TRUE(boxes.boxes.isEmpty());
+    }
+}
+
+TEST_F(Form1Test, OpensOnWmaWithTheSecondAudioOnlyProfile)
+{
+    auto w = open(InputModeAudio);
+    EXPECT_EQ(w->objectName(), "Form1");
+    EXPECT_EQ(w->windowTitle(), "Velmora launchpad");
+    EXPECT_EQ(w->size(), QSize(779, 603));   // 11685 x 9045 twips
+    EXPECT_EQ(w->SSTab1->Tab(), audio::TabWma);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(w->formats->button(i)->ColorBright(),
+                  w->formats->button(i) == w->formats->GlossButton13 ? 0x0000FFu : 0x808080u);
+    EXPECT_EQ(w->SSTab1->Combowma->count(), 3);
+    EXPECT_EQ(w->SSTab1->Combowma->currentText(), "Music");
+    EXPECT_EQ(w->busy->cmdStart->Caption(), "Start");
+    EXPECT_EQ(w->GlossButton7->Caption(), "Split");
+    EXPECT_EQ(w->savepath->Text(), DefaultOutputFolder());
+    // The RealMedia folder goes to the engine before its profiles are read.
+    const int folder = engine.calls.indexOf("set RealMediaFolder=" + ProgramFolder() + "/rmdll/");
+    ASSERT_GE(folder, 0);
+    EXPECT_EQ(engine.calls.indexOf("LoadRealMediaProfiles()"), folder + 1);
+    // No video settings reach this window's engine.
+    EXPECT_EQ(engine.count("set OutputFormat"), 0);
+}
+
+TEST_F(Form1Test, AddedRowsAreNotProbedAndReadNotSelected)
+{
+    auto w = open(InputModeAudio);
+    const QString a = file("a.mp3"), b = file("b.wav");
+    dialogs.openAnswers = {{a, b}, {a}};
+    w->btnAddFiles_Click();
+    w->btnAddFiles_Click();
+    FileList* list = w->list();
+    ASSERT_EQ(list->rowCount(), 2);
+    EXPECT_EQ(list->cell(2, FileList::ColNumber), "2");
+    EXPECT_EQ(list->cell(1, FileList::ColDuration), "- : -");
+    EXPECT_EQ(list->cell(1, FileList::ColProgress), "0%");
+    EXPECT_EQ(list->cell(1, FileList::ColStart), "Not selected");
+    EXPECT_EQ(list->cell(1, FileList::ColEnd), "Not selected");
+    EXPECT_EQ(engine.count("MediaDuration"), 0);
+    EXPECT_EQ(boxes.texts(), QStringList({"File or more already exists in the list."}));
+}
+
+TEST_F(Form1Test, StartExportsEveryRowAndLocksTheFormatsMeanwhile)
+{
+    auto w = open(InputModeVideo);
+    const QString a = file("a.mp4"), b = file("b.avi");
+    engine.durations[a] = 30;
+    engine.durations[b] = 40;
+    dialogs.openAnswers = {{a, b}};
+    w->btnAddFiles_Click();
+    w->savepath->setText(dir.filePath("out"));
+    emit w->formats->GlossButton11->Click();   // MP3
+    w->SSTab1->Combo2->setEditText("192");
+    boxes.defaultAnswer = MessageService::AnswerNo;
+    emit w->busy->cmdStart->Click();
+    EXPECT_EQ(engine.count("Save2MP3(" + dir.filePath("out") + "/a.mp3,44100,192)"), 1);
+    EXPECT_FALSE(w->vkFrame12->isEnabled());
+    EXPECT_FALSE(w->SSTab1->vkFrame13->isEnabled());
+    EXPECT_FALSE(w->btnAddFiles->Enabled());
+    EXPECT_FALSE(w->GlossButton10->Enabled());
+    EXPECT_TRUE(w->GlossButton7->Enabled());   // Split stays usable
+    EXPECT_TRUE(w->GlossButton9->Enabled());
+    // The fake engine writes nothing: the outputs are made here.
+    auto write = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write("ID3", 3) == 3;
+    };
+    ASSERT_TRUE(write(dir.filePath("out") + "/a.mp3"));
+    engine.emitFinished();
+    ASSERT_TRUE(write(dir.filePath("out") + "/b.mp3"));
+    EXPECT_EQ(engine.count("Save2MP3(" + dir.filePath("out") + "/b.mp3,44100,192)"), 1);
+    engine.emitFinished();
+    EXPECT_EQ(w->list()->cell(1, FileList::ColProgress), "Completed");
+    EXPECT_EQ(w->list()->cell(2, FileList::ColProgress), "Completed");
+    EXPECT_TRUE(boxes.texts().contains(AudioRun::closingQuestion()));
+    EXPECT_TRUE(w->vkFrame12->isEnabled());
+    EXPECT_TRUE(w->SSTab1->vkFrame13->isEnabled());
+    EXPECT_EQ(w->run->QueueIndex(), "0");
+}
+
+TEST_F(Form1Test, BadSettingTextIsReportedAtStart)
+{
+    auto w = open(InputModeAudio);
+    dialogs.openAnswers = {{file("a.mp3")}};
+    w->btnAddFiles_Click();
+    emit w->formats->GlossButton17->Click();   // M4A
+    w->SSTab1->Combo8->setEditText("two");
+    emit w->busy->cmdStart->Click();
+    EXPECT_EQ(engine.count("Save2"), 0);
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_TRUE(boxes.boxes.first().text.contains("\"two\""));
+    EXPECT_TRUE(w->vkFrame12->isEnabled());
+}
+
+TEST_F(Form1Test, SplitSavesTheRangeIntoTheRowAndNeverIntoARemovedOne)
+{
+    auto w = open(InputModeAudio);
+    const QString a = file("a.mp3"), b = file("b.mp3");
+    dialogs.openAnswers = {{a, b}};
+    w->btnAddFiles_Click();
+    w->FilesListLV->setCurrentItem(w->FilesListLV->topLevelItem(0));
+    w->FilesListLV->topLevelItem(0)->setSelected(true);
+    emit w->GlossButton7->Click();
+    RangePicker* picker = w->frmVSplitter;
+    ASSERT_NE(picker, nullptr);
+    picker->Stime->setText("12.5");
+    picker->Etime->setText("40");
+    picker->SaveSelection();
+    EXPECT_EQ(w->list()->rowTag(1), a + "*/*12.5*/*40");
+    EXPECT_EQ(w->list()->cell(1, FileList::ColStart), "12.5");
+    EXPECT_EQ(w->list()->cell(1, FileList::ColEnd), "40");
+
+    // Opened on row 1, which is then removed: saving writes nowhere.
+    w->FilesListLV->setCurrentItem(w->FilesListLV->topLevelItem(0));
+    w->FilesListLV->topLevelItem(0)->setSelected(true);
+    emit w->GlossButton7->Click();
+    picker = w->frmVSplitter;
+    ASSERT_NE(picker, nullptr);
+    w->btnRemoveSel_Click();
+    ASSERT_EQ(w->list()->rowCount(), 1);
+    picker->Stime->setText("1");
+    picker->Etime->setText("2");
+    picker->SaveSelection();
+    EXPECT_EQ(w->list()->rowTag(1), b);
+}
+
+TEST_F(Form1Test, CloseEndsTheProgram)
+{
+    auto w = open(InputModeAudio);
+    emit w->GlossButton5->Click();
+    EXPECT_EQ(ends, 1);
+}
