@@ -3,6 +3,10 @@
 #include "shell/FrmVlvMenu.h"
 #include "shell/ModMain.h"
 
+#ifdef QUILLON_HAVE_MERGE
+#include "merge/FrmVMerger.h"
+#endif
+
 #include <QApplication>
 
 #ifdef QUILLON_HAVE_ENGINE
@@ -24,6 +28,15 @@ int main(int argc, char** argv)
 #ifdef QUILLON_HAVE_ENGINE
         auto* engine = new VideoEdit;
         auto* window = new FrmVMain(engine, &menu);
+        engine->setParent(window);
+        return window;
+#else
+        return nullptr;
+#endif
+    }, [&menu]() -> QWidget* {
+#if defined(QUILLON_HAVE_ENGINE) && defined(QUILLON_HAVE_MERGE)
+        auto* engine = new VideoEdit;
+        auto* window = new FrmVMerger(engine, &menu);
         engine->setParent(window);
         return window;
 #else

@@ -119,6 +119,13 @@ struct ConverterLook {
     int subtitleX;                      // pixels
     Design::TwipsBox display;           // the engine's display
     bool secondAddButton;               // the seat of a second "Add Files"
+    // Places that differ in the merge window (the converter's by default).
+    Design::TwipsBox list = Design::Converter::FilesListLV;
+    Design::TwipsBox progress = Design::Converter::ProgressBar1;
+    Design::TwipsBox formats = Design::Converter::vkFrame12;
+    Design::TwipsBox settings = Design::Converter::SSTab1;
+    bool outputFolder = true;                   // the output folder row
+    Design::TwipsBox sideButtons{0, 0, 0, 0};   // buttons beside the list; width 0: none
 };
 
 QImage converterBackground(const ConverterLook& look)
@@ -180,15 +187,17 @@ QImage converterBackground(const ConverterLook& look)
     // Button row, list and progress track.
     const QRect buttons = box(D::btnAddFiles).united(box(D::GlossButton10));
     panel(p, buttons.adjusted(-6, -4, 6, 4), 8, QColor(52, 60, 78), QColor(34, 39, 51));
-    well(p, box(D::FilesListLV), 4, QColor(12, 14, 19));
-    well(p, box(D::ProgressBar1), 1, QColor(12, 14, 19));
+    well(p, box(look.list), 4, QColor(12, 14, 19));
+    well(p, box(look.progress), 1, QColor(12, 14, 19));
+    if (look.sideButtons.width > 0)
+        panel(p, box(look.sideButtons).adjusted(-4, -4, 4, 4), 6, QColor(52, 60, 78), QColor(34, 39, 51));
 
     // Format buttons strip.
-    panel(p, box(D::vkFrame12), 6, QColor(44, 50, 64), QColor(28, 32, 42));
+    panel(p, box(look.formats), 6, QColor(44, 50, 64), QColor(28, 32, 42));
 
     // Preview display bezel, settings area, busy place.
     well(p, box(look.display), 5, QColor(8, 9, 12));
-    panel(p, box(D::SSTab1).adjusted(-6, -6, 2, 4), 8, QColor(40, 46, 60), QColor(26, 30, 40));
+    panel(p, box(look.settings).adjusted(-6, -6, 2, 4), 8, QColor(40, 46, 60), QColor(26, 30, 40));
     // The busy animation's place: a flat face the colour of the animation's
     // own background, so its frames sit seamlessly.
     QPainterPath busy;
@@ -196,9 +205,11 @@ QImage converterBackground(const ConverterLook& look)
     p.fillPath(busy, QColor(24, 27, 35));
 
     // Output folder row and the second add button's seat.
-    panel(p, box(D::fraOutputFolder).adjusted(-6, -2, 6, 2), 8, QColor(50, 58, 76), QColor(32, 37, 49));
-    well(p, box(D::savepath, px(D::fraOutputFolder.left), px(D::fraOutputFolder.top)), 1,
-         QColor(16, 18, 24));
+    if (look.outputFolder) {
+        panel(p, box(D::fraOutputFolder).adjusted(-6, -2, 6, 2), 8, QColor(50, 58, 76), QColor(32, 37, 49));
+        well(p, box(D::savepath, px(D::fraOutputFolder.left), px(D::fraOutputFolder.top)), 1,
+             QColor(16, 18, 24));
+    }
     if (look.secondAddButton)
         panel(p, box(D::GlossButton7).adjusted(-4, -3, 4, 3), 8, QColor(50, 58, 76), QColor(32, 37, 49));
 
@@ -513,6 +524,27 @@ QImage filmIcon(int size, QColor top = QColor(255, 170, 60), QColor bottom = QCo
     return img;
 }
 
+// Two frames overlapping on a slant: the row of a transition.
+QImage transitionIcon(int size)
+{
+    QImage img(size, size, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const double s = size / 16.0;
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(70, 150, 230));
+    p.drawRoundedRect(QRectF(1 * s, 3 * s, 9 * s, 10 * s), 1.5 * s, 1.5 * s);
+    p.setBrush(QColor(255, 150, 40));
+    QPolygonF right;
+    right << QPointF(8 * s, 3 * s) << QPointF(15 * s, 3 * s) << QPointF(15 * s, 13 * s)
+          << QPointF(4 * s, 13 * s);
+    p.drawPolygon(right);
+    p.setPen(QPen(QColor(255, 255, 255, 230), 1.2 * s));
+    p.drawLine(QPointF(8 * s, 3 * s), QPointF(4 * s, 13 * s));
+    return img;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -531,6 +563,18 @@ int main(int argc, char** argv)
     ok &= save(converterBackground({C::Width, QStringLiteral("splicer"), QStringLiteral("Video Converter"),
                                     112, C::VideoEdit1, true}),
                out.filePath("converter.png"));
+    {
+        namespace M = Design::Merger;
+        ConverterLook merger{C::Width, QStringLiteral("splicer"), QString(), 0, M::VideoEdit1, false};
+        merger.list = M::FilesListLV;
+        merger.progress = M::ProgressBar1;
+        merger.formats = M::vkFrame12;
+        merger.settings = M::SSTab1;
+        merger.outputFolder = false;
+        merger.sideButtons = {M::vkCommand1.left, M::vkCommand1.top, M::vkCommand1.width,
+                              M::vkCommand3.top + M::vkCommand3.height - M::vkCommand1.top};
+        ok &= save(converterBackground(merger), out.filePath("merger.png"));
+    }
     ok &= save(converterBackground({Design::Frameshift::Width, QStringLiteral("frameshift"),
                                     QString(), 0, Design::Frameshift::VideoEdit1, false}),
                out.filePath("frameshift-converter.png"));
@@ -557,6 +601,7 @@ int main(int argc, char** argv)
     ok &= save(stillA(), out.filePath("a.jpg"), "JPG", 90);
     ok &= save(stillB(), out.filePath("b.jpg"), "JPG", 90);
     ok &= save(filmIcon(16), out.filePath("row.png"));
+    ok &= save(transitionIcon(16), out.filePath("tran.png"));
     ok &= save(filmIcon(64), out.filePath("splicer.png"));
     ok &= save(filmIcon(64, QColor(90, 210, 220), QColor(20, 110, 140)), out.filePath("frameshift.png"));
     ok &= save(filmIcon(64, QColor(150, 220, 110), QColor(40, 120, 60)), out.filePath("soundshift.png"));

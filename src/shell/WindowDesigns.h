@@ -70,6 +70,22 @@ constexpr TwipsBox GlossButton7{4920, 600, 1650, 690};    // "Split"
 constexpr TwipsBox SSTab1{4130, 4440, 7455, 3000};        // the audio settings tabs
 }
 
+// The merge window: the converter window's frame and places, with its
+// own list area, the buttons right of the list, and the settings lower down.
+namespace Merger {
+using namespace Converter;
+constexpr TwipsBox Label73{3480, 90, 1935, 255};          // "Video Merge"
+constexpr TwipsBox Shape1{240, 1680, 11235, 2415};
+constexpr TwipsBox FilesListLV{360, 1740, 9680, 1995};
+constexpr TwipsBox vkCommand1{10080, 2040, 1305, 300};    // "    UP"
+constexpr TwipsBox vkCommand2{10080, 2400, 1305, 300};    // "Down"
+constexpr TwipsBox btnAddTran{10080, 2760, 1305, 375};    // "Transaction"
+constexpr TwipsBox vkCommand3{10080, 3240, 1305, 375};    // "Split"
+constexpr TwipsBox ProgressBar1{360, 3840, 11055, 195};
+constexpr TwipsBox vkFrame12{240, 4155, 11235, 615};      // format buttons only
+constexpr TwipsBox SSTab1{4080, 4815, 7500, 2640};
+}
+
 namespace About {
 constexpr int Width = 6915, Height = 3855;
 constexpr TwipsBox vkCommand1{5040, 3420, 1695, 375};

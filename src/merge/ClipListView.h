@@ -1,0 +1,63 @@
+#pragma once
+// Draws the clip list's rows in the window's report-view list and reports
+// the user's selection back to the rows. Clip rows carry small icon 1 and
+// transition rows small icon 5; a transition row not yet moved is drawn in
+// the desktop colour.
+
+#include "convert/ConversionQueue.h"
+#include "convert/FileList.h"
+#include "merge/ClipList.h"
+
+#include <QObject>
+#include <QPointer>
+
+
+namespace merge {
+
+class ClipListView : public QObject
+{
+    Q_OBJECT
+public:
+    ClipListView(FileListView* view, ClipList* rows, QObject* parent = nullptr);
+
+    FileListView* view() const { return m_view; }
+    ClipList* rows() const { return m_rows; }
+
+    // Report view and the seven columns.
+    void CreateListColumns();
+    // Sizes the "Name" column to its widest entry.
+    void autoSizeName();
+
+    // The row of a list item, -1 for none.
+    int indexOf(const QTreeWidgetItem* item) const;
+    // The row the list names as its selected one: the current item when it
+    // is selected, else -1.
+    int selectedIndex() const;
+
+    // Redraws every row from the model, keeping selection, current row and scroll.
+    void refresh();
+
+private:
+    void takeSelection();
+
+    QPointer<FileListView> m_view;
+    QPointer<ClipList> m_rows;
+    bool m_refreshing = false;
+};
+
+// The clip list as the conversion queue's rows (numbered from 1).
+class ClipQueueRows : public QueueRows
+{
+public:
+    explicit ClipQueueRows(ClipList* rows) : m_rows(rows) {}
+    int rowCount() const override;
+    QString rowTag(int row) const override;
+    QString rowFileName(int row) const override;
+    void setRowDuration(int row, const QString& text) override;
+    void setRowProgress(int row, const QString& text) override;
+
+private:
+    QPointer<ClipList> m_rows;
+};
+
+} // namespace merge

@@ -1,0 +1,522 @@
+#include "merge/FrmVMerger.h"
+
+#include "controls/GlossButton.h"
+#include "convert/BusyState.h"
+#include "convert/FileList.h"
+#include "convert/FormatButtons.h"
+#include "convert/FormatTable.h"
+#include "convert/RangePicker.h"
+#include "convert/SettingsPanel.h"
+#include "engine/IVideoEdit.h"
+#include "merge/ClipListView.h"
+#include "merge/MergeFormats.h"
+#include "shell/AppState.h"
+#include "shell/ControlPack.h"
+#include "shell/DesktopService.h"
+#include "shell/DialogService.h"
+#include "shell/Errors.h"
+#include "shell/Form2.h"
+#include "shell/MessageService.h"
+#include "shell/RangeTag.h"
+#include "shell/Utilities.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+namespace D = Design::Merger;
+
+QVariantMap largeButton(const QString& caption)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSizeF(9.75);
+    font.setBold(true);
+    return {{"Caption", caption}, {"Style", 3}, {"Font", font}, {"ForeColor", 0xFFFFFF},
+            {"ColorButtonUp", 0x000000}, {"ColorButtonHover", 0x404040},
+            {"ColorButtonDown", 0x404040}, {"ColorBright", 0x808080}, {"DisplayHand", true}};
+}
+
+QVariantMap frameButton(const QString& caption, quint32 hover, quint32 down)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSizeF(9);
+    font.setBold(true);
+    return {{"Caption", caption}, {"Style", 3}, {"Font", font}, {"ForeColor", 0xFFFFFF},
+            {"ColorButtonUp", 0x000000}, {"ColorButtonHover", hover},
+            {"ColorButtonDown", down}, {"ColorBright", 0x404040}};
+}
+
+GlossButton* place(GlossButton* button, const Design::TwipsBox& box)
+{
+    button->setGeometry(designRect(box));
+    return button;
+}
+
+VkCommand* listButton(QWidget* parent, const QString& name, const QString& caption,
+                      const Design::TwipsBox& box)
+{
+    auto* b = new VkCommand(caption, parent);
+    b->setObjectName(name);
+    b->setGeometry(designRect(box));
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPointSizeF(8.25);
+    b->setFont(arial);
+    b->setStyleSheet(QStringLiteral("VkCommand { color: #404040; }"));
+    b->setAutoDefault(false);
+    return b;
+}
+
+// One row of the list as the range picker edits it: the clip's path with
+// its Start and End columns; a row removed or moved since the picker opened
+// is written nowhere.
+class ClipRangeRow : public RangeRow
+{
+public:
+    ClipRangeRow(merge::ClipList* rows, quint64 id) : m_rows(rows), m_id(id) {}
+    bool alive() const override { return m_rows && m_rows->indexOfId(m_id) >= 0; }
+    int rowNumber() const override { return m_rows ? m_rows->indexOfId(m_id) + 1 : 0; }
+    QString tag() const override
+    {
+        if (!alive())
+            return QString();
+        const merge::ClipRow& r = m_rows->row(m_rows->indexOfId(m_id));
+        // The Tag holds a plain path; the range comes from the two columns.
+        return MakeRangeTag(r.tag(), r.start, r.end);
+    }
+    void setStartEnd(const QString& start, const QString& end) override
+    {
+        if (m_rows)
+            m_rows->setRange(m_id, start, end);
+    }
+    void setTag(const QString&) override {}
+
+private:
+    QPointer<merge::ClipList> m_rows;
+    quint64 m_id;
+};
+
+} // namespace
+
+FrmVMerger::FrmVMerger(IVideoEdit* engine, FrmVlvMenu* menu, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      VideoEdit1(engine),
+      m_clips(std::make_unique<merge::ClipList>())
+{
+    if (!menu) {
+        m_ownMenu = std::make_unique<FrmVlvMenu>();
+        menu = m_ownMenu.get();
+    }
+    frmVlvMenu = menu;
+    m_programEnd = [] { QCoreApplication::exit(0); };
+    m_queueRows = std::make_unique<merge::ClipQueueRows>(m_clips.get());
+    pickerEngines = RangePicker::defaultEngineFactory();
+
+    setupDesign();
+    Form_Initialize();
+    Form_Load();
+}
+
+FrmVMerger::~FrmVMerger() = default;
+
+void FrmVMerger::setupDesign()
+{
+    setObjectName(QStringLiteral("frmVMerger"));
+    setWindowTitle(QStringLiteral("Velmora launchpad"));
+    setWindowIcon(QIcon(ProgramFolder() + QStringLiteral("/splicer.png")));
+    setFixedSize(designSize(D::Width, D::Height));
+    m_picture = loadBackground(ProgramFolder() + QStringLiteral("/merger.png"));
+
+    GlossButton4 = place(GlossButton::fromDesign(this, QStringLiteral("GlossButton4"),
+                                                 frameButton(QStringLiteral("-"), 0xFF0000, 0xC00000)),
+                         D::GlossButton4);
+    GlossButton5 = place(GlossButton::fromDesign(this, QStringLiteral("GlossButton5"),
+                                                 frameButton(QStringLiteral("X"), 0x0000C0, 0x000080)),
+                         D::GlossButton5);
+    connect(GlossButton4, &GlossButton::Click, this, &FrmVMerger::GlossButton4_Click);
+    connect(GlossButton5, &GlossButton::Click, this, &FrmVMerger::GlossButton5_Click);
+
+    btnAddFiles = place(GlossButton::fromDesign(this, QStringLiteral("btnAddFiles"),
+                                                largeButton(QStringLiteral("Add Files"))),
+                        D::btnAddFiles);
+    btnRemoveSel = place(GlossButton::fromDesign(this, QStringLiteral("btnRemoveSel"),
+                                                 largeButton(QStringLiteral("Remove"))),
+                         D::btnRemoveSel);
+    btnClearList = place(GlossButton::fromDesign(this, QStringLiteral("btnClearList"),
+                                                 largeButton(QStringLiteral("Clear"))),
+                         D::btnClearList);
+    GlossButton9 = place(GlossButton::fromDesign(this, QStringLiteral("GlossButton9"),
+                                                 largeButton(QStringLiteral("Help"))),
+                         D::GlossButton9);
+    GlossButton10 = place(GlossButton::fromDesign(this, QStringLiteral("GlossButton10"),
+                                                  largeButton(QStringLiteral("About"))),
+                          D::GlossButton10);
+    connect(btnAddFiles, &GlossButton::Click, this, &FrmVMerger::btnAddFiles_Click);
+    connect(btnRemoveSel, &GlossButton::Click, this, &FrmVMerger::btnRemoveSel_Click);
+    connect(btnClearList, &GlossButton::Click, this, &FrmVMerger::btnClearList_Click);
+    connect(GlossButton9, &GlossButton::Click, this, &FrmVMerger::GlossButton9_Click);
+    connect(GlossButton10, &GlossButton::Click, this, &FrmVMerger::GlossButton10_Click);
+
+    Label73 = makeLabel(this, QStringLiteral("Label73"), QStringLiteral("Video Merge\n"), D::Label73,
+                        0xFFFFFF, QStringLiteral("Courier New"), 9.75, true);
+    Label73->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label73->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    auto* Shape1 = new QFrame(this);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->setGeometry(designRect(D::Shape1));
+    Shape1->setStyleSheet(QStringLiteral("QFrame#Shape1 { border: 1px solid #86aff4; background: transparent; }"));
+    Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    FilesListLV = new FileListView(this);
+    FilesListLV->setGeometry(designRect(D::FilesListLV));
+    m_clipView = std::make_unique<merge::ClipListView>(FilesListLV, m_clips.get());
+    connect(FilesListLV, &FileListView::OLEDragDrop, this, &FrmVMerger::FilesListLV_OLEDragDrop);
+    connect(FilesListLV, &FileListView::MouseUp, this, &FrmVMerger::FilesListLV_MouseUp);
+    connect(FilesListLV, &QTreeWidget::itemDoubleClicked, this, [this] { FilesListLV_DblClick(); });
+
+    vkCommand1 = listButton(this, QStringLiteral("vkCommand1"), QStringLiteral("    UP"), D::vkCommand1);
+    vkCommand2 = listButton(this, QStringLiteral("vkCommand2"), QStringLiteral("Down"), D::vkCommand2);
+    btnAddTran = listButton(this, QStringLiteral("btnAddTran"), QStringLiteral("Transaction"),
+                            D::btnAddTran);
+    btnAddTran->setToolTip(QStringLiteral("Add Transaction"));
+    vkCommand3 = listButton(this, QStringLiteral("vkCommand3"), QStringLiteral("Split"), D::vkCommand3);
+    connect(vkCommand1, &VkCommand::Click, this, &FrmVMerger::MoveSelectedUp);
+    connect(vkCommand2, &VkCommand::Click, this, &FrmVMerger::MoveSelectedDown);
+    connect(btnAddTran, &VkCommand::Click, this, [this] { AddTran(); });
+    connect(vkCommand3, &VkCommand::Click, this, &FrmVMerger::OpenRangePicker);
+
+    // The output file of the last Start; never shown.
+    savepath = new VkTextBox(QString(), this);
+    savepath->setObjectName(QStringLiteral("savepath"));
+    savepath->hide();
+
+    VideoEdit1Display = new QWidget(this);
+    VideoEdit1Display->setObjectName(QStringLiteral("VideoEdit1"));
+    VideoEdit1Display->setGeometry(designRect(D::VideoEdit1));
+    VideoEdit1Display->setAutoFillBackground(true);
+    QPalette black = VideoEdit1Display->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    VideoEdit1Display->setPalette(black);
+    if (VideoEdit1)
+        VideoEdit1->setDisplayArea(VideoEdit1Display);
+
+    panel = new SettingsPanel(this);
+    panel->setObjectName(QStringLiteral("SettingsPanel"));
+    panel->setGeometry(designRect(D::SSTab1));
+    panel->setEngine(VideoEdit1);
+    vkFrame12 = new VkFrame(QString(), this);
+    vkFrame12->setObjectName(QStringLiteral("vkFrame12"));
+    vkFrame12->setGeometry(designRect(D::vkFrame12));
+    vkFrame12->setShowTitle(false);
+    vkFrame12->setBorderColor(0x404040);
+    formatButtons = new FormatButtons(vkFrame12, panel, this);
+    formatButtons->Label67->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
+    connect(formatButtons, &FormatButtons::clicked, this, &FrmVMerger::formatButtonClicked);
+    panel->raise();
+
+    busy = new BusyState(this, ProgramFolder(), this);
+    busy->ProgressBar1->setGeometry(designRect(D::ProgressBar1));
+    {
+        // UP, Down, Transaction and Split stay usable during a job.
+        QList<QWidget*> locks;
+        for (int tab = 1; tab < fmt::TabCount; ++tab)
+            locks << panel->frame(tab);
+        locks << vkFrame12 << btnAddFiles << btnRemoveSel << btnClearList;
+        busy->setLockables(locks, {frmVlvMenu->adils, frmVlvMenu->remove, frmVlvMenu->clst});
+    }
+    connect(busy->cmdStart, &GlossButton::Click, this, [this] { StartMergeJob(); });
+    connect(busy->GlossButton3, &GlossButton::Click, this, [this] { CancelConversion(); });
+
+    centreOnScreen(this);
+}
+
+void FrmVMerger::Form_Initialize()
+{
+    frmVlvMenu->mmiAddTran->setVisible(true);
+    panel->EnableTabControls(0);
+}
+
+void FrmVMerger::Form_Load()
+{
+    tryStep([this] {
+        WindowMode = 2;
+        frmVlvMenu->setMergeWindow(this);
+    });
+    tryStep([this] {
+        SaveDialogSettings().filters = {merge::wmvSaveFilter()};
+        CurrExt = QStringLiteral("wmv");
+    });
+    tryStep([this] { shapeByPicture(this, m_picture); });
+    tryStep([this] { panel->load(VideoEdit1, ProgramFolder()); });
+    tryStep([this] { formatButtons->click(fmt::buttonIndexByName(QStringLiteral("GlossButton13"))); });
+    tryStep([this] { CreateListColumns(); });
+}
+
+// ---- window buttons ----
+
+void FrmVMerger::GlossButton4_Click()
+{
+    setWindowState(windowState() | Qt::WindowMinimized);
+}
+
+void FrmVMerger::GlossButton5_Click()
+{
+    close();
+}
+
+void FrmVMerger::GlossButton9_Click()
+{
+    tryStep([] { OpenFile(ProgramFolder() + QStringLiteral("/splicer-guide.html")); });
+}
+
+void FrmVMerger::GlossButton10_Click()
+{
+    Form2 about(Form2::Splicer, this);
+    about.exec();
+}
+
+void FrmVMerger::Form_Unload()
+{
+    if (m_unloading)
+        return;
+    m_unloading = true;
+    // A running render is cancelled; the engine removes its partial file.
+    tryStep([this] {
+        if (VideoEdit1)
+            VideoEdit1->CancelRender();
+    });
+    if (m_programEnd)
+        m_programEnd();
+}
+
+void FrmVMerger::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    Form_Unload();
+}
+
+void FrmVMerger::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    paintBackground(p, this, m_picture);
+}
+
+void FrmVMerger::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_drag.press(this, event))
+        QWidget::mousePressEvent(event);
+}
+
+void FrmVMerger::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_drag.move(this, event))
+        QWidget::mouseMoveEvent(event);
+}
+
+void FrmVMerger::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_drag.release(event))
+        QWidget::mouseReleaseEvent(event);
+}
+
+// ---- format buttons ----
+
+void FrmVMerger::formatButtonClicked(int index)
+{
+    const merge::SaveFormat* f = merge::saveFormat(index);
+    if (!f)
+        return;
+    CurrExt = QString::fromLatin1(f->extension);
+    SaveDialogSettings().filters = {{QString::fromLatin1(f->label), QString::fromLatin1(f->pattern)}};
+    if (index == fmt::buttonIndexByName(QStringLiteral("GlossButton27"))) {
+        // "DVD" here leaves the MPEG type and frame-rate lists enabled.
+        panel->cboMpegType->setEnabled(true);
+        panel->cboMpegFrameRate->setEnabled(true);
+    }
+}
+
+void FrmVMerger::frms()
+{
+    formatButtons->frms();
+}
+
+// ---- the clip list ----
+
+void FrmVMerger::CreateListColumns()
+{
+    m_clipView->CreateListColumns();
+}
+
+bool FrmVMerger::IsInList(const QString& path) const
+{
+    return m_clips->IsInList(path);
+}
+
+int FrmVMerger::selectedRowIndex() const
+{
+    return m_clips->indexOfRowNumber(SelectedRow);
+}
+
+QueueRows* FrmVMerger::queueRows() const
+{
+    return m_queueRows.get();
+}
+
+bool FrmVMerger::AddClip(const QString& folder, const QString& name)
+{
+    try {
+        return addClipOne(folder, name);
+    } catch (const RuntimeError& e) {
+        if (e.number() == 91 || e.number() == 6)
+            MsgBox(QStringLiteral("File corrupted or wrong file format."), MessageService::Ok,
+                   MessageService::Critical, QString(), this);
+        else
+            MsgBox(QString::number(e.number()) + QLatin1Char('\n') + e.description(),
+                   MessageService::Ok, MessageService::NoIcon, QString(), this);
+    } catch (const std::exception& e) {
+        MsgBox(QStringLiteral("0\n") + QString::fromLocal8Bit(e.what()), MessageService::Ok,
+               MessageService::NoIcon, QString(), this);
+    }
+    return false;
+}
+
+bool FrmVMerger::addClipOne(const QString& folder, const QString& name)
+{
+    const QString path = JoinFolderAndName(folder, name);
+    if (IsInList(path)) {
+        DuplicateSeen = true;
+        return true;
+    }
+    if (!VideoEdit1)
+        throw RuntimeError::noObject();
+    const double length = RoundHalfEven(VideoEdit1->MediaDuration(path), 2);
+    // A length the engine cannot give counts as 0: refused without a box.
+    if (!std::isfinite(length) || length <= 0)
+        return false;
+    const QString size = FormatFileSize(path, 2, SizeAuto, true);
+    m_clips->appendClip(path, name, size, ShortNumber(length));
+    m_clipView->autoSizeName();
+    return true;
+}
+
+void FrmVMerger::btnAddFiles_Click()
+{
+    DuplicateSeen = false;
+    bool allAdded = true;
+
+    DialogSettings& settings = OpenDialogSettings();
+    settings.title = QStringLiteral("Add Video files");
+    settings.filters = merge::addFilesFilters();
+
+    tryStep([&] {
+        const FileDialogResult result = ShowOpenDialog(this, -1);
+        if (result.Cancelled)
+            return;
+        for (const QString& raw : result.FileNames) {
+            const QString entry = TrimNull(raw.trimmed()).trimmed();
+            // Empty entries and full paths (the folder, a single choice's
+            // whole path) are no names.
+            if (entry.isEmpty() || QFileInfo(entry).isAbsolute())
+                continue;
+            if (!AddClip(result.Folder, entry))
+                allAdded = false;
+        }
+    });
+    reportBatch(!allAdded);
+}
+
+void FrmVMerger::FilesListLV_OLEDragDrop(const QStringList& paths)
+{
+    DuplicateSeen = false;
+    bool handedOver = false;
+    bool refused = false;
+    for (const QString& path : paths) {
+        if (!QFileInfo(path).isAbsolute())
+            continue;
+        tryStep([&] {
+            handedOver = true;
+            if (!AddClip(FolderFromPath(path), FileNameFromPath(path, true)))
+                refused = true;
+        });
+    }
+    // Any refused file is reported, not only a refused last one.
+    reportBatch(refused || !handedOver);
+}
+
+void FrmVMerger::reportBatch(bool refused)
+{
+    if (DuplicateSeen)
+        MsgBox(QStringLiteral("File or more already exists in the list."), MessageService::Ok,
+               MessageService::Warning, QString(), this);
+    if (refused)
+        MsgBox(QStringLiteral("Some file or more were corrupted or were in appropriate format"),
+               MessageService::Ok, MessageService::Information, QString(), this);
+}
+
+void FrmVMerger::btnRemoveSel_Click()
+{
+    m_clips->removeSelected();
+}
+
+void FrmVMerger::btnClearList_Click()
+{
+    m_clips->clear();
+}
+
+void FrmVMerger::MoveSelectedUp()
+{
+    m_clips->moveSelectedUp();
+}
+
+void FrmVMerger::MoveSelectedDown()
+{
+    m_clips->moveSelectedDown();
+}
+
+void FrmVMerger::FilesListLV_Click()
+{
+    // With no row selected the click leaves SelectedRow as it was.
+    const int index = m_clipView->selectedIndex();
+    if (index >= 0)
+        SelectedRow = qint16(index + 1);
+}
+
+void FrmVMerger::FilesListLV_MouseUp(int button, const QPoint& globalPos)
+{
+    if (button == 1)
+        FilesListLV_Click();
+    else if (button == 2)
+        tryStep([&] { frmVlvMenu->popup(globalPos); });
+}
+
+void FrmVMerger::FilesListLV_DblClick()
+{
+    OpenRangePicker();
+}
+
+void FrmVMerger::OpenRangePicker()
+{
+    tryStep([this] {
+        WindowMode = 2;
+        const int index = m_clipView->selectedIndex();
+        if (!frmVSplitter)
+            frmVSplitter = new RangePicker(pickerEngines, this);
+        if (index < 0) {
+            // No row: the picker shows as it is.
+            frmVSplitter->show();
+            frmVSplitter->raise();
+            return;
+        }
+        frmVSplitter->open(std::make_unique<ClipRangeRow>(m_clips.get(), m_clips->row(index).id),
+                           false);
+    });
+}
