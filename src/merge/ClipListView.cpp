@@ -56,8 +56,10 @@ void ClipListView::CreateListColumns()
         titles << QString::fromLatin1(c.title);
     m_view->setColumnCount(ColumnCount);
     m_view->setHeaderLabels(titles);
+    // The design widths, or wider where a title would be cut in this font.
     for (int i = 0; i < ColumnCount; ++i)
-        m_view->setColumnWidth(i, int(std::nearbyint(Columns[i].widthTwips / 15.0)));
+        m_view->setColumnWidth(i, std::max(int(std::nearbyint(Columns[i].widthTwips / 15.0)),
+                                           m_view->header()->sectionSizeHint(i)));
 }
 
 void ClipListView::autoSizeName()

@@ -9,6 +9,8 @@
 #include "convert/SettingsPanel.h"
 #include "engine/IVideoEdit.h"
 #include "merge/ClipListView.h"
+#include "merge/FrmTrans.h"
+#include "merge/MergeJob.h"
 #include "merge/MergeFormats.h"
 #include "shell/AppState.h"
 #include "shell/ControlPack.h"
@@ -235,6 +237,7 @@ void FrmVMerger::setupDesign()
     }
     connect(busy->cmdStart, &GlossButton::Click, this, [this] { StartMergeJob(); });
     connect(busy->GlossButton3, &GlossButton::Click, this, [this] { CancelConversion(); });
+    setupJob();
 
     centreOnScreen(this);
 }

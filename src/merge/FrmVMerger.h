@@ -20,13 +20,18 @@
 #include <memory>
 
 class BusyState;
+class FrmTransChooser;
+class MergeJob;
+class QueueHost;
 class FileListView;
 class FormatButtons;
 class GlossButton;
 class IVideoEdit;
 class QLabel;
+class MergeJobRows;
 class QueueRows;
 class RangePicker;
+class TransitionRows;
 class SettingsPanel;
 class VkCommand;
 class VkFrame;
@@ -96,10 +101,14 @@ public:
     QueueRows* queueRows() const;
     const QImage& picture() const { return m_picture; }
 
-    // ---- transitions and merge job: their handlers live with them ----
+    // ---- transitions and merge job (FrmVMergerJob.cpp) ----
     void AddTran() override;            // btnAddTran, "Add Transaction"
     void StartMergeJob();               // cmdStart
     void CancelConversion();            // GlossButton3
+    MergeJob* job() const { return m_job; }
+    FrmTransChooser* transitionChooser() const { return m_chooser.get(); }
+    // Makes the transition picker's own engine (the program's engine by default).
+    std::function<IVideoEdit*(QObject*)> transitionEngines;
     // ---- end of transitions and merge job ----
 
     // The engine and the shared menu.
@@ -139,6 +148,7 @@ protected:
 
 private:
     void setupDesign();
+    void setupJob();
     void reportBatch(bool refused);
     bool addClipOne(const QString& folder, const QString& name);
 
@@ -146,6 +156,12 @@ private:
     std::unique_ptr<merge::ClipList> m_clips;
     std::unique_ptr<merge::ClipListView> m_clipView;
     std::unique_ptr<merge::ClipQueueRows> m_queueRows;
+    // Transitions and merge job.
+    std::unique_ptr<TransitionRows> m_transitionRows;
+    std::unique_ptr<MergeJobRows> m_jobRows;
+    std::unique_ptr<QueueHost> m_jobHost;
+    std::unique_ptr<FrmTransChooser> m_chooser;
+    MergeJob* m_job = nullptr;
     std::function<void()> m_programEnd;
     QImage m_picture;
     SurfaceDrag m_drag;

@@ -14,6 +14,7 @@
 #include "convert/SettingsPanel.h"
 #include "merge/ClipListView.h"
 #include "merge/FrmVMerger.h"
+#include "merge/MergeJob.h"
 #include "shell/AppState.h"
 #include "shell/ControlPack.h"
 #include "shell/DialogService.h"
@@ -165,7 +166,8 @@ TEST_F(MergerTest, StartState)
         titles << window->FilesListLV->headerItem()->text(i);
     EXPECT_EQ(titles, (QStringList{"No", "Name", "Size", "Duration", "Progress", "Start Time",
                                    "End Time"}));
-    EXPECT_EQ(window->FilesListLV->columnWidth(0), 33);   // 500 twips
+    EXPECT_GE(window->FilesListLV->columnWidth(0), 33);   // 500 twips, or the title's width
+    EXPECT_GE(window->FilesListLV->columnWidth(1), 87);   // 1300 twips
     EXPECT_EQ(window->FilesListLV->geometry(), QRect(24, 116, 645, 133));
     EXPECT_EQ(window->vkCommand1->text(), "    UP");
     EXPECT_EQ(window->vkCommand2->text(), "Down");
@@ -525,4 +527,29 @@ TEST_F(MergerTest, SplitWithNoRowShowsThePicker)
     ASSERT_NE(window->frmVSplitter, nullptr);
     EXPECT_TRUE(window->frmVSplitter->isVisible());
     window->frmVSplitter->close();
+}
+
+// Transaction and Start reach the transition picker's checks and the merge job.
+TEST_F(MergerTest, TransactionAndStartReachTheirHandlers)
+{
+    window->btnAddTran->click();
+    EXPECT_EQ(boxes.texts(),
+              QStringList{"Please select the video file that you want to add a transaction for."});
+    boxes.clear();
+    addThree();
+    click(2);                                   // the last row
+    menu.mmiAddTran->trigger();
+    EXPECT_EQ(boxes.texts(), QStringList{"You can only add transaction between the video files."});
+
+    // Start asks for the output file with the format's filter and extension.
+    boxes.clear();
+    window->formatButtons->click(fmt::buttonIndexByCaption("AVI"));
+    window->clips()->clear();
+    dialogs.saveAnswers = {dir.filePath("out")};
+    window->busy->cmdStart->Click();
+    ASSERT_EQ(dialogs.titles.last(), "Destination File:");
+    EXPECT_EQ(dialogs.filters.last(), QStringList{"AVI Files (*.AVI) (*.avi *.AVI)"});
+    EXPECT_EQ(window->job()->savepath, dir.filePath("out.avi"));
+    EXPECT_EQ(window->savepath->Text(), dir.filePath("out.avi"));
+    EXPECT_EQ(boxes.texts(), QStringList{"Please Add Files First"});
 }
