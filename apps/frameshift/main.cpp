@@ -5,6 +5,7 @@
 
 #ifdef QUILLON_HAVE_ENGINE
 #include "engine/VideoEdit.h"
+#include "engine/VideoEditSignals.h"
 #endif
 
 int main(int argc, char** argv)
@@ -12,6 +13,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("frameshift"));
     app.setQuitOnLastWindowClosed(false);   // the window ends the program itself
+#ifdef QUILLON_HAVE_ENGINE
+    quitCleanlyOnSignals();
+#endif
 
     FrameshiftProgram program(
         []() -> IVideoEdit* {

@@ -2,6 +2,7 @@
 #include "audioapp/Form1.h"
 #include "audioapp/SoundshiftStart.h"
 #include "engine/VideoEdit.h"
+#include "engine/VideoEditSignals.h"
 #include "shell/ModMain.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("soundshift"));
     app.setQuitOnLastWindowClosed(false);   // the window ends the program itself
+    quitCleanlyOnSignals();
 
     SoundshiftStart start([]() -> QWidget* {
         auto* engine = new VideoEdit;
