@@ -243,16 +243,23 @@ bool FileList::addOne(const QString& folder, const QString& name)
 void FileList::addFromDialog()
 {
     DuplicateSeen = false;
-    bool allAdded = true;
-
     m_unreadableSeen = false;
     DialogSettings& settings = OpenDialogSettings();
     settings.title = m_rules.dialogTitle;
     if (!m_rules.filters.isEmpty())
         settings.filters = m_rules.filters;
 
+    const bool allAdded = addChosenFiles(m_owner, [this](const QString& folder, const QString& name) {
+        return AddFileToList(folder, name);
+    });
+    reportBatch(!allAdded);
+}
+
+bool FileList::addChosenFiles(QWidget* owner, const AddOne& add)
+{
+    bool allAdded = true;
     tryStep([&] {
-        const FileDialogResult result = ShowOpenDialog(m_owner, -1);
+        const FileDialogResult result = ShowOpenDialog(owner, -1);
         if (result.Cancelled)
             return;
         for (const QString& raw : result.FileNames) {
@@ -261,17 +268,15 @@ void FileList::addFromDialog()
             // whole path) are no names.
             if (entry.isEmpty() || QFileInfo(entry).isAbsolute())
                 continue;
-            if (!AddFileToList(result.Folder, entry))
+            if (!add(result.Folder, entry))
                 allAdded = false;
         }
     });
-    reportBatch(!allAdded);
+    return allAdded;
 }
 
-void FileList::addDropped(const QStringList& paths)
+bool FileList::addDroppedFiles(const QStringList& paths, const AddOne& add)
 {
-    DuplicateSeen = false;
-    m_unreadableSeen = false;
     bool handedOver = false;
     bool refused = false;
     for (const QString& path : paths) {
@@ -279,12 +284,21 @@ void FileList::addDropped(const QStringList& paths)
             continue;
         tryStep([&] {
             handedOver = true;
-            if (!AddFileToList(FolderFromPath(path), FileNameFromPath(path, true)))
+            if (!add(FolderFromPath(path), FileNameFromPath(path, true)))
                 refused = true;
         });
     }
     // Any refused file is reported, not only a refused last one.
-    reportBatch(refused || !handedOver);
+    return refused || !handedOver;
+}
+
+void FileList::addDropped(const QStringList& paths)
+{
+    DuplicateSeen = false;
+    m_unreadableSeen = false;
+    reportBatch(addDroppedFiles(paths, [this](const QString& folder, const QString& name) {
+        return AddFileToList(folder, name);
+    }));
 }
 
 void FileList::reportBatch(bool refused)

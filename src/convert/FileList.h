@@ -9,6 +9,8 @@
 #include "convert/ConverterVariant.h"
 
 #include <QPointer>
+
+#include <functional>
 #include <QStringList>
 #include <QTreeWidget>
 
@@ -70,6 +72,15 @@ public:
     void addFromDialog();
     // Files dropped on the list.
     void addDropped(const QStringList& paths);
+
+    // The add loops every list shares; `add` takes one file (folder, name)
+    // and answers false when it refused it. addChosenFiles shows the Open
+    // dialog with the current settings and answers whether every chosen file
+    // was taken; addDroppedFiles answers whether one was refused or none of
+    // the paths was a file path.
+    using AddOne = std::function<bool(const QString& folder, const QString& name)>;
+    static bool addChosenFiles(QWidget* owner, const AddOne& add);
+    static bool addDroppedFiles(const QStringList& paths, const AddOne& add);
     // Removes every selected row and renumbers the rest.
     void removeSelected();
     void clear();

@@ -414,25 +414,13 @@ bool FrmVMerger::addClipOne(const QString& folder, const QString& name)
 void FrmVMerger::btnAddFiles_Click()
 {
     DuplicateSeen = false;
-    bool allAdded = true;
 
     DialogSettings& settings = OpenDialogSettings();
     settings.title = QStringLiteral("Add Video files");
     settings.filters = merge::addFilesFilters();
 
-    tryStep([&] {
-        const FileDialogResult result = ShowOpenDialog(this, -1);
-        if (result.Cancelled)
-            return;
-        for (const QString& raw : result.FileNames) {
-            const QString entry = TrimNull(raw.trimmed()).trimmed();
-            // Empty entries and full paths (the folder, a single choice's
-            // whole path) are no names.
-            if (entry.isEmpty() || QFileInfo(entry).isAbsolute())
-                continue;
-            if (!AddClip(result.Folder, entry))
-                allAdded = false;
-        }
+    const bool allAdded = FileList::addChosenFiles(this, [this](const QString& folder, const QString& name) {
+        return AddClip(folder, name);
     });
     reportBatch(!allAdded);
 }
@@ -440,19 +428,9 @@ void FrmVMerger::btnAddFiles_Click()
 void FrmVMerger::FilesListLV_OLEDragDrop(const QStringList& paths)
 {
     DuplicateSeen = false;
-    bool handedOver = false;
-    bool refused = false;
-    for (const QString& path : paths) {
-        if (!QFileInfo(path).isAbsolute())
-            continue;
-        tryStep([&] {
-            handedOver = true;
-            if (!AddClip(FolderFromPath(path), FileNameFromPath(path, true)))
-                refused = true;
-        });
-    }
-    // Any refused file is reported, not only a refused last one.
-    reportBatch(refused || !handedOver);
+    reportBatch(FileList::addDroppedFiles(paths, [this](const QString& folder, const QString& name) {
+        return AddClip(folder, name);
+    }));
 }
 
 void FrmVMerger::reportBatch(bool refused)
