@@ -9,10 +9,8 @@
 #include <QWidget>
 #include <QWindow>
 
-#ifdef QUILLON_HAVE_CONTROLS
 #include "controls/Twips.h"
 #include "controls/WindowShaping.h"
-#endif
 
 #include <cmath>
 
@@ -54,13 +52,8 @@ void shapeByPicture(QWidget* window, const QImage& picture)
 {
     if (picture.isNull())
         return;
-#ifdef QUILLON_HAVE_CONTROLS
     clsTransparency shaper;
     shaper.DoTransparency(window, picture, Design::KeyColor);
-#else
-    const QImage mask = picture.createMaskFromColor(QColor(255, 0, 255).rgb(), Qt::MaskInColor);
-    window->setMask(QRegion(QBitmap::fromImage(mask)));
-#endif
 }
 
 void centreOnScreen(QWidget* window)
