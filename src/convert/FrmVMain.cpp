@@ -18,12 +18,9 @@
 #include "shell/Errors.h"
 #include "shell/Form2.h"
 
-#include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 
 namespace {
 
@@ -75,7 +72,7 @@ FrmVMain::FrmVMain(IVideoEdit* engine, FrmVlvMenu* menu, QWidget* parent)
 
 FrmVMain::FrmVMain(IVideoEdit* engine, const ConverterVariant& variant, FrmVlvMenu* menu,
                    QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), VideoEdit1(engine), m_variant(variant)
+    : FramedWindow(parent), VideoEdit1(engine), m_variant(variant)
 {
     if (!menu) {
         m_ownMenu = std::make_unique<FrmVlvMenu>(variant.windowMode ? FrmVlvMenu::Kind::Splicer
@@ -83,7 +80,6 @@ FrmVMain::FrmVMain(IVideoEdit* engine, const ConverterVariant& variant, FrmVlvMe
         menu = m_ownMenu.get();
     }
     frmVlvMenu = menu;
-    m_programEnd = [] { QCoreApplication::exit(0); };
 
     setupDesign();
     Form_Initialize();
@@ -99,7 +95,7 @@ void FrmVMain::setupDesign()
     setWindowTitle(QStringLiteral("Velmora launchpad"));
     setWindowIcon(QIcon(folder + m_variant.icon));
     setFixedSize(designSize(m_variant.widthTwips, D::Height));
-    m_picture = loadBackground(folder + m_variant.background);
+    setBackground(folder + m_variant.background);
     if (const auto& t = m_variant.title)
         titleLabel = makeLabel(this, t->name, t->text, t->box, t->color, t->family, t->pointSize, t->bold);
 
@@ -250,7 +246,7 @@ void FrmVMain::Form_Load()
         tryStep([this] { WindowMode = 1; });
     }
     tryStep([this] { frmVlvMenu->setConverterWindow(this); });
-    tryStep([this] { shapeByPicture(this, m_picture); });
+    tryStep([this] { shapeByPicture(this, picture()); });
 
     // ---- panel: the loading steps of the settings panel, ending with a
     //      click of the "WMV" format button ----
@@ -272,51 +268,6 @@ void FrmVMain::GlossButton4_Click()
 void FrmVMain::GlossButton5_Click()
 {
     close();
-}
-
-void FrmVMain::Form_Unload()
-{
-    if (m_unloading)
-        return;
-    m_unloading = true;
-    // A running render is cancelled; the engine removes its partial file.
-    tryStep([this] {
-        if (VideoEdit1)
-            VideoEdit1->CancelRender();
-    });
-    if (m_programEnd)
-        m_programEnd();
-}
-
-void FrmVMain::closeEvent(QCloseEvent* event)
-{
-    // Never refused: closing ends the program.
-    event->accept();
-    Form_Unload();
-}
-
-void FrmVMain::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    paintBackground(p, this, m_picture);
-}
-
-void FrmVMain::mousePressEvent(QMouseEvent* event)
-{
-    if (!m_drag.press(this, event))
-        QWidget::mousePressEvent(event);
-}
-
-void FrmVMain::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!m_drag.move(this, event))
-        QWidget::mouseMoveEvent(event);
-}
-
-void FrmVMain::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (!m_drag.release(event))
-        QWidget::mouseReleaseEvent(event);
 }
 
 bool FrmVMain::eventFilter(QObject* watched, QEvent* event)

@@ -34,7 +34,7 @@ class IVideoEdit;
 class QLabel;
 class VkTextBox;
 
-class FrmVMain : public QWidget, public ListMenuTarget
+class FrmVMain : public FramedWindow, public ListMenuTarget
 {
     Q_OBJECT
 public:
@@ -47,10 +47,6 @@ public:
              QWidget* parent = nullptr);
     ~FrmVMain() override;
 
-    // What ends the program when the window closes (QCoreApplication::exit
-    // by default; tests record it instead).
-    void setProgramEnd(std::function<void()> end) { m_programEnd = std::move(end); }
-
     // Loading.
     void Form_Initialize();
     void Form_Load();
@@ -58,7 +54,6 @@ public:
     // Frame.
     void GlossButton4_Click();          // minimise
     void GlossButton5_Click();          // close
-    void Form_Unload();
 
     // File list (the pop-up menu calls these too).
     void btnAddFiles_Click() override;
@@ -82,7 +77,6 @@ public:
     const ConverterVariant& variant() const { return m_variant; }
     // The About box while it is open.
     Form2* aboutBox() const { return m_about.data(); }
-    const QImage& picture() const { return m_picture; }
 
     // The engine and the shared menu.
     IVideoEdit* VideoEdit1 = nullptr;
@@ -131,11 +125,7 @@ public:
     void OpenRangePicker();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    IVideoEdit* frameEngine() const override { return VideoEdit1; }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -148,8 +138,4 @@ private:
     QPointer<Form2> m_about;
     std::unique_ptr<FileList> m_list;
     std::unique_ptr<WindowQueueHost> m_queueHost;
-    std::function<void()> m_programEnd;
-    QImage m_picture;
-    SurfaceDrag m_drag;
-    bool m_unloading = false;
 };

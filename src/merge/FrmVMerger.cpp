@@ -22,14 +22,10 @@
 #include "shell/RangeTag.h"
 #include "shell/Utilities.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 
 #include <cmath>
 
@@ -109,7 +105,7 @@ private:
 } // namespace
 
 FrmVMerger::FrmVMerger(IVideoEdit* engine, FrmVlvMenu* menu, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+    : FramedWindow(parent),
       VideoEdit1(engine),
       m_clips(std::make_unique<merge::ClipList>())
 {
@@ -118,7 +114,6 @@ FrmVMerger::FrmVMerger(IVideoEdit* engine, FrmVlvMenu* menu, QWidget* parent)
         menu = m_ownMenu.get();
     }
     frmVlvMenu = menu;
-    m_programEnd = [] { QCoreApplication::exit(0); };
     m_queueRows = std::make_unique<merge::ClipQueueRows>(m_clips.get());
     pickerEngines = RangePicker::defaultEngineFactory();
 
@@ -135,7 +130,7 @@ void FrmVMerger::setupDesign()
     setWindowTitle(QStringLiteral("Velmora launchpad"));
     setWindowIcon(QIcon(ProgramFolder() + QStringLiteral("/splicer.png")));
     setFixedSize(designSize(D::Width, D::Height));
-    m_picture = loadBackground(ProgramFolder() + QStringLiteral("/merger.png"));
+    setBackground(ProgramFolder() + QStringLiteral("/merger.png"));
 
     GlossButton4 = place(GlossButton::fromDesign(this, QStringLiteral("GlossButton4"),
                                                  frameButton(QStringLiteral("-"), 0xFF0000, 0xC00000)),
@@ -258,7 +253,7 @@ void FrmVMerger::Form_Load()
         SaveDialogSettings().filters = {merge::wmvSaveFilter()};
         CurrExt = QStringLiteral("wmv");
     });
-    tryStep([this] { shapeByPicture(this, m_picture); });
+    tryStep([this] { shapeByPicture(this, picture()); });
     tryStep([this] { panel->load(VideoEdit1, ProgramFolder()); });
     tryStep([this] { formatButtons->click(fmt::buttonIndexByName(QStringLiteral("GlossButton13"))); });
     tryStep([this] { CreateListColumns(); });
@@ -285,50 +280,6 @@ void FrmVMerger::GlossButton10_Click()
 {
     Form2 about(Form2::Splicer, this);
     about.exec();
-}
-
-void FrmVMerger::Form_Unload()
-{
-    if (m_unloading)
-        return;
-    m_unloading = true;
-    // A running render is cancelled; the engine removes its partial file.
-    tryStep([this] {
-        if (VideoEdit1)
-            VideoEdit1->CancelRender();
-    });
-    if (m_programEnd)
-        m_programEnd();
-}
-
-void FrmVMerger::closeEvent(QCloseEvent* event)
-{
-    event->accept();
-    Form_Unload();
-}
-
-void FrmVMerger::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    paintBackground(p, this, m_picture);
-}
-
-void FrmVMerger::mousePressEvent(QMouseEvent* event)
-{
-    if (!m_drag.press(this, event))
-        QWidget::mousePressEvent(event);
-}
-
-void FrmVMerger::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!m_drag.move(this, event))
-        QWidget::mouseMoveEvent(event);
-}
-
-void FrmVMerger::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (!m_drag.release(event))
-        QWidget::mouseReleaseEvent(event);
 }
 
 // ---- format buttons ----

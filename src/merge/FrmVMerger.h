@@ -42,7 +42,7 @@ class ClipListView;
 class ClipQueueRows;
 }
 
-class FrmVMerger : public QWidget, public ListMenuTarget
+class FrmVMerger : public FramedWindow, public ListMenuTarget
 {
     Q_OBJECT
 public:
@@ -50,10 +50,6 @@ public:
     // shared list pop-up menu; without one the window makes its own.
     explicit FrmVMerger(IVideoEdit* engine, FrmVlvMenu* menu = nullptr, QWidget* parent = nullptr);
     ~FrmVMerger() override;
-
-    // What ends the program when the window closes (QCoreApplication::exit
-    // by default; tests record it instead).
-    void setProgramEnd(std::function<void()> end) { m_programEnd = std::move(end); }
 
     // Loading.
     void Form_Initialize();
@@ -64,7 +60,6 @@ public:
     void GlossButton5_Click();          // "X"
     void GlossButton9_Click();          // "Help"
     void GlossButton10_Click();         // "About"
-    void Form_Unload();
 
     // Format buttons: CurrExt and the Save dialog's filter, then the shared steps.
     void formatButtonClicked(int index);
@@ -99,7 +94,6 @@ public:
     merge::ClipListView* clipView() const { return m_clipView.get(); }
     // The clip list as the conversion queue's rows.
     QueueRows* queueRows() const;
-    const QImage& picture() const { return m_picture; }
 
     // ---- transitions and merge job (FrmVMergerJob.cpp) ----
     void AddTran() override;            // btnAddTran, "Add Transaction"
@@ -140,11 +134,7 @@ public:
     std::function<IVideoEdit*(QObject*)> pickerEngines;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    IVideoEdit* frameEngine() const override { return VideoEdit1; }
 
 private:
     void setupDesign();
@@ -162,8 +152,4 @@ private:
     std::unique_ptr<QueueHost> m_jobHost;
     std::unique_ptr<FrmTransChooser> m_chooser;
     MergeJob* m_job = nullptr;
-    std::function<void()> m_programEnd;
-    QImage m_picture;
-    SurfaceDrag m_drag;
-    bool m_unloading = false;
 };

@@ -1,6 +1,11 @@
 #include "WindowFrame.h"
 
+#include "Errors.h"
+#include "engine/IVideoEdit.h"
+
 #include <QBitmap>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -131,4 +136,58 @@ bool SurfaceDrag::release(QMouseEvent* event)
     if (event->buttons() != Qt::LeftButton)
         m_manual = m_armed = false;
     return false;
+}
+
+FramedWindow::FramedWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    m_programEnd = [] { QCoreApplication::exit(0); };
+}
+
+void FramedWindow::setBackground(const QString& path)
+{
+    m_picture = loadBackground(path);
+}
+
+void FramedWindow::Form_Unload()
+{
+    if (m_unloading)
+        return;
+    m_unloading = true;
+    tryStep([this] {
+        if (IVideoEdit* engine = frameEngine())
+            engine->CancelRender();
+    });
+    if (m_programEnd)
+        m_programEnd();
+}
+
+void FramedWindow::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    Form_Unload();
+}
+
+void FramedWindow::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    paintBackground(p, this, m_picture);
+}
+
+void FramedWindow::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_drag.press(this, event))
+        QWidget::mousePressEvent(event);
+}
+
+void FramedWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_drag.move(this, event))
+        QWidget::mouseMoveEvent(event);
+}
+
+void FramedWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_drag.release(event))
+        QWidget::mouseReleaseEvent(event);
 }

@@ -9,11 +9,14 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QWidget>
 
+#include <functional>
+
+class IVideoEdit;
 class QLabel;
 class QMouseEvent;
 class QPainter;
-class QWidget;
 
 QSize designSize(int widthTwips, int heightTwips);
 QRect designRect(const Design::TwipsBox& box);
@@ -47,4 +50,40 @@ private:
     bool m_manual = false;
     bool m_armed = false;   // the left button went down on the surface
     QPoint m_grab;          // pointer offset from the window's corner at that press
+};
+
+// A program's main window on that frame: paints its background picture,
+// drags by its surface, and ends the program when it closes, after the
+// engine's running render is cancelled.
+class FramedWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    // What ends the program when the window closes (QCoreApplication::exit
+    // by default; tests record it instead).
+    void setProgramEnd(std::function<void()> end) { m_programEnd = std::move(end); }
+    // Cancels the running render (the engine removes its partial file) and
+    // ends the program; once only.
+    void Form_Unload();
+    const QImage& picture() const { return m_picture; }
+
+protected:
+    // A top-level borderless window.
+    explicit FramedWindow(QWidget* parent = nullptr);
+    // The engine whose render a close cancels; none: nothing to cancel.
+    virtual IVideoEdit* frameEngine() const = 0;
+    void setBackground(const QString& path);
+
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    // Never refused: closing ends the program.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::function<void()> m_programEnd;
+    QImage m_picture;
+    SurfaceDrag m_drag;
+    bool m_unloading = false;
 };
