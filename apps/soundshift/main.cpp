@@ -14,10 +14,12 @@ int main(int argc, char** argv)
     app.setQuitOnLastWindowClosed(false);   // the window ends the program itself
     quitCleanlyOnSignals();
 
-    SoundshiftStart start([]() -> QWidget* {
-        auto* engine = new VideoEdit;
+    const EngineFactory makeEngine = VideoEdit::factory();
+    SoundshiftStart start([makeEngine]() -> QWidget* {
+        IVideoEdit* engine = makeEngine(nullptr);
         auto* window = new Form1(engine);
         engine->setParent(window);
+        window->pickerEngines = makeEngine;
         return window;
     });
     if (!start.Main(CommandLineOf(app.arguments())))

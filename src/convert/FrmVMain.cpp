@@ -339,7 +339,7 @@ void FrmVMain::OpenRangePicker()
         if (!item || !item->isSelected())
             return;
         if (!frmVSplitter)
-            frmVSplitter = new RangePicker(RangePicker::defaultEngineFactory(), m_variant.picker, this);
+            frmVSplitter = new RangePicker(pickerEngines, m_variant.picker, this);
         frmVSplitter->open(std::make_unique<TreeRangeRow>(FilesListLV, item, &FileList::tagOf,
                                                           &FileList::setTagOf),
                            true);

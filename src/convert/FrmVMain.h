@@ -9,6 +9,7 @@
 // conversion run hook in at the places marked "panel" and "run".
 
 #include "convert/ConverterVariant.h"
+#include "engine/EngineFactory.h"
 #include "shell/FrmVlvMenu.h"
 #include "shell/WindowFrame.h"
 
@@ -115,6 +116,8 @@ public:
     // Made at the first double-click; frameshift's (Form4) goes away when
     // done and is made afresh at the next.
     QPointer<RangePicker> frmVSplitter;
+    // Makes the picker's own engine; the program's main passes its engine's.
+    EngineFactory pickerEngines;
     // A program's own run in place of the video run (the variant without
     // video formats); the window does not own it.
     void setRun(ConversionQueue* run);

@@ -17,10 +17,6 @@
 #include <atomic>
 #include <cmath>
 
-#ifdef QUILLON_HAVE_ENGINE
-#include "engine/VideoEdit.h"
-#endif
-
 namespace {
 
 // Marks a row with a number of its own, so that another row that later takes
@@ -200,15 +196,6 @@ RangePicker::RangePicker(EngineFactory makeEngine, const PickerVariant& variant,
     // Moving the seek bar would seek and pause the preview; the engine's
     // preview plays a whole stretch only, so the bar moves alone.
     reset();
-}
-
-RangePicker::EngineFactory RangePicker::defaultEngineFactory()
-{
-#ifdef QUILLON_HAVE_ENGINE
-    return [](QObject* parent) -> IVideoEdit* { return new VideoEdit(parent); };
-#else
-    return {};
-#endif
 }
 
 RangePicker::~RangePicker()

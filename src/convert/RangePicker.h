@@ -4,6 +4,7 @@
 // stretch on its own engine, written back into the row.
 
 #include "convert/ConverterVariant.h"
+#include "engine/EngineFactory.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -60,11 +61,9 @@ class RangePicker : public QDialog
 {
     Q_OBJECT
 public:
-    using EngineFactory = std::function<IVideoEdit*(QObject* parent)>;
+    // makeEngine: the picker's own engine for the preview (none when empty).
     RangePicker(EngineFactory makeEngine, QWidget* parent = nullptr);
     RangePicker(EngineFactory makeEngine, const PickerVariant& variant, QWidget* parent = nullptr);
-    // The program's own engine, when the build has one; otherwise no engine.
-    static EngineFactory defaultEngineFactory();
     ~RangePicker() override;
 
     // Opens (or retargets) the picker on a row; writeTag: the row's Tag takes

@@ -30,6 +30,11 @@ VideoEdit::VideoEdit(QObject* parent)
     connect(m_preview.get(), &PreviewPlayer::tick, this, &IVideoEdit::FrameTick);
 }
 
+EngineFactory VideoEdit::factory()
+{
+    return [](QObject* parent) -> IVideoEdit* { return new VideoEdit(parent); };
+}
+
 VideoEdit::~VideoEdit()
 {
     m_preview->stop();

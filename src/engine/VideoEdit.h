@@ -10,6 +10,7 @@
 // the next job may be started from inside the RenderFinished handler, and
 // after CancelRender no event of the cancelled job is emitted.
 
+#include "EngineFactory.h"
 #include "IVideoEdit.h"
 
 #include <memory>
@@ -24,6 +25,8 @@ class VideoEdit : public IVideoEdit
 public:
     explicit VideoEdit(QObject* parent = nullptr);
     ~VideoEdit() override;
+    // Makes VideoEdit engines: what a program's main hands to its windows.
+    static EngineFactory factory();
 
     bool setSetting(const char* name, const QVariant& value) override;
     QVariant setting(const char* name) const override;

@@ -16,10 +16,6 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
-#ifdef QUILLON_HAVE_ENGINE
-#include "engine/VideoEdit.h"
-#endif
-
 namespace {
 
 QFont sansSerif(double points, bool bold)
@@ -167,15 +163,6 @@ FrmTrans::FrmTrans(EngineFactory makeEngine, const QString& programFolder, QWidg
     // The load: the advanced list, and its first entry previewed.
     ListTrans->addItems(TransitionNameTable());
     ListTrans->setCurrentRow(0);
-}
-
-FrmTrans::EngineFactory FrmTrans::defaultEngineFactory()
-{
-#ifdef QUILLON_HAVE_ENGINE
-    return [](QObject* parent) -> IVideoEdit* { return new VideoEdit(parent); };
-#else
-    return {};
-#endif
 }
 
 FrmTrans::~FrmTrans()

@@ -5,6 +5,7 @@
 // engine, started on every selection. "Add" hides it; its close box
 // dismisses it without a choice.
 
+#include "engine/EngineFactory.h"
 #include "merge/AddTran.h"
 
 #include <QDialog>
@@ -26,13 +27,11 @@ class FrmTrans : public QDialog
 {
     Q_OBJECT
 public:
-    using EngineFactory = std::function<IVideoEdit*(QObject* parent)>;
+    using EngineFactory = ::EngineFactory;
     // The picker's load runs here: the advanced list filled and its first
     // entry selected, which starts the preview of transition 0.
     FrmTrans(EngineFactory makeEngine, const QString& programFolder, QWidget* parent = nullptr);
     ~FrmTrans() override;
-    // The program's own engine, when the build has one.
-    static EngineFactory defaultEngineFactory();
 
     // Empties the normal list and fills it with these names; nothing selected.
     void fillNormal(const QStringList& names);

@@ -115,7 +115,6 @@ FrmVMerger::FrmVMerger(IVideoEdit* engine, FrmVlvMenu* menu, QWidget* parent)
     }
     frmVlvMenu = menu;
     m_queueRows = std::make_unique<merge::ClipQueueRows>(m_clips.get());
-    pickerEngines = RangePicker::defaultEngineFactory();
 
     setupDesign();
     Form_Initialize();

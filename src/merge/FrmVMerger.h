@@ -9,6 +9,7 @@
 // list, the services and the engine. The transition picker and the merge
 // job hook in at the section marked "transitions and merge job".
 
+#include "engine/EngineFactory.h"
 #include "merge/ClipList.h"
 #include "shell/FrmVlvMenu.h"
 #include "shell/WindowFrame.h"
@@ -101,8 +102,8 @@ public:
     void CancelConversion();            // GlossButton3
     MergeJob* job() const { return m_job; }
     FrmTransChooser* transitionChooser() const { return m_chooser.get(); }
-    // Makes the transition picker's own engine (the program's engine by default).
-    std::function<IVideoEdit*(QObject*)> transitionEngines;
+    // Makes the transition picker's own engine; the program's main passes its engine's.
+    EngineFactory transitionEngines;
     // ---- end of transitions and merge job ----
 
     // The engine and the shared menu.
@@ -130,8 +131,8 @@ public:
     FormatButtons* formatButtons = nullptr;
     BusyState* busy = nullptr;          // cmdStart, GlossButton3, Timer1, g, Label72, ProgressBar1
     RangePicker* frmVSplitter = nullptr; // made at the first opening
-    // Makes the picker's own engine (the program's engine by default).
-    std::function<IVideoEdit*(QObject*)> pickerEngines;
+    // Makes the range picker's own engine; the program's main passes its engine's.
+    EngineFactory pickerEngines;
 
 protected:
     IVideoEdit* frameEngine() const override { return VideoEdit1; }

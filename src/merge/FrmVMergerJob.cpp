@@ -64,7 +64,6 @@ private:
 
 void FrmVMerger::setupJob()
 {
-    transitionEngines = FrmTrans::defaultEngineFactory();
     m_transitionRows = std::make_unique<ListTransitionRows>(m_clips.get(), m_clipView.get());
     m_jobRows = std::make_unique<ListJobRows>(m_clips.get());
     m_jobHost = std::make_unique<WindowQueueHost>(this, panel, busy,

@@ -11,10 +11,6 @@
 #include <QWidget>
 #include <cmath>
 
-#ifdef QUILLON_HAVE_ENGINE
-#include "engine/VideoEdit.h"
-#endif
-
 namespace {
 
 QString pathKey(const QString& path)
@@ -28,13 +24,7 @@ QString pathKey(const QString& path)
 
 QString EngineFailureReason(IVideoEdit* engine)
 {
-#ifdef QUILLON_HAVE_ENGINE
-    if (auto* real = qobject_cast<VideoEdit*>(engine))
-        return real->lastError();
-#else
-    Q_UNUSED(engine);
-#endif
-    return QString();
+    return engine ? engine->lastError() : QString();
 }
 
 MergeJob::MergeJob(IVideoEdit* engine, MergeJobRows* rows, QueueHost* host, QWidget* owner,

@@ -82,5 +82,5 @@ private:
     bool m_rendering = false;
 };
 
-// The reason the engine gave for its last refusal or failure, when it keeps one.
+// The reason the engine gave for its last refusal ("" when it gave none).
 QString EngineFailureReason(IVideoEdit* engine);

@@ -65,10 +65,11 @@ FrameshiftProgram::FrameshiftProgram(EngineFactory makeEngine, std::function<voi
     m_splash = std::make_unique<Frmin>(
         frameshiftSplash(),
         [this, menu, makeEngine = std::move(makeEngine), end = std::move(end)]() -> QWidget* {
-            IVideoEdit* engine = makeEngine ? makeEngine() : nullptr;
+            IVideoEdit* engine = makeEngine ? makeEngine(nullptr) : nullptr;
             auto* window = new FrmVMain(engine, frameshiftConverter(), menu);
             if (engine)
                 engine->setParent(window);
+            window->pickerEngines = makeEngine;
             Frmin* splash = m_splash.get();
             window->setProgramEnd([splash, end] {
                 if (splash)

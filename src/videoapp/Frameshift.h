@@ -5,6 +5,7 @@
 // command line.
 
 #include "convert/ConverterVariant.h"
+#include "engine/EngineFactory.h"
 
 #include <functional>
 #include <memory>
@@ -26,7 +27,7 @@ QList<FileFilter> frameshiftAddFilter();
 class FrameshiftProgram
 {
 public:
-    using EngineFactory = std::function<IVideoEdit*()>;
+    // makeEngine: Form1's engine and its range picker's.
     // interval: the splash's, 0 = its design's 11000 ms.
     FrameshiftProgram(EngineFactory makeEngine, std::function<void()> end, int interval = 0);
     ~FrameshiftProgram();

@@ -9,15 +9,13 @@
 #include "convert/FormatTable.h"
 #include "convert/SettingsPanel.h"
 #include "convert/WindowQueueHost.h"
+#include "engine/VideoEdit.h"
+#include "testkit/EngineWait.h"
+#include "testkit/MediaFixtures.h"
 #include "shell/RecordingMessageService.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
-
-#ifdef QUILLON_HAVE_ENGINE
-#include "engine/VideoEdit.h"
-#include "testkit/EngineWait.h"
-#include "testkit/MediaFixtures.h"
 
 TEST(ConvertRun, TwoClipsToTwoFormats)
 {
@@ -83,9 +81,3 @@ TEST(ConvertRun, TwoClipsToTwoFormats)
               2);
     EXPECT_EQ(QDir(outFolder).entryList(QDir::Files).size(), 4);
 }
-#else
-TEST(ConvertRun, NeedsTheEngine)
-{
-    GTEST_SKIP() << "built without the media engine";
-}
-#endif

@@ -76,6 +76,12 @@ TEST(ConverterWindow, DoubleClickOpensThePickerOnTheRow)
     FakeVideoEdit engine;
     FrmVMain w(&engine);
     w.setProgramEnd([] {});
+    // The picker makes its own engine through the factory the window was given.
+    QList<FakeVideoEdit*> made;
+    w.pickerEngines = [&made](QObject* parent) -> IVideoEdit* {
+        made << new FakeVideoEdit(parent);
+        return made.last();
+    };
     const QString path = in.path() + "/clip.avi";
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -94,6 +100,10 @@ TEST(ConverterWindow, DoubleClickOpensThePickerOnTheRow)
     ASSERT_NE(w.frmVSplitter, nullptr);
     EXPECT_TRUE(w.frmVSplitter->isVisible());
     EXPECT_EQ(w.frmVSplitter->Label1, path);
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(w.frmVSplitter->VideoEdit1(), made[0]);
+    EXPECT_EQ(made[0]->parent(), w.frmVSplitter.data());
+    EXPECT_NE(made[0], &engine);
     w.frmVSplitter->Stime->setText("2");
     w.frmVSplitter->Etime->setText("4.5");
     w.frmVSplitter->SaveSelection();

@@ -126,7 +126,7 @@ TEST_F(MergeJoin, ANoTransitionRowIsACutInPictureAndSound)
 
 TEST(TransitionPicker, EachSelectionStartsAPreviewOnTheStills)
 {
-    FrmTrans picker(FrmTrans::defaultEngineFactory(), QStringLiteral(QUILLON_BIN_DIR));
+    FrmTrans picker(VideoEdit::factory(), QStringLiteral(QUILLON_BIN_DIR));
     picker.fillNormal(picker.VideoEdit1()->Transitions().names());
     EXPECT_EQ(picker.ListNormal->count(), 70);
     picker.show();

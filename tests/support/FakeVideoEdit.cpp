@@ -4,6 +4,11 @@ namespace {
 QString num(double v) { return QString::number(v, 'g', 10); }
 }
 
+EngineFactory FakeVideoEdit::factory()
+{
+    return [](QObject* parent) -> IVideoEdit* { return new FakeVideoEdit(parent); };
+}
+
 int FakeVideoEdit::count(const QString& prefix) const
 {
     int n = 0;

@@ -3,6 +3,7 @@
 // call is appended to calls() in order; answers are configurable; events are
 // raised on demand.
 
+#include "engine/EngineFactory.h"
 #include "engine/IVideoEdit.h"
 
 #include <QHash>
@@ -13,6 +14,8 @@ class FakeVideoEdit : public IVideoEdit
     Q_OBJECT
 public:
     using IVideoEdit::IVideoEdit;
+    // Makes fresh fakes, for windows whose pickers make their own engine.
+    static EngineFactory factory();
 
     // What was called, in order, e.g. "set OutputFormat=8", "ClearTimeline()",
     // "AddVideoClip(/a b.avi,0,10,0)", "RenderToFile(/out/a.mp4)".

@@ -9,6 +9,8 @@
 #include "convert/FormatTable.h"
 #include "convert/FrmVMain.h"
 #include "convert/RangePicker.h"
+#include "engine/VideoEdit.h"
+#include "testkit/MediaFixtures.h"
 #include "shell/AppState.h"
 #include "shell/ControlPack.h"
 #include "shell/RecordingMessageService.h"
@@ -19,10 +21,6 @@
 #include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
-
-#ifdef QUILLON_HAVE_ENGINE
-#include "engine/VideoEdit.h"
-#include "testkit/MediaFixtures.h"
 
 namespace {
 
@@ -69,6 +67,7 @@ TEST(FrameshiftRun, TwoClipsOneTrimmedInThePickerBadEntriesMarked)
     auto* engine = new VideoEdit;
     FrmVMain w(engine, frameshiftConverter());
     engine->setParent(&w);
+    w.pickerEngines = VideoEdit::factory();
     w.setProgramEnd([] {});
     RecordingMessageService boxes;
     boxes.defaultAnswer = MessageService::AnswerNo;   // don't open the folder at the end
@@ -143,4 +142,3 @@ TEST(FrameshiftRun, TwoClipsOneTrimmedInThePickerBadEntriesMarked)
 }
 
 } // namespace
-#endif

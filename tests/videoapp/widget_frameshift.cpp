@@ -259,7 +259,7 @@ TEST_F(Windows, PickerWritesNoRowThatWasRemovedOrTakenByAnother)
 
 TEST_F(Windows, MenuItemsFollowBusyAndActOnTheOneWindow)
 {
-    FrameshiftProgram program([this]() -> IVideoEdit* { return nullptr; }, [] {}, 10);
+    FrameshiftProgram program([this](QObject*) -> IVideoEdit* { return nullptr; }, [] {}, 10);
     program.start();
     FrmVMain* w = program.Form1();
     ASSERT_NE(w, nullptr);
@@ -301,7 +301,7 @@ TEST_F(Windows, MenuItemsFollowBusyAndActOnTheOneWindow)
 TEST_F(Windows, CloseButtonHidesTheSplashAndEndsTheProgram)
 {
     int ends = 0;
-    FrameshiftProgram program([]() -> IVideoEdit* { return nullptr; }, [&] { ++ends; }, 10);
+    FrameshiftProgram program([](QObject*) -> IVideoEdit* { return nullptr; }, [&] { ++ends; }, 10);
     program.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return program.frmin()->handedOver(); }, 3000));
     FrmVMain* w = program.Form1();
