@@ -85,6 +85,8 @@ void Form1::loadAudio()
     });
     // The RealMedia folder and profiles: the engine is told where they are.
     tryStep([this] {
+        if (!VideoEdit1)
+            return;
         VideoEdit1->setRealMediaFolder(ProgramFolder() + QStringLiteral("/rmdll/"));
         VideoEdit1->LoadRealMediaProfiles();
     });

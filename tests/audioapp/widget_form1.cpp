@@ -211,6 +211,18 @@ TEST_F(Form1Test, SplitSavesTheRangeIntoTheRowAndNeverIntoARemovedOne)
     EXPECT_EQ(w->list()->rowTag(1), b);
 }
 
+TEST_F(Form1Test, LoadsWithoutAnEngine)
+{
+    // A window whose engine could not be made still opens, with WMA chosen.
+    InputMode = InputModeAudio;
+    Form1 w(nullptr);
+    w.setProgramEnd([] {});
+    EXPECT_EQ(w.VideoEdit1, nullptr);
+    EXPECT_EQ(w.SSTab1->Tab(), audio::TabWma);
+    EXPECT_EQ(w.formats->GlossButton13->ColorBright(), 0x0000FFu);
+    EXPECT_EQ(w.busy->cmdStart->Caption(), "Start");
+}
+
 TEST_F(Form1Test, CloseEndsTheProgram)
 {
     auto w = open(InputModeAudio);
