@@ -131,7 +131,8 @@ bool EngineCore::render(const OutputSpec& spec, const std::string& output, Rende
 
     m_cancel = false;
     m_done = false;
-    m_wrote = false;
+    m_undelivered = false;   // a new job: the owner is done with the last one
+    m_output = output;
     m_worker = std::thread([this, timeline = m_timeline, spec, output, format,
                             events = std::move(events)]() {
         using Clock = std::chrono::steady_clock;
@@ -165,7 +166,7 @@ bool EngineCore::render(const OutputSpec& spec, const std::string& output, Rende
             if (events.tick)
                 events.tick(format.duration);
         }
-        m_wrote = ok;
+        m_undelivered = ok && events.deliveredLater;
         m_done = true;
         if (events.finished)
             events.finished(ok, failure);
@@ -180,4 +181,12 @@ void EngineCore::cancel()
         m_worker.join();
     m_cancel = false;
     m_done = true;
+    // The job ended and wrote its file, but its end has not reached the
+    // owner: to the owner it is cancelled, so nothing of it stays.
+    if (m_undelivered.exchange(false)) {
+        std::error_code ec;
+        fs::remove(m_output, ec);
+    }
 }
+
+void EngineCore::finishDelivered() { m_undelivered = false; }

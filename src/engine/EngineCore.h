@@ -11,6 +11,10 @@
 //
 // cancel() stops and joins the worker; the partial output is removed and no
 // callback of that job runs after cancel() returns. The destructor cancels.
+// The core is the only place that removes an output: an owner that passes
+// `finished` on later (queued to another thread) says so in the events and
+// calls finishDelivered() when it has; a job cancelled in between counts as
+// cancelled, and its written output is removed too.
 
 #include "EngineSettings.h"
 #include "OutputSpec.h"
@@ -26,6 +30,9 @@ struct RenderEvents
     std::function<void(double position, double total)> progress;   // seconds of output
     std::function<void(double time)> tick;                          // output time reached
     std::function<void(bool ok, const std::string& why)> finished;
+    // `finished` only hands the end on; the owner calls finishDelivered()
+    // once the end has arrived where it goes.
+    bool deliveredLater = false;
 };
 
 class EngineCore
@@ -54,10 +61,11 @@ public:
     // Cancels the running job of every engine that exists (the program is
     // being ended); from the thread that owns the engines.
     static void cancelAll();
+    // The end of the last job (its `finished`) has arrived at the owner: a
+    // cancel() from now on leaves that job's output alone.
+    void finishDelivered();
     // A job is running (its `finished` has not been called yet).
     bool busy() const;
-    // The last job that ended wrote its output.
-    bool lastJobWroteOutput() const { return m_wrote.load(); }
 
     // True when `output` names the same file as one of `inputs` (links resolved).
     static bool sameFileAsAny(const std::string& output, const std::vector<std::string>& inputs);
@@ -70,5 +78,6 @@ private:
     std::thread m_worker;
     std::atomic<bool> m_cancel{false};
     std::atomic<bool> m_done{true};
-    std::atomic<bool> m_wrote{false};
+    std::string m_output;                     // the current job's output file
+    std::atomic<bool> m_undelivered{false};   // it was written, its end not delivered yet
 };

@@ -137,18 +137,18 @@ bool VideoEdit::startJob(const OutputSpec& spec, const QString& path)
         QMetaObject::invokeMethod(this, [this, job, ok, reason] {
             if (job != m_activeJob)
                 return;
+            m_core->finishDelivered();
             m_activeJob = 0;
-            m_activeOutput.clear();
             m_lastJobOk = ok;
             m_lastError = ok ? QString() : reason;
             emit RenderFinished(ok, m_lastError);
         }, Qt::QueuedConnection);
     };
+    events.deliveredLater = true;
     std::string why;
     if (!m_core->render(spec, localPath(path), std::move(events), why))
         return refuse(why);
     m_activeJob = job;
-    m_activeOutput = path;
     return true;
 }
 
@@ -163,11 +163,10 @@ bool VideoEdit::RenderToFile(const QString& path)
 
 void VideoEdit::CancelRender()
 {
+    // The core removes what the job wrote, also when it had ended and its
+    // end was still on its way here; that end is dropped (job no longer active).
     m_core->cancel();
-    if (m_activeJob != 0 && m_core->lastJobWroteOutput())
-        QFile::remove(m_activeOutput);   // it ended, but its end was not announced yet
     m_activeJob = 0;
-    m_activeOutput.clear();
 }
 
 namespace {

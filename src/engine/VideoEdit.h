@@ -83,7 +83,6 @@ private:
     QWidget* m_displayArea = nullptr;
     quint64 m_lastJob = 0;
     quint64 m_activeJob = 0;
-    QString m_activeOutput;
     QString m_lastError;
     bool m_lastJobOk = false;
     QStringList m_realMediaProfiles;

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 using namespace testkit;
 namespace fs = std::filesystem;
@@ -283,6 +285,31 @@ TEST_F(EngineRender, CancelLeavesNoFileAndNoEvent)
     engine.ClearTimeline();
     addClip(in("a.mp4"), 0, 0.5);
     render("after.avi");
+}
+
+TEST_F(EngineRender, CancelAfterTheEndBeforeItsEventLeavesNoFile)
+{
+    // The job writes its file while this thread is busy elsewhere, so its
+    // RenderFinished is still queued when CancelRender comes: to the window
+    // the render was cancelled, so no file and no event.
+    addClip(in("a.mp4"), 0, 0.5);
+    int finished = 0;
+    QObject::connect(&engine, &IVideoEdit::RenderFinished, [&] { ++finished; });
+    ASSERT_TRUE(engine.RenderToFile(out("late.avi")));
+    const QString written = out("late.avi");
+    for (int i = 0; i < 1200 && !QFile::exists(written); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(QFile::exists(written));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // the worker's end
+    engine.CancelRender();
+    pumpEvents(200);
+    EXPECT_EQ(finished, 0);
+    EXPECT_TRUE(outputFolder().isEmpty()) << outputFolder().join(", ").toStdString();
+
+    // A cancel after the end was announced (a window closing) keeps the file.
+    render("kept.avi");
+    engine.CancelRender();
+    EXPECT_EQ(outputFolder(), QStringList{"kept.avi"});
 }
 
 TEST_F(EngineRender, DestroyingTheEngineMidRenderLeavesNoFile)
