@@ -180,7 +180,8 @@ QImage converterBackground(const ConverterLook& look)
     p.setPen(QColor(235, 240, 250));
     p.setFont(font(15, true));
     p.drawText(QRect(44, 4, 300, 28), Qt::AlignVCenter | Qt::AlignLeft, look.title);
-    p.setPen(QColor(170, 182, 205));
+    p.setPen(QColor::fromRgb(Design::TitleTextColor & 0xFF, (Design::TitleTextColor >> 8) & 0xFF,
+                             Design::TitleTextColor >> 16));
     p.setFont(font(12, false));
     p.drawText(QRect(look.subtitleX, 4, 300, 28), Qt::AlignVCenter | Qt::AlignLeft, look.subtitle);
 

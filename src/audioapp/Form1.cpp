@@ -30,7 +30,8 @@ ConverterVariant soundshiftWindow()
     v.about = Form2::Soundshift;
     // lblConv: its caption comes from the input mode at load.
     v.title = TitleLabel{QStringLiteral("lblConv"), QStringLiteral("AA"), QStringLiteral("Tahoma"),
-                         9.75, true, Design::Soundshift::lblConv, 0x000000};
+                         9.75, true, Design::Soundshift::lblConv,
+                         Design::TitleTextColor};
     v.secondAddButton = false;
     v.splitButton = Design::Soundshift::GlossButton7;
     v.windowMode = false;

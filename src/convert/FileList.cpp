@@ -81,6 +81,9 @@ FileListView::FileListView(QWidget* parent) : QTreeWidget(parent)
     setDragDropMode(QAbstractItemView::DropOnly);
     setIconSize(QSize(16, 16));
     setAlternatingRowColors(true);
+    QFont compact = font();
+    compact.setPointSizeF(8.25);
+    setFont(compact);
     // Dark rows that sit in the window's recessed list panel.
     setStyleSheet(QStringLiteral(
         "QTreeWidget { background: #0f1218; alternate-background-color: #151a24;"
@@ -88,7 +91,9 @@ FileListView::FileListView(QWidget* parent) : QTreeWidget(parent)
         " selection-color: #ffffff; }"
         "QHeaderView::section { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
         " stop:0 #465069, stop:1 #262c3a); color: #eef3fa; border: 0;"
-        " border-right: 1px solid #161a22; padding: 3px 5px; font-weight: bold; }"));
+        " border-right: 1px solid #161a22; padding: 1px 5px; font-weight: bold; }"
+        // Compact rows, so that the design's list area shows as many as it can.
+        "QTreeWidget::item { padding: 0px; height: 16px; }"));
 }
 
 void FileListView::dragEnterEvent(QDragEnterEvent* event)
@@ -157,7 +162,8 @@ void FileList::CreateListColumns()
         header->setTextAlignment(i, Columns[i].align | Qt::AlignVCenter);
         const int width = Columns[i].widthTwips ? int(std::nearbyint(Columns[i].widthTwips / 15.0))
                                                 : m_view->header()->defaultSectionSize();
-        m_view->setColumnWidth(i, width);
+        // Wider where the title would be cut in this font.
+        m_view->setColumnWidth(i, std::max(width, m_view->header()->sectionSizeHint(i)));
     }
 }
 

@@ -195,9 +195,7 @@ void FrmVMain::setupDesign()
         formatButtons = new FormatButtons(vkFrame12, panel, this);
         formatButtons->Label67->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
     }
-    // The output folder row lies inside vkFrame12's area, and the settings
-    // tabs' headers overlap its lower right corner: both stay on top.
-    fraOutputFolder->raise();
+    // The settings tabs' headers overlap vkFrame12's lower right corner.
     if (panel)
         panel->raise();
     // The outside-pack controls' texts take the program's family at their sizes.

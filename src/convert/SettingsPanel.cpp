@@ -11,6 +11,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QEvent>
+#include <QTabBar>
 #include <QTabWidget>
 
 namespace {
@@ -98,9 +100,13 @@ void SettingsPanel::build()
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     SSTab1->setGeometry(rect());
-    SSTab1->setUsesScrollButtons(true);
+    // Every header shows whole, without scroll arrows: fitTabCaptions()
+    // picks the text size at which all captions share the strip.
+    SSTab1->setUsesScrollButtons(false);
+    SSTab1->setElideMode(Qt::ElideNone);
+    SSTab1->tabBar()->setExpanding(false);
     SSTab1->setDocumentMode(false);
-    SSTab1->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 2px 4px; }"));
+    SSTab1->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 2px 2px; }"));
 
     for (int t = 0; t < fmt::TabCount; ++t) {
         const fmt::TabInfo& info = fmt::tabs()[size_t(t)];
@@ -258,6 +264,8 @@ void SettingsPanel::build()
         chkimprove->setChecked(true);
     }
 
+    fitTabCaptions();
+
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int tab) {
         EnableTabControls(tab);
         emit currentTabChanged(tab);
@@ -330,6 +338,35 @@ void SettingsPanel::load(IVideoEdit* engine, const QString& programFolder)
 QString SettingsPanel::applyTo(IVideoEdit& engine) const
 {
     return settings::applySettings(*this, engine, m_programFolder);
+}
+
+void SettingsPanel::fitTabCaptions()
+{
+    // The family's own width first, then narrower, before the text gets
+    // smaller than a comfortable size; the smallest size only as a last resort.
+    QTabBar* bar = SSTab1->tabBar();
+    // The strip starts a little in from the control's edge.
+    const int room = SSTab1->width() - 6;
+    QFont f = font();
+    const double base = f.pointSizeF() > 0 ? f.pointSizeF() : 9.0;
+    for (const int stretch : {QFont::Unstretched, QFont::SemiCondensed, QFont::Condensed}) {
+        const double smallest = stretch == QFont::Condensed ? MinTabPointSize : 7.5;
+        for (double size = base; size >= smallest; size -= 0.25) {
+            f.setPointSizeF(size);
+            f.setStretch(stretch);
+            bar->setFont(f);
+            if (bar->sizeHint().width() <= room)
+                return;
+        }
+    }
+}
+
+void SettingsPanel::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The window gives the panel its program's font family after building it.
+    if (event->type() == QEvent::FontChange && SSTab1)
+        fitTabCaptions();
 }
 
 void SettingsPanel::setCurrentTab(int tab)

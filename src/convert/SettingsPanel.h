@@ -40,6 +40,11 @@ public:
     // Tabs and frames.
     QTabWidget* SSTab1 = nullptr;
     VkFrame* frame(int tab) const;           // vkFrame1 .. vkFrame11
+    // The largest text size (down to MinTabPointSize) at which every tab
+    // header shows its caption whole within the strip; run again when the
+    // panel's font changes.
+    void fitTabCaptions();
+    static constexpr double MinTabPointSize = 6.0;
     void setCurrentTab(int tab);            // runs EnableTabControls when the tab changes
     void EnableTabControls(int tab);
 
@@ -123,6 +128,9 @@ public:
 
 signals:
     void currentTabChanged(int tab);
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     void build();

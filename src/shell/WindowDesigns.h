@@ -10,6 +10,9 @@ struct TwipsBox {
 };
 
 constexpr unsigned KeyColor = 0xFF00FF;        // &HBBGGRR magenta, see-through
+// Texts on the converter windows' dark title band (the subtitle drawn in the
+// picture, frameshift's and soundshift's title labels): light grey-blue.
+constexpr unsigned TitleTextColor = 0xCDB6AA;  // &HBBGGRR
 
 namespace Splash {
 constexpr int Width = 7725, Height = 4620;
@@ -45,13 +48,14 @@ constexpr TwipsBox VideoEdit1{240, 4800, 3735, 2655};
 constexpr TwipsBox Image1{240, 7560, 2010, 1440};         // busy animation place
 constexpr TwipsBox Label72{2280, 8205, 1215, 375};        // "Working........"
 constexpr TwipsBox cmdStart{10100, 7780, 1050, 1050};
-// The output folder row sits in vkFrame12 under the format buttons, left
-// of the settings tabs.
-constexpr TwipsBox fraOutputFolder{300, 4275, 3735, 465};
-constexpr TwipsBox Label71{0, 90, 1410, 300};             // inside fraOutputFolder
-constexpr TwipsBox savepath{1410, 45, 1350, 345};
-constexpr TwipsBox GlossButton2{2790, 30, 945, 390};      // "Browse ..."
-constexpr TwipsBox GlossButton7{4080, 7650, 1650, 510};   // second "Add Files"
+// The output folder row: a band of its own under the settings tabs, from
+// the busy animation's place to Start's seat, so that a home folder's path
+// shows whole.
+constexpr TwipsBox fraOutputFolder{2310, 7620, 7470, 390};
+constexpr TwipsBox Label71{0, 60, 1410, 300};             // inside fraOutputFolder
+constexpr TwipsBox savepath{1440, 15, 5025, 345};
+constexpr TwipsBox GlossButton2{6525, 0, 945, 390};       // "Browse ..."
+constexpr TwipsBox GlossButton7{4080, 8220, 1650, 510};   // second "Add Files"
 }
 
 // frameshift's converter window where it differs from splicer's.

@@ -40,7 +40,7 @@ ConverterVariant frameshiftConverter()
     v.about = Form2::Frameshift;
     v.title = TitleLabel{QStringLiteral("Label73"), QStringLiteral("Vozuv Ezivavavu"),
                          QStringLiteral("Courier New"), 9.75, true, Design::Frameshift::Label73,
-                         0x000000};
+                         Design::TitleTextColor};
     v.display = Design::Frameshift::VideoEdit1;
     v.secondAddButton = false;
     v.controlFont = QStringLiteral("MS Sans Serif");

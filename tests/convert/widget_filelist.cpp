@@ -20,6 +20,7 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QHeaderView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -110,11 +111,34 @@ TEST_F(FileListTest, ColumnsOfTheReportView)
         titles << view->headerItem()->text(c);
     EXPECT_EQ(titles, (QStringList{"File No", "File Name", "File Size", "File Duration", "Progress",
                                    "Start Time", "End Time"}));
-    EXPECT_EQ(view->columnWidth(0), 60);     // 900 twips
-    EXPECT_EQ(view->columnWidth(1), 67);     // 1000 twips
+    // The design widths (900, 1000, 1700, 1900 twips), or wider where the
+    // title would be cut in this font; no title is cut.
+    const int design[] = {60, 67, 113, 127};
+    for (int c = 0; c < 4; ++c)
+        EXPECT_GE(view->columnWidth(c), design[c]) << c;
     EXPECT_EQ(view->columnWidth(2), 113);
     EXPECT_EQ(view->columnWidth(3), 127);
+    for (int c = 0; c < 7; ++c)
+        EXPECT_GE(view->columnWidth(c), view->header()->sectionSizeHint(c)) << titles[c].toStdString();
     EXPECT_FALSE(view->rootIsDecorated());
+}
+
+TEST_F(FileListTest, TheDesignAreaShowsSixRowsWhole)
+{
+    QStringList paths;
+    for (int i = 1; i <= 10; ++i)
+        paths << file(QStringLiteral("c%1.avi").arg(i), 10, 5);
+    dialogs.openAnswers = {paths};
+    window->btnAddFiles_Click();
+    ASSERT_EQ(list->rowCount(), 10);
+    window->show();
+    QTreeWidget* view = window->FilesListLV;
+    int whole = 0;
+    for (int i = 0; i < view->topLevelItemCount(); ++i)
+        if (view->viewport()->rect().contains(view->visualItemRect(view->topLevelItem(i))))
+            ++whole;
+    EXPECT_GE(whole, 6) << "row height " << view->visualItemRect(view->topLevelItem(0)).height()
+                        << ", viewport " << view->viewport()->height();
 }
 
 TEST_F(FileListTest, AddFilesThroughTheDialog)

@@ -4,6 +4,7 @@
 #include "QtPrinters.h"
 
 #include "controls/GlossButton.h"
+#include "convert/BusyState.h"
 #include "convert/FileList.h"
 #include "convert/FormatButtons.h"
 #include "convert/FrmVMain.h"
@@ -132,17 +133,31 @@ TEST_F(FrameTest, ControlsStandWhereTheDesignPutsThem)
     EXPECT_EQ(window->formatButtons->button(0)->geometry(), twips(1560, 80, 600, 350));
     EXPECT_EQ(window->formatButtons->button(15)->geometry(), twips(10560, 80, 600, 350));
 
-    // The output folder row lies in vkFrame12 under the buttons, left of the tabs.
+    // The output folder row has a band of its own under the settings tabs,
+    // between the busy animation's place and Start, clear of every other
+    // control; a typical home folder's path shows whole in it.
     const QRect strip = onWindow(window->vkFrame12);
     const QRect tabs = onWindow(window->panel);
+    const QRect row = onWindow(window->fraOutputFolder);
+    EXPECT_TRUE(window->rect().contains(row));
     for (const QWidget* w : {static_cast<QWidget*>(window->Label71),
                              static_cast<QWidget*>(window->savepath),
                              static_cast<QWidget*>(window->GlossButton2)}) {
         SCOPED_TRACE(w->objectName().toStdString());
         const QRect r = onWindow(w);
-        EXPECT_TRUE(strip.contains(r));
-        EXPECT_FALSE(r.intersects(tabs));
-        EXPECT_GE(r.top(), onWindow(window->formatButtons->button(0)).bottom());
+        EXPECT_TRUE(row.contains(r));
+        EXPECT_GT(r.top(), tabs.bottom());
+        EXPECT_FALSE(r.intersects(window->busy->Image1));
+        EXPECT_FALSE(r.intersects(onWindow(window->busy->Label72)));
+        EXPECT_LT(r.right(), onWindow(window->busy->cmdStart).left() - 8);   // Start's seat
+        EXPECT_FALSE(r.intersects(onWindow(window->GlossButton7)));
+        EXPECT_FALSE(r.intersects(onWindow(window->VideoEdit1Display)));
+    }
+    for (const QString path : {QStringLiteral("/home/username/Videos/Converted"),
+                               QStringLiteral("/home/username/Quillon Converted Files")}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_LE(window->savepath->fontMetrics().horizontalAdvance(path) + 12,
+                  window->savepath->width());
     }
     EXPECT_EQ(window->GlossButton2->Caption(), "Browse ...");
     EXPECT_EQ(window->GlossButton2->Style(), 0);

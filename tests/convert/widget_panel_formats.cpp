@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -120,6 +121,34 @@ TEST(SettingsPanel, StateAfterLoading)
         EXPECT_EQ(p.SSTab1->tabText(t), captions[t]);
         EXPECT_EQ(p.frame(t)->size(), QSize(500, 177));
         EXPECT_FALSE(p.frame(t)->ShowTitle());
+    }
+}
+
+TEST(SettingsPanel, EveryTabCaptionShowsWholeWithoutArrows)
+{
+    Window w;
+    w.window.show();
+    QTabWidget* tabs = w.panel->SSTab1;
+    EXPECT_FALSE(tabs->usesScrollButtons());
+    EXPECT_EQ(tabs->elideMode(), Qt::ElideNone);
+    // In each program's family, and again at a larger size: the text shrinks
+    // until every caption fits the strip.
+    for (const char* family : {"Arial", "MS Sans Serif", "Tahoma"}) {
+        for (double size : {8.25, 12.0}) {
+            SCOPED_TRACE(std::string(family) + " " + std::to_string(size));
+            QFont f(QString::fromLatin1(family));
+            f.setPointSizeF(size);
+            w.panel->setFont(f);
+            QTabBar* bar = tabs->tabBar();
+            EXPECT_GE(bar->font().pointSizeF(), SettingsPanel::MinTabPointSize);
+            EXPECT_LE(bar->sizeHint().width(), tabs->width());
+            for (int i = 0; i < bar->count(); ++i) {
+                SCOPED_TRACE(bar->tabText(i).toStdString());
+                const QRect r = bar->tabRect(i);
+                EXPECT_TRUE(tabs->rect().contains(QRect(bar->mapTo(tabs, r.topLeft()), r.size())));
+                EXPECT_GE(r.width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i)));
+            }
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // frameshift's converter window beside splicer's: one window class, two
 // descriptions. The table says what frameshift's window does differently.
 #include "FakeVideoEdit.h"
+#include "TextContrast.h"
 
 #include "controls/GlossButton.h"
 #include "convert/BusyState.h"
@@ -129,6 +130,9 @@ TEST_F(Windows, WhatFrameshiftDoesDifferently)
             ASSERT_NE(w.titleLabel, nullptr);
             EXPECT_EQ(w.titleLabel->text(), e.title);
             EXPECT_EQ(w.titleLabel->pos(), QPoint(232, 8));
+            // It reads clearly on the dark title band of the picture.
+            if (!w.picture().isNull())
+                EXPECT_GE(testkit::contrastOnPicture(w.picture(), *w.titleLabel), 4.5);
         } else {
             EXPECT_EQ(w.titleLabel, nullptr);
         }
