@@ -1,6 +1,8 @@
 #include "ControlReporter.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QImage>
 #include <QMessageBox>
 
 #include <syslog.h>
@@ -37,4 +39,19 @@ ControlReporter& controlReporter()
 void setControlReporter(ControlReporter* reporter)
 {
     g_reporter = reporter;
+}
+
+void reportPictureFailure(const QString& path)
+{
+    controlReporter().logError(QFileInfo::exists(path)
+                                   ? QStringLiteral("Picture could not be read: %1").arg(path)
+                                   : QStringLiteral("File not found: %1").arg(path));
+}
+
+QImage loadPicture(const QString& path)
+{
+    QImage image(path);
+    if (image.isNull())
+        reportPictureFailure(path);
+    return image;
 }

@@ -20,3 +20,13 @@ ControlReporter& controlReporter();
 
 // Installs a reporter (not owned); nullptr puts the default back.
 void setControlReporter(ControlReporter* reporter);
+
+// An event-log entry for a picture file that could not be read ("File not
+// found: PATH" or "Picture could not be read: PATH"); the caller goes on
+// without the picture.
+void reportPictureFailure(const QString& path);
+
+class QImage;
+// A picture file read whole; one that is missing or unreadable gives a null
+// image and is reported.
+QImage loadPicture(const QString& path);

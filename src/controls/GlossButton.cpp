@@ -1,4 +1,5 @@
 #include "GlossButton.h"
+#include "ControlReporter.h"
 #include "DesignValues.h"
 
 #include "GlossPaint.h"
@@ -27,7 +28,7 @@ QImage pictureFrom(const QVariant& v)
     switch (v.metaType().id()) {
     case QMetaType::QImage: return v.value<QImage>();
     case QMetaType::QPixmap: return v.value<QPixmap>().toImage();
-    case QMetaType::QString: return QImage(v.toString());
+    case QMetaType::QString: return v.toString().isEmpty() ? QImage() : loadPicture(v.toString());
     default: return QImage();
     }
 }

@@ -14,7 +14,7 @@ QRegion shapeRegion(const QImage& picture, int w, int h, quint32 keyColor)
         return QRegion();
     const bool keyMatches = !isSystemColor(keyColor);
     // The key as a 0xRRGGBB pixel value.
-    const quint32 key = ((keyColor & 0xFF) << 16) | (keyColor & 0xFF00) | ((keyColor >> 16) & 0xFF);
+    const quint32 key = olePixel(keyColor) & 0xFFFFFF;
     const QImage img = picture.isNull() ? QImage() : picture.convertToFormat(QImage::Format_RGB32);
     auto isKey = [&](int x, int y) {
         if (!keyMatches || x >= img.width() || y >= img.height())

@@ -1,5 +1,6 @@
 #include "FileList.h"
 
+#include "controls/Twips.h"
 #include "engine/IVideoEdit.h"
 #include "shell/AppState.h"
 #include "shell/DialogService.h"
@@ -160,7 +161,7 @@ void FileList::CreateListColumns()
     QTreeWidgetItem* header = m_view->headerItem();
     for (int i = 0; i < int(titles.size()); ++i) {
         header->setTextAlignment(i, Columns[i].align | Qt::AlignVCenter);
-        const int width = Columns[i].widthTwips ? int(std::nearbyint(Columns[i].widthTwips / 15.0))
+        const int width = Columns[i].widthTwips ? twipsToPixels(Columns[i].widthTwips)
                                                 : m_view->header()->defaultSectionSize();
         // Wider where the title would be cut in this font.
         m_view->setColumnWidth(i, std::max(width, m_view->header()->sectionSizeHint(i)));

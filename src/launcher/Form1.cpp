@@ -2,6 +2,7 @@
 
 #include "LaunchTable.h"
 #include "ThemeButton.h"
+#include "controls/ControlReporter.h"
 #include "controls/GlossButton.h"
 #include "controls/Twips.h"
 #include "shell/AppState.h"
@@ -96,7 +97,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindow
     setFixedSize(designSize(kWidth, kHeight));
     setMouseTracking(true);
     m_picture = loadBackground(ProgramFolder() + QStringLiteral("/launcher.png"));
-    const QImage icon(ProgramFolder() + QStringLiteral("/j.png"));
+    const QImage icon = loadPicture(ProgramFolder() + QStringLiteral("/j.png"));
     if (!icon.isNull())
         setWindowIcon(QPixmap::fromImage(icon));
 
@@ -104,7 +105,8 @@ Form1::Form1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindow
         auto* image = new QLabel(this);
         image->setObjectName(QStringLiteral("Image%1").arg(i));
         image->setGeometry(rectOf(kImages[i]));
-        image->setPixmap(QPixmap(ProgramFolder() + QStringLiteral("/preview%1.png").arg(i)));
+        image->setPixmap(QPixmap::fromImage(
+            loadPicture(ProgramFolder() + QStringLiteral("/preview%1.png").arg(i))));
         image->hide();
         Images[size_t(i)] = image;
     }

@@ -1,6 +1,7 @@
 #include "PaintFrame.h"
 
 #include "Themes.h"
+#include "controls/ControlReporter.h"
 #include "controls/OleColor.h"
 #include "imaging/AlphaBitmap.h"
 
@@ -23,6 +24,8 @@ void ButtonIcon::ensureLoaded(const QString& path)
     ++m_loads;
     if (!m_bitmap->LoadPicture_File(path, 256, 256, false)) {
         m_bitmap.reset();
+        if (!path.isEmpty())
+            reportPictureFailure(path);
         return;
     }
     m_image = m_bitmap->toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);

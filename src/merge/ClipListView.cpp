@@ -1,6 +1,7 @@
 #include "merge/ClipListView.h"
 
 #include "controls/OleColor.h"
+#include "controls/Twips.h"
 #include "convert/FileList.h"
 #include "shell/AppState.h"
 #include "shell/Utilities.h"
@@ -58,7 +59,7 @@ void ClipListView::CreateListColumns()
     m_view->setHeaderLabels(titles);
     // The design widths, or wider where a title would be cut in this font.
     for (int i = 0; i < ColumnCount; ++i)
-        m_view->setColumnWidth(i, std::max(int(std::nearbyint(Columns[i].widthTwips / 15.0)),
+        m_view->setColumnWidth(i, std::max(twipsToPixels(Columns[i].widthTwips),
                                            m_view->header()->sectionSizeHint(i)));
 }
 

@@ -1,18 +1,12 @@
 #include "ControlPack.h"
 
 #include "Utilities.h"
+#include "controls/OleColor.h"
 
 #include <QPainter>
 #include <QStyleOptionFrame>
 
 #include <cmath>
-
-namespace {
-QColor bgr(quint32 ole)
-{
-    return QColor(int(ole & 0xFF), int((ole >> 8) & 0xFF), int((ole >> 16) & 0xFF));
-}
-}
 
 VkCommand::VkCommand(const QString& caption, QWidget* parent) : QPushButton(caption, parent)
 {
@@ -42,7 +36,7 @@ void VkFrame::setTitle(const QString& title)
 void VkFrame::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setPen(bgr(m_borderColor));
+    p.setPen(oleColor(m_borderColor));
     QRect box = rect().adjusted(0, 0, -1, -1);
     if (m_showTitle && !m_title.isEmpty()) {
         const int h = fontMetrics().height();
@@ -111,7 +105,7 @@ void VkBar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const QRect inner = rect().adjusted(1, 1, -1, -1);
-    p.fillRect(rect(), bgr(m_border));
+    p.fillRect(rect(), oleColor(m_border));
     p.fillRect(inner, QColor(24, 24, 28));
     const double span = m_max - m_min;
     const double ratio = span > 0 ? qBound(0.0, (m_value - m_min) / span, 1.0) : 0.0;
@@ -119,12 +113,12 @@ void VkBar::paintEvent(QPaintEvent*)
     if (filled > 0) {
         // Gradient from the left colour to the right colour.
         QLinearGradient g(inner.topLeft(), inner.topRight());
-        g.setColorAt(0, bgr(m_left));
-        g.setColorAt(1, bgr(m_right));
+        g.setColorAt(0, oleColor(m_left));
+        g.setColorAt(1, oleColor(m_right));
         p.fillRect(QRect(inner.left(), inner.top(), filled, inner.height()), g);
     }
     if (!m_text.isEmpty()) {
-        p.setPen(bgr(m_textColor));
+        p.setPen(oleColor(m_textColor));
         p.drawText(inner, Qt::AlignCenter, m_text);
     }
 }
@@ -142,7 +136,7 @@ void VkTextBox::setText(double value)
 
 void VkTextBox::setBorderColor(quint32 color)
 {
-    const QColor c = bgr(color);
+    const QColor c = oleColor(color);
     setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; padding: 1px 3px; }").arg(c.name()));
 }
 

@@ -14,31 +14,25 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "controls/ControlReporter.h"
+#include "controls/OleColor.h"
 #include "controls/Twips.h"
 #include "controls/WindowShaping.h"
 
-#include <cmath>
-
-namespace {
-int toPixels(int twips)
-{
-    return int(std::nearbyint(twips / 15.0));
-}
-} // namespace
 
 QSize designSize(int widthTwips, int heightTwips)
 {
-    return QSize(toPixels(widthTwips), toPixels(heightTwips));
+    return QSize(twipsToPixels(widthTwips), twipsToPixels(heightTwips));
 }
 
 QRect designRect(const Design::TwipsBox& box)
 {
-    return QRect(toPixels(box.left), toPixels(box.top), toPixels(box.width), toPixels(box.height));
+    return twipsRect(box.left, box.top, box.width, box.height);
 }
 
 QImage loadBackground(const QString& path)
 {
-    QImage image(path);
+    const QImage image = loadPicture(path);
     if (image.isNull())
         return QImage();
     return image.convertToFormat(QImage::Format_RGB32);
@@ -85,8 +79,7 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text,
     font.setItalic(italic);
     label->setFont(font);
     QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText,
-                 QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF)));
+    pal.setColor(QPalette::WindowText, oleColor(color));
     label->setPalette(pal);
     // The design's fonts may be missing here; a wider stand-in font grows
     // the label to the right instead of cutting its text.

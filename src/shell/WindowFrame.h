@@ -21,7 +21,8 @@ class QPainter;
 QSize designSize(int widthTwips, int heightTwips);
 QRect designRect(const Design::TwipsBox& box);
 
-// The picture, or a null image when the file is missing or unreadable.
+// The picture, or a null image when the file is missing or unreadable
+// (reported through the control reporter).
 QImage loadBackground(const QString& path);
 // Draws the picture; without one, a plain dark face so the window stays usable.
 void paintBackground(QPainter& painter, QWidget* window, const QImage& picture);

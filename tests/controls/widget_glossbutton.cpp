@@ -5,12 +5,14 @@
 #include "controls/GlossButton.h"
 #include "controls/GlossPaint.h"
 #include "controls/OleColor.h"
+#include "controls/RecordingReporter.h"
 #include "controls/SubclassHook.h"
 
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,14 +22,6 @@ inline void PrintTo(const QString& s, std::ostream* os)
 }
 
 namespace {
-
-struct RecordingReporter : ControlReporter
-{
-    QStringList entries;
-    QStringList boxes;
-    void logError(const QString& entry) override { entries << entry; }
-    void showWarning(const QString& title, const QString& text) override { boxes << title + "|" + text; }
-};
 
 struct Log
 {
@@ -340,6 +334,28 @@ TEST_F(GlossButtonTest, CaptionAndPicturePlaces)
     b->setIconHighLiteColor(0x00FF00);
     b->PaintButtonState(3);
     EXPECT_EQ(b->image().pixelColor(8, py), QColor(0, 255, 0));
+}
+
+TEST_F(GlossButtonTest, PictureFileThatFailsToLoadIsReported)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString missing = dir.filePath("nothing.png");
+    GlossButton* b = make({{"Picture", missing}});
+    EXPECT_TRUE(b->Picture().isNull());
+    EXPECT_EQ(reporter.entries, QStringList{"File not found: " + missing});
+    EXPECT_TRUE(reporter.boxes.isEmpty());
+
+    reporter.entries.clear();
+    QImage icon(10, 10, QImage::Format_ARGB32);
+    icon.fill(QColor(255, 0, 0));
+    const QString present = dir.filePath("icon.png");
+    ASSERT_TRUE(icon.save(present, "PNG"));
+    b = make({{"Picture", present}});
+    EXPECT_FALSE(b->Picture().isNull());
+    // No picture named at all is no failure.
+    make({{"Picture", QString()}});
+    EXPECT_TRUE(reporter.entries.isEmpty());
 }
 
 TEST_F(GlossButtonTest, HoverEngineReportsItsFailures)

@@ -3,6 +3,7 @@
 #include "launcher/Form1.h"
 #include "launcher/LaunchTable.h"
 #include "launcher/ThemeButton.h"
+#include "controls/RecordingReporter.h"
 #include "controls/GlossButton.h"
 #include "shell/AppState.h"
 #include "shell/ControlPack.h"
@@ -211,6 +212,22 @@ TEST_F(LauncherFixture, IconsLoadFromTheProgramFolder)
     ThemeButton* b = form->ThemeButtons[1];
     ASSERT_TRUE(b->icon().isLoaded());
     EXPECT_EQ(b->image().pixel(347 + 24, 20 + 24) & 0xFFFFFF, 0x0000FAu);
+}
+
+TEST_F(LauncherFixture, ArtworkThatFailsToLoadIsReported)
+{
+    RecordingReporter reporter;
+    form = std::make_unique<launchpad::Form1>();
+    form->Form_Load();
+    for (ThemeButton* b : {form->ThemeButtons[1], form->ThemeButtons[5]})
+        b->PaintButton();
+    // Background, window icon, previews, and the icons of the buttons painted.
+    for (const char* file : {"launcher.png", "j.png", "preview1.png", "preview5.png", "ss.png"})
+        EXPECT_EQ(reporter.entries.count("File not found: " + dir.filePath(QString::fromLatin1(file))),
+                  file == std::string("j.png") ? 2 : 1)
+            << file;
+    // The window still paints.
+    EXPECT_FALSE(form->grab().toImage().isNull());
 }
 
 TEST_F(LauncherFixture, DescriptionAndPreviewFollowThePointer)
