@@ -7,6 +7,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <mutex>
 #include <set>
 
@@ -15,16 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr auto kEventGap = std::chrono::milliseconds(100);
-
-void quietLibraries()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // FFmpeg's own messages only when asked for (QUILLON_AV_LOG=<level>).
-        const char* level = std::getenv("QUILLON_AV_LOG");
-        av_log_set_level(level ? std::atoi(level) : AV_LOG_QUIET);
-    });
-}
 
 bool checkOutputPlace(const std::string& output, std::string& why)
 {
@@ -43,6 +36,40 @@ bool checkOutputPlace(const std::string& output, std::string& why)
         return false;
     }
     return true;
+}
+
+// A render's threads (decoders, encoders, scalers) allocate from heaps of
+// their own, one per thread up to eight per core, which keep freed memory
+// for later. By default each heap may keep twice the largest block freed so
+// far unused at its end (about 1.5 MB once a decoder has been opened), so a
+// process that renders again and again grew by some 0.3 MB a render until
+// every heap held that much. A fixed limit of 512 KB keeps that bounded;
+// blocks up to 32 MB (whole pictures) still come from the heaps.
+void limitHeapReserve()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024);
+#endif
+}
+
+// Gives the free pages inside the heaps back after a render.
+void releaseFreeMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+void quietLibraries()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // FFmpeg's own messages only when asked for (QUILLON_AV_LOG=<level>).
+        const char* level = std::getenv("QUILLON_AV_LOG");
+        av_log_set_level(level ? std::atoi(level) : AV_LOG_QUIET);
+        limitHeapReserve();
+    });
 }
 
 std::mutex g_livingMutex;
@@ -149,10 +176,14 @@ bool EngineCore::render(const OutputSpec& spec, const std::string& output, Rende
             if (events.tick)
                 events.tick(position);
         };
-        EncoderSink encoder(spec, output);
-        ThreadedSink sink(encoder);
         std::string failure;
-        const bool ok = runRender(timeline, format, sink, control, failure);
+        bool ok = false;
+        {
+            EncoderSink encoder(spec, output);
+            ThreadedSink sink(encoder);
+            ok = runRender(timeline, format, sink, control, failure);
+        }
+        releaseFreeMemory();
         if (m_cancel.load()) {   // cancel() is joining us: no events, no output
             if (ok) {
                 std::error_code ec;

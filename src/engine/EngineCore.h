@@ -66,13 +66,14 @@ public:
     void finishDelivered();
     // A job is running (its `finished` has not been called yet).
     bool busy() const;
+    // Waits for the thread of a job whose `finished` was called to end, so
+    // its memory is given back now rather than at the next job.
+    void joinFinished();
 
     // True when `output` names the same file as one of `inputs` (links resolved).
     static bool sameFileAsAny(const std::string& output, const std::vector<std::string>& inputs);
 
 private:
-    void joinFinished();
-
     EngineSettings m_settings;
     Timeline m_timeline;
     std::thread m_worker;

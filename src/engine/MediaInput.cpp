@@ -8,6 +8,7 @@ extern "C" {
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -280,6 +281,26 @@ double indexedEnd(const OpenedInput& input, int64_t fileSize)
     return end;
 }
 
+// The end of the last packet read from where the file is now, reading at
+// most `packets` packets or up to byte `stopAt`; -1 when none was found.
+double packetsEnd(const OpenedInput& input, int packets, int64_t stopAt)
+{
+    AVFormatContext* ctx = input.format.get();
+    PacketPtr pkt = makePacket();
+    double end = -1;
+    for (int n = 0; pkt && n < packets && av_read_frame(ctx, pkt.get()) >= 0; ++n) {
+        const int i = pkt->stream_index;
+        const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
+        if ((i == input.videoStream || i == input.audioStream) && ts != AV_NOPTS_VALUE)
+            end = std::max(end, tsSeconds(ts + std::max<int64_t>(0, pkt->duration),
+                                          ctx->streams[i]->time_base, input.startTime));
+        av_packet_unref(pkt.get());
+        if (avio_tell(ctx->pb) > stopAt)
+            return -1;
+    }
+    return end;
+}
+
 // The end of the last packet found in the file's last stretch, for
 // containers whose packets carry their own times; -1 when none was found.
 double lastPacketEnd(const OpenedInput& input, int64_t fileSize)
@@ -290,17 +311,23 @@ double lastPacketEnd(const OpenedInput& input, int64_t fileSize)
     const int64_t from = std::max<int64_t>(0, fileSize - kTail);
     if (avformat_seek_file(ctx, -1, INT64_MIN, from, INT64_MAX, AVSEEK_FLAG_BYTE) < 0)
         return -1;
-    PacketPtr pkt = makePacket();
-    double end = -1;
-    for (int n = 0; pkt && n < kMostPackets && av_read_frame(ctx, pkt.get()) >= 0; ++n) {
-        const int i = pkt->stream_index;
-        const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
-        if ((i == input.videoStream || i == input.audioStream) && ts != AV_NOPTS_VALUE)
-            end = std::max(end, tsSeconds(ts + std::max<int64_t>(0, pkt->duration),
-                                          ctx->streams[i]->time_base, input.startTime));
-        av_packet_unref(pkt.get());
-    }
-    return end;
+    return packetsEnd(input, kMostPackets, INT64_MAX);
+}
+
+// An AVI whose index is missing (a file cut short loses it: it comes last)
+// has a length guessed from its size. Its packets are timed by counting
+// them, so they are read through from the start; files past a size where
+// that would keep the caller waiting keep the guess. -1 when the index is
+// there (the header tells the truth) or nothing was learnt.
+double unindexedAviEnd(const OpenedInput& input)
+{
+    constexpr int64_t kMostBytes = int64_t(256) << 20;
+    if (input.videoStream < 0)
+        return -1;   // sound chunks are not counted in frames: nothing to compare
+    const AVStream* st = input.format->streams[input.videoStream];
+    if (st->nb_frames <= 0 || avformat_index_get_entries_count(st) >= st->nb_frames)
+        return -1;
+    return packetsEnd(input, INT_MAX, kMostBytes);
 }
 
 // How long the data of an opened file really lasts: its header's claim,
@@ -320,6 +347,8 @@ double heldDuration(OpenedInput& input)
         held = indexedEnd(input, fileSize);
     } else if (kind == "matroska,webm" || kind == "flv" || kind == "nut" || kind == "asf") {
         held = lastPacketEnd(input, fileSize);
+    } else if (kind == "avi") {
+        held = unindexedAviEnd(input);
     } else if (input.videoStream < 0) {
         // Plain sound files: their bytes at their bit rate.
         const AVCodecParameters* par = ctx->streams[input.audioStream]->codecpar;

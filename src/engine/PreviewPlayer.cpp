@@ -92,7 +92,11 @@ struct PreviewFeed
     std::deque<std::pair<double, QImage>> pictures;
     std::deque<SoundChunk> sound;
     double soundQueued = 0;   // seconds in `sound`
+    double decodedEnd = 0;    // seconds of timeline decoded so far
     bool ended = false;
+    // The playback's length: the planned one, or where the data ended when
+    // a clip's data ran out early (known once the worker has ended).
+    double length() const { return ended ? decodedEnd : format.duration; }
     std::thread worker;
 };
 
@@ -223,6 +227,7 @@ bool PreviewPlayer::start(const Timeline& timeline, std::string& why)
             QImage image = toImage(frame, sws);
             std::lock_guard<std::mutex> guard(f.lock);
             f.pictures.emplace_back(pts, std::move(image));
+            f.decodedEnd = std::max(f.decodedEnd, double(frame->pts + 1) * av_q2d(av_inv_q(f.format.frameRate)));
             return true;
         };
         sink.onAudio = [&](const AVFrame* frame) {
@@ -234,6 +239,7 @@ bool PreviewPlayer::start(const Timeline& timeline, std::string& why)
             chunk.bytes = interleave(frame, channels);
             std::lock_guard<std::mutex> guard(f.lock);
             f.soundQueued += chunk.seconds;
+            f.decodedEnd = std::max(f.decodedEnd, chunk.pts + chunk.seconds);
             f.sound.push_back(std::move(chunk));
             return true;
         };
@@ -349,6 +355,7 @@ void PreviewPlayer::onTimer()
     QImage picture;
     double pictureTime = -1;
     bool drained = false;
+    double length = 0;
     {
         std::lock_guard<std::mutex> guard(f.lock);
         while (!f.pictures.empty() && f.pictures.front().first <= now) {
@@ -357,6 +364,7 @@ void PreviewPlayer::onTimer()
             f.pictures.pop_front();
         }
         drained = f.ended && f.pictures.empty();
+        length = f.length();
     }
     if (pictureTime >= 0) {
         f.changed.notify_all();
@@ -368,12 +376,12 @@ void PreviewPlayer::onTimer()
             return;   // stopped or restarted from the handler
     } else if (!f.format.hasVideo && now - m_clock->lastTick >= 0.1) {
         m_clock->lastTick = now;
-        emit tick(std::min(now, f.format.duration));
+        emit tick(std::min(now, length));
         if (m_feed != feed)
             return;
     }
     feedSound(now);
-    if (drained && now >= f.format.duration) {
+    if (drained && now >= length) {
         bool soundLeft;
         {
             std::lock_guard<std::mutex> guard(f.lock);
@@ -386,8 +394,12 @@ void PreviewPlayer::onTimer()
 
 void PreviewPlayer::finishPlayback()
 {
-    const double length = m_feed->format.duration;
     const std::shared_ptr<PreviewFeed> feed = m_feed;
+    double length;
+    {
+        std::lock_guard<std::mutex> guard(feed->lock);
+        length = feed->length();
+    }
     stop();
     emit tick(length);
     if (!m_feed)

@@ -8,7 +8,9 @@
 //   device refuses, it is silent. Neither is an error.
 // - tick(time) carries the preview's time in seconds: once per picture shown
 //   (about ten times a second when there is no picture), and once more with
-//   the full length at the end, after which finished() is emitted.
+//   the length played at the end, after which finished() is emitted. Like a
+//   render, playback ends where a clip's data ends when that comes before
+//   the clip's planned end.
 // - start() while playing stops the old playback first; stop() ends the
 //   worker and returns once it has ended; no tick or finished follows it.
 

@@ -138,6 +138,7 @@ bool VideoEdit::startJob(const OutputSpec& spec, const QString& path)
             if (job != m_activeJob)
                 return;
             m_core->finishDelivered();
+            m_core->joinFinished();
             m_activeJob = 0;
             m_lastJobOk = ok;
             m_lastError = ok ? QString() : reason;

@@ -108,8 +108,9 @@ TEST_F(HostileInputs, TurnedVideoComesOutUpright)
             addWhole(c.name);
             MediaFacts f = render(code, "out.bin");
             EXPECT_FALSE(f.turned);
-            if (code != 6)   // MPEG program streams time only some packets
+            if (code != 6) {   // MPEG program streams time only some packets
                 EXPECT_NEAR(f.videoDuration, 1.0, 0.1);
+            }
             EXPECT_NEAR(f.displayAspect, sideways ? 96.0 / 160 : 160.0 / 96, 0.02);
             EXPECT_EQ(brightQuarter(), c.quarter);
         }
@@ -142,8 +143,7 @@ TEST_F(HostileInputs, HeaderClaimingTenTimesItsData)
         ASSERT_GT(data, 0.3);
         ASSERT_LT(data, 2.0);
         const double listed = engine.MediaDuration(q(name));
-        if (std::string(name) != "claims10.avi")   // its index is gone: told while rendering
-            EXPECT_NEAR(listed, data, 0.15);
+        EXPECT_NEAR(listed, data, 0.15);   // the AVI lost its index: its packets tell
 
         // The sound alone, exported.
         engine.ClearTimeline();

@@ -7,6 +7,8 @@
 #include "testkit/MediaFixtures.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QImage>
 #include <QPixmap>
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace testkit;
@@ -144,6 +147,37 @@ TEST_F(PreviewTest, StartingAgainStopsTheRunningPlaybackFirst)
     pumpEvents(200);
     EXPECT_EQ(rec.finished, 1);
     EXPECT_NEAR(rec.ticks.back(), 1.5, 0.05);   // the second timeline's length
+}
+
+// A clip whose data ends before the length it was added with (the file was
+// cut after it was listed) plays to where its data ends, as a render does.
+TEST_F(PreviewTest, AClipCutShortEndsWhereItsDataEnds)
+{
+    testkit::ClipOptions clip;
+    clip.seconds = 4.0;
+    std::string why;
+    ASSERT_TRUE(testkit::makeClip(path("long.mkv"), clip, &why)) << why;
+    Timeline timeline;
+    ASSERT_TRUE(timeline.addVideo(path("long.mkv"), 0, 4, -1, 0, why)) << why;
+    ASSERT_TRUE(timeline.addAudio(path("long.mkv"), 0, 4, 0, why)) << why;
+    ASSERT_TRUE(testkit::truncateCopy(path("long.mkv"), path("cut.mkv"),
+                                      testkit::fileSize(path("long.mkv")) / 3));
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(path("long.mkv"))));
+    ASSERT_TRUE(QFile::rename(QString::fromStdString(path("cut.mkv")),
+                              QString::fromStdString(path("long.mkv"))));
+    const testkit::MediaFacts held = testkit::inspectMedia(path("long.mkv"));
+    const double data = std::max(held.videoDuration, held.audioDuration);
+    ASSERT_GT(data, 0.5);
+    ASSERT_LT(data, 2.5);
+
+    PreviewPlayer player;
+    Recorder rec(player);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(player.start(timeline, why)) << why;
+    ASSERT_TRUE(runUntil([&] { return rec.finished > 0; }));
+    EXPECT_NEAR(rec.ticks.back(), data, 0.15);
+    EXPECT_LT(clock.elapsed() / 1000.0, data + 1.5);   // not the planned 4 s
 }
 
 TEST_F(PreviewTest, AnEmptyTimelineIsRefused)

@@ -2,8 +2,12 @@
 // same interface and in the same order as the windows do.
 //
 //   engine_render --duration FILE
-//   engine_render [--format CODE] [--set Name=Value]... [--cancel-after S] --out OUT CLIP...
+//   engine_render [--format CODE] [--set Name=Value]... [--cancel-after S] [--repeat N [--fresh]]
+//                 --out OUT CLIP...
 //       CLIP = PATH[@START:STOP][+TRANSITION:SECONDS]  (a transition leads into the next clip)
+//       --repeat N renders the same timeline N times in this process, building it anew
+//       each time on one engine as a window does for a batch (--fresh: a new engine
+//       each time), and prints "memory <KB>" (resident) after each render
 //   engine_render --export mp3|wav|wma|amr|m4a [--args A,B,C] [--set ...] --out OUT CLIP
 //   engine_render --list transitions|videocompressors|audiocompressors|profiles
 //   engine_render [--format CODE] [--set Name=Value]... --ffmpeg-args
@@ -23,7 +27,10 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -46,6 +53,8 @@ struct Options
     QList<QPair<QString, QString>> settings;
     QString out;
     double cancelAfter = -1;
+    int repeat = 0;
+    bool fresh = false;
     bool ffmpegArgs = false;
     QList<Clip> clips;
 };
@@ -138,6 +147,13 @@ bool parseArgs(const QStringList& args, Options& o, QString& why)
                 why = "--cancel-after wants seconds";
                 return false;
             }
+        } else if (a == "--repeat") {
+            if (!value(v) || (o.repeat = v.toInt()) < 1) {
+                why = "--repeat wants a count";
+                return false;
+            }
+        } else if (a == "--fresh") {
+            o.fresh = true;
         } else if (a == "--ffmpeg-args") {
             o.ffmpegArgs = true;
         } else if (a.startsWith("--")) {
@@ -274,6 +290,66 @@ bool startExport(VideoEdit& engine, const Options& o, QString& why)
     return started;
 }
 
+// Resident memory of this process in KB (0 when unknown).
+long residentKb()
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmRSS: %ld", &kb) == 1)
+            break;
+    std::fclose(f);
+    return kb;
+}
+
+// Settings and timeline as a window sets them before a render (the format
+// first, then the others), then the render or export is started.
+bool startRender(VideoEdit& engine, const Options& o, QString& why)
+{
+    engine.setColorDepth(24);
+    if (!o.format.isEmpty() && !engine.setOutputFormat(o.format)) {
+        why = "format " + o.format + " refused";
+        return false;
+    }
+    for (const auto& [name, value] : o.settings)
+        if (!engine.setSetting(name.toLatin1().constData(), value)) {
+            why = "setting " + name + " refused";
+            return false;
+        }
+
+    engine.ClearTimeline();
+    const bool exporting = !o.exportKind.isEmpty();
+    for (const Clip& clip : o.clips) {
+        double start = 0, stop = 0;
+        if (!clipRange(engine, clip, start, stop)) {
+            why = "cannot use " + clip.path;
+            return false;
+        }
+        if (!exporting
+            && !engine.AddVideoClipWithTransition(clip.path, start, stop, 0, clip.transition, clip.seconds))
+            std::printf("warning: no video from %s (%s)\n", qPrintable(clip.path),
+                        qPrintable(engine.lastError()));
+        if (!engine.AddAudioClipWithTransition(clip.path, start, stop, exporting ? 0 : clip.seconds)) {
+            why = "no sound from " + clip.path + ": " + engine.lastError();
+            return false;
+        }
+    }
+    if (engine.TimelineDuration() <= 0) {
+        why = "the timeline is empty";
+        return false;
+    }
+    if (exporting)
+        return startExport(engine, o, why);
+    if (!engine.RenderToFile(o.out)) {
+        why = "render refused: " + engine.lastError();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -288,63 +364,62 @@ int main(int argc, char** argv)
     if (o.ffmpegArgs)
         return printFfmpegArgs(o);
 
-    VideoEdit engine;
+    auto engine = std::make_unique<VideoEdit>();
     if (!o.duration.isEmpty()) {
-        std::printf("%.2f\n", engine.MediaDuration(o.duration));
+        std::printf("%.2f\n", engine->MediaDuration(o.duration));
         return 0;
     }
     if (!o.list.isEmpty())
-        return printList(engine, o.list);
+        return printList(*engine, o.list);
     if (o.out.isEmpty() || o.clips.isEmpty())
         return fail("nothing to do: give --out and at least one clip");
 
-    // Settings as a window applies them: the format first, then the others.
-    engine.setColorDepth(24);
-    if (!o.format.isEmpty() && !engine.setOutputFormat(o.format))
-        return fail("format " + o.format + " refused");
-    for (const auto& [name, value] : o.settings)
-        if (!engine.setSetting(name.toLatin1().constData(), value))
-            return fail("setting " + name + " refused");
-
-    engine.ClearTimeline();
-    const bool exporting = !o.exportKind.isEmpty();
-    for (const Clip& clip : o.clips) {
-        double start = 0, stop = 0;
-        if (!clipRange(engine, clip, start, stop))
-            return fail("cannot use " + clip.path);
-        if (!exporting
-            && !engine.AddVideoClipWithTransition(clip.path, start, stop, 0, clip.transition, clip.seconds))
-            std::printf("warning: no video from %s (%s)\n", qPrintable(clip.path),
-                        qPrintable(engine.lastError()));
-        if (!engine.AddAudioClipWithTransition(clip.path, start, stop, exporting ? 0 : clip.seconds))
-            return fail("no sound from " + clip.path + ": " + engine.lastError());
-    }
-    if (engine.TimelineDuration() <= 0)
-        return fail("the timeline is empty");
-
     int exitCode = -1;
     bool cancelled = false;
-    QObject::connect(&engine, &IVideoEdit::RenderProgress, [](double position, double total) {
-        std::printf("progress %.2f/%.2f\n", position, total);
-    });
-    QObject::connect(&engine, &IVideoEdit::RenderFinished, [&](bool succeeded, const QString& reason) {
+    int rendersLeft = std::max(1, o.repeat);
+    std::function<bool()> start;
+    auto onFinished = [&](bool succeeded, const QString& reason) {
         if (cancelled) {
             exitCode = fail("an event came after cancelling");
-        } else if (succeeded) {
+        } else if (!succeeded) {
+            exitCode = fail(reason);
+        } else {
+            if (o.repeat > 0)
+                std::printf("memory %ld\n", residentKb());
+            if (--rendersLeft > 0) {
+                // The next render starts from the event loop, as a window's batch does.
+                QTimer::singleShot(0, &app, [&] {
+                    if (!start())
+                        app.exit(exitCode = fail(why));
+                });
+                return;
+            }
             std::printf("finished\n");
             exitCode = 0;
-        } else {
-            exitCode = fail(reason);
         }
         app.exit(exitCode);
-    });
-    if (exporting ? !startExport(engine, o, why) : !engine.RenderToFile(o.out))
-        return fail(exporting ? why : "render refused: " + engine.lastError());
+    };
+    auto connectEngine = [&] {
+        QObject::connect(engine.get(), &IVideoEdit::RenderProgress, [](double position, double total) {
+            std::printf("progress %.2f/%.2f\n", position, total);
+        });
+        QObject::connect(engine.get(), &IVideoEdit::RenderFinished, onFinished);
+    };
+    connectEngine();
+    start = [&] {
+        if (o.fresh && rendersLeft < std::max(1, o.repeat)) {
+            engine = std::make_unique<VideoEdit>();
+            connectEngine();
+        }
+        return startRender(*engine, o, why);
+    };
+    if (!start())
+        return fail(why);
     if (o.cancelAfter >= 0) {
         QTimer::singleShot(int(o.cancelAfter * 1000), &app, [&] {
             if (exitCode >= 0)
                 return;
-            engine.CancelRender();
+            engine->CancelRender();
             cancelled = true;
             std::printf("cancelled\n");
             // Linger a little: a stray event of the cancelled job would show here.
