@@ -184,6 +184,19 @@ TEST_F(MergerTest, StartState)
 }
 
 // Every format button: its extension and its Save filter pair.
+TEST(MergerWithoutEngine, Loads)
+{
+    // A window whose engine could not be made still opens, on WMV.
+    setProgramFolder(QStringLiteral(QUILLON_BIN_DIR));
+    {
+        FrmVMerger w(nullptr);
+        w.setProgramEnd([] {});
+        EXPECT_EQ(WindowMode, 2);
+        EXPECT_EQ(w.CurrExt, "wmv");
+    }
+    setProgramFolder(QString());
+}
+
 TEST_F(MergerTest, FormatButtonsSetExtensionAndSaveFilter)
 {
     struct Row {
