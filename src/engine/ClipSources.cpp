@@ -219,6 +219,72 @@ FramePtr AudioFramePool::get(int samples)
     return f;
 }
 
+VideoFramePool::VideoFramePool(int width, int height) : m_width(width), m_height(height)
+{
+    // Lines and planes aligned for the SIMD code of scalers and encoders,
+    // padded below and after as av_frame_get_buffer() pads them.
+    constexpr int kAlign = 64;
+    const int chromaW = (width + 1) / 2;
+    const int rows = (height + 31) & ~31;
+    m_linesize[0] = (width + kAlign - 1) / kAlign * kAlign;
+    m_linesize[1] = m_linesize[2] = (chromaW + kAlign - 1) / kAlign * kAlign;
+    const size_t planes[3] = {size_t(m_linesize[0]) * size_t(rows),
+                              size_t(m_linesize[1]) * size_t(rows / 2),
+                              size_t(m_linesize[2]) * size_t(rows / 2)};
+    size_t at = 0;
+    for (int p = 0; p < 3; ++p) {
+        m_offset[p] = at;
+        at += planes[p] + kAlign;
+    }
+    if (width > 0 && height > 0)
+        m_pool = av_buffer_pool_init(at, nullptr);
+}
+
+VideoFramePool::~VideoFramePool() { av_buffer_pool_uninit(&m_pool); }
+
+FramePtr VideoFramePool::get()
+{
+    if (!m_pool)
+        return makeVideoFrame(m_width, m_height);
+    FramePtr f = makeFrame();
+    if (!f)
+        return nullptr;
+    f->format = AV_PIX_FMT_YUV420P;
+    f->width = m_width;
+    f->height = m_height;
+    f->buf[0] = av_buffer_pool_get(m_pool);
+    if (!f->buf[0])
+        return nullptr;
+    for (int p = 0; p < 3; ++p) {
+        f->data[p] = f->buf[0]->data + m_offset[p];
+        f->linesize[p] = m_linesize[p];
+    }
+    f->extended_data = f->data;
+    return f;
+}
+
+void blackOutside(AVFrame* frame, int x, int y, int w, int h)
+{
+    for (int p = 0; p < 3; ++p) {
+        const int s = p == 0 ? 0 : 1;
+        const uint8_t value = p == 0 ? 16 : 128;
+        const int W = (frame->width + s) >> s, H = (frame->height + s) >> s;
+        const int x0 = x >> s, y0 = y >> s;
+        const int x1 = std::min(W, x0 + ((w + s) >> s)), y1 = std::min(H, y0 + ((h + s) >> s));
+        for (int row = 0; row < H; ++row) {
+            uint8_t* line = frame->data[p] + ptrdiff_t(row) * frame->linesize[p];
+            if (row < y0 || row >= y1) {
+                std::memset(line, value, size_t(W));
+                continue;
+            }
+            if (x0 > 0)
+                std::memset(line, value, size_t(x0));
+            if (x1 < W)
+                std::memset(line + x1, value, size_t(W - x1));
+        }
+    }
+}
+
 // ---------------------------------------------------------------- scaling
 
 bool PictureScaler::prepare(int srcW, int srcH, AVPixelFormat srcFormat, int dstW, int dstH)
@@ -503,7 +569,9 @@ FramePtr VideoClipSource::normalise(const AVFrame* src, std::string& why)
     const int sw = m_orientation.swapsSides() ? h : w;
     const int sh = m_orientation.swapsSides() ? w : h;
 
-    FramePtr out = makeVideoFrame(W, H);
+    if (!m_pool || m_pool->width() != W || m_pool->height() != H)
+        m_pool = std::make_shared<VideoFramePool>(W, H);
+    FramePtr out = m_pool->get();
     if (turned && (!m_turned || m_turned->width != sw || m_turned->height != sh))
         m_turned = makeVideoFrame(sw, sh);
     if (!out || (turned && !m_turned)) {
@@ -527,8 +595,10 @@ FramePtr VideoClipSource::normalise(const AVFrame* src, std::string& why)
         why = "picture conversion: " + failure;
         return nullptr;
     }
-    if (turned)
-        orient(m_turned.get(), out.get(), x, y, w, h);
+    if (turned && !orient(m_turned.get(), out.get(), x, y, w, h))
+        blackOutside(out.get(), 0, 0, 0, 0);
+    else if (x > 0 || y > 0 || w < W || h < H)
+        blackOutside(out.get(), x, y, w, h);   // the bars around the picture
     out->sample_aspect_ratio = outSar;
     return out;
 }

@@ -36,6 +36,32 @@ private:
     AVBufferPool* m_pool = nullptr;
 };
 
+// Hands out yuv420p frames of one size the same way: a render's pictures
+// reuse a few buffers instead of faulting in fresh memory for each. The
+// pictures are left as they were.
+class VideoFramePool
+{
+public:
+    VideoFramePool(int width, int height);
+    ~VideoFramePool();
+    VideoFramePool(const VideoFramePool&) = delete;
+    VideoFramePool& operator=(const VideoFramePool&) = delete;
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    // A frame of the pool's size; null when out of memory.
+    FramePtr get();
+
+private:
+    int m_width, m_height;
+    int m_linesize[3] = {};
+    size_t m_offset[3] = {};
+    AVBufferPool* m_pool = nullptr;
+};
+
+// Paints the part of a yuv420p frame outside the w x h window at x, y black.
+void blackOutside(AVFrame* frame, int x, int y, int w, int h);
+
 // Scales pictures into part of a yuv420p frame; large pictures in slices on
 // several threads. The conversion context is kept while the shapes stay.
 class PictureScaler
@@ -69,6 +95,10 @@ public:
     VideoClipSource() = default;
     VideoClipSource(const VideoClipSource&) = delete;
     VideoClipSource& operator=(const VideoClipSource&) = delete;
+
+    // Normalised pictures are taken from `pool` (when of the render's size):
+    // clips of one render share it. Call before open().
+    void sharePool(std::shared_ptr<VideoFramePool> pool) { m_pool = std::move(pool); }
 
     // Opens the clip; next() then gives its pictures from the clip's start,
     // one per output frame, for as long as the caller asks. With
@@ -123,6 +153,7 @@ private:
     StreamShape m_decoderFor;
     PacketPtr m_packet;
     PictureScaler m_scaler;
+    std::shared_ptr<VideoFramePool> m_pool;
     RenderFormat m_format;
     double m_start = 0;
     int64_t m_index = 0;

@@ -246,7 +246,9 @@ class ClipPrefetcher
 public:
     ClipPrefetcher(const std::vector<TimelineClip>& clips, const RowPlan& plan,
                    const RenderFormat& format, const std::atomic<bool>* cancel)
-        : m_clips(clips), m_plan(plan), m_format(format), m_cancel(cancel)
+        : m_clips(clips), m_plan(plan), m_format(format), m_cancel(cancel),
+          m_pictures(format.hasVideo ? std::make_shared<VideoFramePool>(format.width, format.height)
+                                     : nullptr)
     {
     }
 
@@ -356,6 +358,7 @@ private:
     {
         Opened result;
         auto clip = std::make_unique<VideoClipSource>();
+        clip->sharePool(m_pictures);
         const bool afterCut = i > 0 && m_plan.overlaps[i - 1] == 0;
         VideoClipSource::StreamShape previous = std::move(m_lastShape);
         if (!clip->open(m_clips[i], m_format, m_cancel, result.why, false))
@@ -372,6 +375,7 @@ private:
     const RowPlan& m_plan;
     const RenderFormat m_format;
     const std::atomic<bool>* m_cancel;
+    const std::shared_ptr<VideoFramePool> m_pictures;   // shared by the clips' pictures
     size_t m_requested = 0;   // clips below this were asked for (caller's thread only)
     VideoClipSource::StreamShape m_lastShape;   // of the clip opened last (worker only)
 
