@@ -367,6 +367,8 @@ bool VideoClipSource::open(const TimelineClip& clip, const RenderFormat& format,
     m_format = format;
     m_start = clip.start;
     m_cancel = cancel;
+    if (!m_pool || m_pool->width() != format.width || m_pool->height() != format.height)
+        m_pool = std::make_shared<VideoFramePool>(format.width, format.height);
     // What the timeline learnt of the file spares reading it ahead again.
     if (!openMediaInput(clip.path, m_input, why, cancel, &clip.media))
         return false;
@@ -432,6 +434,8 @@ bool VideoClipSource::attachDecoder(Decoder& previous, std::string& why)
     if (previous.context && decodesLike(previous.madeFor)) {
         m_decoder = std::move(previous.context);
         m_decoderFor = std::move(previous.madeFor);
+        m_aheadScaler = std::move(previous.scaler);
+        previous = {};
         return true;
     }
     m_decoder = openDecoder(m_input.format.get(), m_input.videoStream, why);
@@ -443,13 +447,176 @@ bool VideoClipSource::attachDecoder(Decoder& previous, std::string& why)
 
 VideoClipSource::Decoder VideoClipSource::releaseDecoder()
 {
+    stopDecoding();
     Decoder d;
     if (!m_decoder || !m_decoderFor.parameters)
         return d;
     avcodec_flush_buffers(m_decoder.get());
     d.context = std::move(m_decoder);
     d.madeFor = std::move(m_decoderFor);
+    d.scaler = std::move(m_aheadScaler);
+    if (m_relayTo) {
+        m_relayTo->put(std::move(d));
+        d = {};
+    }
     return d;
+}
+
+VideoClipSource::~VideoClipSource()
+{
+    stopDecoding();
+    if (m_relayTo)
+        m_relayTo->close();
+}
+
+void VideoClipSource::relayDecoders(std::shared_ptr<DecoderRelay> from,
+                                    std::shared_ptr<DecoderRelay> to)
+{
+    m_relayFrom = std::move(from);
+    m_relayTo = std::move(to);
+}
+
+void VideoClipSource::decodeAhead()
+{
+    if (m_still || (!m_decoder && !m_relayFrom) || m_ahead.joinable() || m_aheadDone)
+        return;
+    m_ahead = std::thread([this] { decodeLoop(); });
+}
+
+void VideoClipSource::stopDecoding()
+{
+    {
+        std::lock_guard lock(m_aheadMutex);
+        m_aheadStop = true;
+        m_decoded.clear();
+    }
+    m_aheadChanged.notify_all();
+    if (m_relayFrom)
+        m_relayFrom->wake();
+    if (m_ahead.joinable())
+        m_ahead.join();
+    m_aheadDone = true;
+}
+
+void VideoClipSource::decodeLoop()
+{
+    if (!m_decoder) {
+        // The clip before hands its decoder on once it is done with it.
+        Decoder previous = m_relayFrom->take(m_aheadStop);
+        std::string why;
+        if (m_aheadStop || !attachDecoder(previous, why)) {
+            std::lock_guard lock(m_aheadMutex);
+            m_aheadWhy = why;
+            m_aheadDone = true;
+            m_aheadChanged.notify_all();
+            return;
+        }
+    }
+    // A picture is handed over once the next one's time is known: that
+    // tells whether it will be shown, and then it is normalised here.
+    Decoded held;
+    for (;;) {
+        {
+            std::unique_lock lock(m_aheadMutex);
+            m_aheadChanged.wait(lock, [&] { return m_aheadStop || m_decoded.size() < kDecodedAhead; });
+            if (m_aheadStop)
+                break;
+        }
+        Decoded d;
+        std::string why;
+        const bool got = decodeOne(d.frame, d.time, why);
+        if (!held.empty() && expectShown(held.time, got ? &d.time : nullptr)) {
+            std::string failed;   // the caller normalises it again and tells why
+            held.shown = normalise(held.frame.get(), m_aheadScaler, m_aheadTurned, failed);
+            if (held.shown)
+                held.frame.reset();
+        }
+        if (!got && why.empty() && m_relayTo && m_decoderFor.parameters) {
+            // Every picture is out: the next clip may go on with the decoder
+            // while this one's last pictures are shown.
+            avcodec_flush_buffers(m_decoder.get());
+            Decoder passed;
+            passed.context = std::move(m_decoder);
+            passed.madeFor = std::move(m_decoderFor);
+            passed.scaler = std::move(m_aheadScaler);
+            m_relayTo->put(std::move(passed));
+        }
+        std::lock_guard lock(m_aheadMutex);
+        if (m_aheadStop)
+            break;
+        if (!held.empty()) {
+            m_decoded.push_back(std::move(held));
+            m_aheadChanged.notify_all();
+        }
+        if (!got) {
+            m_aheadWhy = why;
+            break;
+        }
+        held = std::move(d);
+    }
+    std::lock_guard lock(m_aheadMutex);
+    m_aheadDone = true;
+    m_aheadChanged.notify_all();
+}
+
+// Follows next(): a picture becomes the current one at the first output
+// frame it is due by (the first picture at once) and is shown unless the
+// next picture is due by then as well. A wrong guess costs time only.
+bool VideoClipSource::expectShown(double time, const double* nextTime)
+{
+    const double fps = av_q2d(m_format.frameRate);
+    auto due = [&](int64_t k) { return m_start + (double(k) + 0.5) / fps; };
+    if (!std::isfinite(time))
+        return true;
+    if (!m_aheadStarted) {
+        m_aheadStarted = true;
+    } else if (time > due(m_aheadIndex)) {
+        const double guess = std::floor((time - m_start) * fps - 0.5);
+        if (!(guess < 1e15))
+            return true;
+        int64_t k = std::max(m_aheadIndex, int64_t(guess) - 1);
+        while (k > m_aheadIndex && time <= due(k))
+            --k;
+        while (time > due(k))
+            ++k;
+        m_aheadIndex = k;
+    }
+    return !nextTime || !(*nextTime <= due(m_aheadIndex));
+}
+
+void DecoderRelay::put(VideoClipSource::Decoder decoder)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_decoder.context)
+            return;
+        m_decoder = std::move(decoder);
+    }
+    m_changed.notify_all();
+}
+
+void DecoderRelay::close()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+    }
+    m_changed.notify_all();
+}
+
+VideoClipSource::Decoder DecoderRelay::take(const std::atomic<bool>& stop)
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_decoder.context || m_closed || stop.load(); });
+    VideoClipSource::Decoder d = std::move(m_decoder);
+    m_decoder = {};
+    return d;
+}
+
+void DecoderRelay::wake()
+{
+    std::lock_guard lock(m_mutex);
+    m_changed.notify_all();
 }
 
 bool VideoClipSource::openCover(int stream, std::string& why)
@@ -465,14 +632,33 @@ bool VideoClipSource::openCover(int stream, std::string& why)
     avcodec_send_packet(decoder.get(), packet.get());
     avcodec_send_packet(decoder.get(), nullptr);
     if (avcodec_receive_frame(decoder.get(), frame.get()) == 0) {
-        m_currentOut = normalise(frame.get(), why);
+        m_currentOut = normalise(frame.get(), m_scaler, m_turned, why);
         if (!m_currentOut)
             return false;
     }
     return true;
 }
 
-bool VideoClipSource::decodeNext(FramePtr& out, double& time, std::string& why)
+bool VideoClipSource::decodeNext(Decoded& out, std::string& why)
+{
+    if (m_still)
+        return decodeOne(out.frame, out.time, why);   // one picture: nothing to win ahead
+    decodeAhead();
+    std::unique_lock lock(m_aheadMutex);
+    m_aheadChanged.wait(lock, [&] { return !m_decoded.empty() || m_aheadDone; });
+    if (m_decoded.empty()) {
+        why = m_aheadWhy;
+        return false;
+    }
+    out = std::move(m_decoded.front());
+    m_decoded.pop_front();
+    lock.unlock();
+    m_aheadChanged.notify_all();
+    m_lastTime = out.time;
+    return true;
+}
+
+bool VideoClipSource::decodeOne(FramePtr& out, double& time, std::string& why)
 {
     FramePtr frame = makeFrame();
     if (!frame) {
@@ -485,11 +671,11 @@ bool VideoClipSource::decodeNext(FramePtr& out, double& time, std::string& why)
         return false;
     int64_t ts = frame->best_effort_timestamp;
     if (ts == AV_NOPTS_VALUE)
-        time = m_lastTime + m_sourceStep;
+        time = m_decodedTime + m_sourceStep;
     else
         time = tsSeconds(ts, m_input.format->streams[m_input.videoStream]->time_base,
                          m_input.startTime);
-    m_lastTime = time;
+    m_decodedTime = time;
     out = std::move(frame);
     return true;
 }
@@ -499,10 +685,9 @@ FramePtr VideoClipSource::next(std::string& why)
     why.clear();
     if (m_still) {
         if (!m_currentOut && m_decoder) {
-            FramePtr first;
-            double t = 0;
-            if (decodeNext(first, t, why))
-                m_currentOut = normalise(first.get(), why);
+            Decoded first;
+            if (decodeNext(first, why))
+                m_currentOut = normalise(first.frame.get(), m_scaler, m_turned, why);
             else if (!why.empty())
                 return nullptr;
         }
@@ -511,26 +696,28 @@ FramePtr VideoClipSource::next(std::string& why)
         // pictures passed over are dropped, a picture kept longer repeats.
         const double due = m_start + (double(m_index) + 0.5) / av_q2d(m_format.frameRate);
         for (;;) {
-            if (!m_pending && (m_drained || !decodeNext(m_pending, m_pendingTime, why))) {
+            if (m_pending.empty() && (m_drained || !decodeNext(m_pending, why))) {
                 if (!why.empty())
                     return nullptr;
                 m_drained = true;
                 break;
             }
-            if (m_pendingTime <= due || !m_current) {
+            if (m_pending.time <= due || !m_hasCurrent) {
                 m_current = std::move(m_pending);
-                m_currentOut.reset();
+                m_pending = {};
+                m_hasCurrent = true;
+                m_currentOut = std::move(m_current.shown);
                 continue;
             }
             break;
         }
-        if (m_current && !m_currentOut) {
-            m_currentOut = normalise(m_current.get(), why);
+        if (m_hasCurrent && !m_currentOut) {
+            m_currentOut = normalise(m_current.frame.get(), m_scaler, m_turned, why);
             if (!m_currentOut)
                 return nullptr;
         }
         // This output frame begins after the last picture's time is over.
-        if (m_drained && !m_pending && due - 0.5 / av_q2d(m_format.frameRate) >= m_lastTime + m_sourceStep)
+        if (m_drained && m_pending.empty() && due - 0.5 / av_q2d(m_format.frameRate) >= m_lastTime + m_sourceStep)
             m_dataEnded = true;
     }
     ++m_index;
@@ -541,7 +728,8 @@ FramePtr VideoClipSource::next(std::string& why)
     return m_black ? refFrame(m_black.get()) : nullptr;
 }
 
-FramePtr VideoClipSource::normalise(const AVFrame* src, std::string& why)
+FramePtr VideoClipSource::normalise(const AVFrame* src, PictureScaler& scaler,
+                                    FramePtr& turnedBuffer, std::string& why)
 {
     const int W = m_format.width, H = m_format.height;
     const bool turned = !m_orientation.upright();
@@ -569,33 +757,31 @@ FramePtr VideoClipSource::normalise(const AVFrame* src, std::string& why)
     const int sw = m_orientation.swapsSides() ? h : w;
     const int sh = m_orientation.swapsSides() ? w : h;
 
-    if (!m_pool || m_pool->width() != W || m_pool->height() != H)
-        m_pool = std::make_shared<VideoFramePool>(W, H);
-    FramePtr out = m_pool->get();
-    if (turned && (!m_turned || m_turned->width != sw || m_turned->height != sh))
-        m_turned = makeVideoFrame(sw, sh);
-    if (!out || (turned && !m_turned)) {
+    FramePtr out = m_pool ? m_pool->get() : makeVideoFrame(W, H);
+    if (turned && (!turnedBuffer || turnedBuffer->width != sw || turnedBuffer->height != sh))
+        turnedBuffer = makeVideoFrame(sw, sh);
+    if (!out || (turned && !turnedBuffer)) {
         why = "out of memory";
         return nullptr;
     }
     bool fullRange = src->color_range == AVCOL_RANGE_JPEG;
     AVPixelFormat srcFormat = unJpegFormat(AVPixelFormat(src->format), fullRange);
-    if (!m_scaler.prepare(src->width, src->height, srcFormat, sw, sh)) {
+    if (!scaler.prepare(src->width, src->height, srcFormat, sw, sh)) {
         why = std::string("cannot convert pictures of format ")
             + (av_get_pix_fmt_name(srcFormat) ? av_get_pix_fmt_name(srcFormat) : "?");
         return nullptr;
     }
     const int space = src->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT;
-    sws_setColorspaceDetails(m_scaler.get(), sws_getCoefficients(space), fullRange ? 1 : 0,
+    sws_setColorspaceDetails(scaler.get(), sws_getCoefficients(space), fullRange ? 1 : 0,
                              sws_getCoefficients(space), 0, 0, 1 << 16, 1 << 16);
     std::string failure;
-    const bool scaled = turned ? m_scaler.scale(src, srcFormat, m_turned.get(), 0, 0, sw, sh, failure)
-                               : m_scaler.scale(src, srcFormat, out.get(), x, y, w, h, failure);
+    const bool scaled = turned ? scaler.scale(src, srcFormat, turnedBuffer.get(), 0, 0, sw, sh, failure)
+                               : scaler.scale(src, srcFormat, out.get(), x, y, w, h, failure);
     if (!scaled) {
         why = "picture conversion: " + failure;
         return nullptr;
     }
-    if (turned && !orient(m_turned.get(), out.get(), x, y, w, h))
+    if (turned && !orient(turnedBuffer.get(), out.get(), x, y, w, h))
         blackOutside(out.get(), 0, 0, 0, 0);
     else if (x > 0 || y > 0 || w < W || h < H)
         blackOutside(out.get(), x, y, w, h);   // the bars around the picture

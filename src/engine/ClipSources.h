@@ -7,8 +7,12 @@
 #include "Timeline.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 // Shared picture helpers.
 FramePtr makeVideoFrame(int width, int height);   // yuv420p, black
@@ -89,10 +93,13 @@ private:
     int m_threads = 1;
 };
 
+class DecoderRelay;
+
 class VideoClipSource
 {
 public:
     VideoClipSource() = default;
+    ~VideoClipSource();
     VideoClipSource(const VideoClipSource&) = delete;
     VideoClipSource& operator=(const VideoClipSource&) = delete;
 
@@ -122,11 +129,13 @@ public:
     // (same codec, picture shape, set-up data and time base).
     bool decodesLike(const StreamShape& shape) const;
 
-    // A decoder passed from one clip to the next, with what it was made for.
+    // A decoder passed from one clip to a later one, with what it was made
+    // for and the scaler that went with it.
     struct Decoder
     {
         CodecContextPtr context;
         StreamShape madeFor;
+        PictureScaler scaler;
     };
     bool hasDecoder() const { return m_decoder != nullptr; }
     // Takes over `previous` when decodesLike() its shape (else leaves it
@@ -135,6 +144,16 @@ public:
     // Hands the decoder on, flushed; the source gives no more pictures.
     Decoder releaseDecoder();
 
+    // Where the clip leaves its decoder once its decoding ended or it is
+    // released (`to`), and, for a clip opened without a decoder, where it
+    // waits for one (`from`, from the clip before it). Call before decodeAhead().
+    void relayDecoders(std::shared_ptr<DecoderRelay> from, std::shared_ptr<DecoderRelay> to);
+
+    // Starts decoding moving pictures ahead of next() on a thread of the
+    // clip's own, a few pictures deep (next() starts it too). The clip's
+    // first pictures are then ready when its turn comes.
+    void decodeAhead();
+
     // The pictures come from moving video (not a still, cover or black), so
     // the clip's data can run out before its planned length.
     bool hasMovingPictures() const { return !m_still; }
@@ -142,9 +161,23 @@ public:
     bool dataEnded() const { return m_dataEnded; }
 
 private:
-    bool decodeNext(FramePtr& out, double& time, std::string& why);
+    // Pictures decoded ahead and not yet taken.
+    static constexpr size_t kDecodedAhead = 3;
+    struct Decoded
+    {
+        FramePtr frame;   // as decoded; dropped once `shown` is made
+        FramePtr shown;   // normalised, when it was expected to be shown
+        double time = 0;
+        bool empty() const { return !frame && !shown; }
+    };
+    bool decodeNext(Decoded& out, std::string& why);
+    bool decodeOne(FramePtr& out, double& time, std::string& why);
+    void decodeLoop();
+    bool expectShown(double time, const double* nextTime);
+    void stopDecoding();
     bool openCover(int stream, std::string& why);
-    FramePtr normalise(const AVFrame* src, std::string& why);
+    FramePtr normalise(const AVFrame* src, PictureScaler& scaler, FramePtr& turnedBuffer,
+                       std::string& why);
     bool orient(const AVFrame* upright, AVFrame* out, int x, int y, int w, int h) const;
 
     const std::atomic<bool>* m_cancel = nullptr;
@@ -152,7 +185,8 @@ private:
     CodecContextPtr m_decoder;
     StreamShape m_decoderFor;
     PacketPtr m_packet;
-    PictureScaler m_scaler;
+    PictureScaler m_scaler;       // the caller's, for pictures not normalised ahead
+    PictureScaler m_aheadScaler;  // the decoding thread's
     std::shared_ptr<VideoFramePool> m_pool;
     RenderFormat m_format;
     double m_start = 0;
@@ -163,14 +197,49 @@ private:
     bool m_drained = false;      // the decoder gave its last picture
     bool m_dataEnded = false;
     Orientation m_orientation;
-    FramePtr m_turned;           // scaled picture before its quarter turn or mirroring
-    double m_lastTime = -1e300;
+    // Scaled pictures before their quarter turn or mirroring (the caller's,
+    // the decoding thread's).
+    FramePtr m_turned, m_aheadTurned;
+    double m_lastTime = -1e300;   // of the last picture taken
+    double m_decodedTime = -1e300;   // of the last picture decoded
     double m_sourceStep = 0.04;
-    FramePtr m_current;          // decoded picture now on show
-    FramePtr m_pending;          // decoded, not yet due
-    double m_pendingTime = 0;
+    // The decoding thread and what it hands over (guarded by m_aheadMutex).
+    std::thread m_ahead;
+    std::mutex m_aheadMutex;
+    std::condition_variable m_aheadChanged;
+    std::deque<Decoded> m_decoded;
+    std::atomic<bool> m_aheadStop = false;   // the thread is to quit
+    std::shared_ptr<DecoderRelay> m_relayFrom, m_relayTo;
+    bool m_aheadDone = false;     // the thread gives no more pictures
+    std::string m_aheadWhy;       // why it stopped, when it failed
+    int64_t m_aheadIndex = 0;     // the output frame the last picture decoded is shown from
+    bool m_aheadStarted = false;  // (decoding thread only)
+    Decoded m_current;           // decoded picture now on show
+    bool m_hasCurrent = false;
+    Decoded m_pending;           // decoded, not yet due
     FramePtr m_currentOut;       // m_current normalised (kept for repeats)
     FramePtr m_black;
+};
+
+// Passes a decoder from one clip to the next: the first clip leaves it when
+// its decoding ended, the next one waits for it on its decoding thread.
+class DecoderRelay
+{
+public:
+    // Leaves a flushed decoder (one already left stays, this one closes).
+    void put(VideoClipSource::Decoder decoder);
+    // No decoder will come.
+    void close();
+    // Waits for the decoder until it comes, close() or `stop`; empty then.
+    VideoClipSource::Decoder take(const std::atomic<bool>& stop);
+    // Wakes a waiting take() to look at its `stop` again.
+    void wake();
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    VideoClipSource::Decoder m_decoder;
+    bool m_closed = false;
 };
 
 class AudioClipSource

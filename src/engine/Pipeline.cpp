@@ -237,10 +237,12 @@ protected:
 // Opens the clips of the video row ahead of their turn, and closes finished
 // ones, on a thread of its own, so that the thread feeding the encoders does
 // not wait for files to open or clips to be torn down. Clips open one at a
-// time, in order, each once; a failure is kept and answered when the clip is
-// taken, as if it had been opened then. A clip that follows a cut and whose
-// stream the previous clip's decoder decodes as well opens without one: it
-// takes over that decoder when its turn comes (see VideoTrack).
+// time, in order, each once, and start decoding their first pictures; a
+// failure is kept and answered when the clip is taken, as if it had been
+// opened then. A clip that follows a cut and whose stream the previous
+// clip's decoder decodes as well opens without one: it goes on with that
+// decoder as soon as the previous clip has decoded its last picture (see
+// DecoderRelay), so a join of like clips keeps one decoder.
 class ClipPrefetcher
 {
 public:
@@ -299,16 +301,16 @@ public:
         return std::move(opened.clip);
     }
 
-    // Closes a finished clip or a decoder no clip took off the caller's thread.
-    void retire(std::unique_ptr<VideoClipSource> clip, CodecContextPtr decoder = {})
+    // Closes a finished clip off the caller's thread; its decoder goes on.
+    void retire(std::unique_ptr<VideoClipSource> clip)
     {
-        if (!clip && !decoder)
+        if (!clip)
             return;
         {
             std::lock_guard lock(m_mutex);
             if (!m_thread.joinable())
-                return;   // never started: they close here
-            m_toClose.push_back({std::move(clip), std::move(decoder)});
+                return;   // never started: it closes here
+            m_toClose.push_back(std::move(clip));
         }
         m_changed.notify_all();
     }
@@ -319,11 +321,6 @@ private:
         std::unique_ptr<VideoClipSource> clip;
         std::string why;
     };
-    struct Finished
-    {
-        std::unique_ptr<VideoClipSource> clip;
-        CodecContextPtr decoder;
-    };
 
     void work()
     {
@@ -332,13 +329,14 @@ private:
             m_changed.wait(lock, [&] {
                 return !m_toClose.empty() || !m_toOpen.empty() || m_stopping;
             });
-            // Closing first keeps fewer clips open at once, unless a clip
-            // is being waited for.
+            // Closing first keeps fewer clips open at once and hands a
+            // decoder on, unless a clip is being waited for.
             if (!m_toClose.empty() && (m_takers == 0 || m_toOpen.empty())) {
-                Finished done = std::move(m_toClose.front());
+                std::unique_ptr<VideoClipSource> done = std::move(m_toClose.front());
                 m_toClose.pop_front();
                 lock.unlock();
-                done = {};
+                done->releaseDecoder();
+                done.reset();
                 lock.lock();
                 continue;
             }
@@ -360,13 +358,20 @@ private:
         auto clip = std::make_unique<VideoClipSource>();
         clip->sharePool(m_pictures);
         const bool afterCut = i > 0 && m_plan.overlaps[i - 1] == 0;
+        std::shared_ptr<DecoderRelay> from = std::move(m_lastRelay);
         VideoClipSource::StreamShape previous = std::move(m_lastShape);
         if (!clip->open(m_clips[i], m_format, m_cancel, result.why, false))
             return result;
+        if (!(afterCut && from && clip->decodesLike(previous))) {
+            from.reset();
+            VideoClipSource::Decoder none;
+            if (!clip->attachDecoder(none, result.why))
+                return result;
+        }
+        m_lastRelay = std::make_shared<DecoderRelay>();
         m_lastShape = clip->streamShape();
-        VideoClipSource::Decoder none;
-        if (!(afterCut && clip->decodesLike(previous)) && !clip->attachDecoder(none, result.why))
-            return result;
+        clip->relayDecoders(std::move(from), m_lastRelay);
+        clip->decodeAhead();
         result.clip = std::move(clip);
         return result;
     }
@@ -377,12 +382,14 @@ private:
     const std::atomic<bool>* m_cancel;
     const std::shared_ptr<VideoFramePool> m_pictures;   // shared by the clips' pictures
     size_t m_requested = 0;   // clips below this were asked for (caller's thread only)
-    VideoClipSource::StreamShape m_lastShape;   // of the clip opened last (worker only)
+    // Of the clip opened last (worker only): where its decoder goes, and its stream.
+    std::shared_ptr<DecoderRelay> m_lastRelay;
+    VideoClipSource::StreamShape m_lastShape;
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<size_t> m_toOpen;
-    std::deque<Finished> m_toClose;
+    std::deque<std::unique_ptr<VideoClipSource>> m_toClose;
     std::map<size_t, Opened> m_ready;
     int m_takers = 0;
     bool m_stopping = false;
@@ -442,12 +449,7 @@ public:
             return nullptr;
         const int64_t n = m_plan.units[m_clip];
         const int64_t o = m_plan.overlaps[m_clip];
-        if (std::unique_ptr<VideoClipSource> done = advance(1, n, o)) {
-            // After a cut the next clip may go on with this clip's decoder.
-            if (o == 0 && m_clip < m_clips.size())
-                m_spare = done->releaseDecoder();
-            m_prefetch.retire(std::move(done));
-        }
+        m_prefetch.retire(advance(1, n, o));
         return out;
     }
 
@@ -455,12 +457,8 @@ private:
     std::unique_ptr<VideoClipSource> takeClip(size_t i, std::string& why)
     {
         std::unique_ptr<VideoClipSource> clip = m_prefetch.take(i, why);
-        if (clip && !clip->hasDecoder() && !clip->attachDecoder(m_spare, why))
-            clip.reset();
         if (clip && !clip->hasMovingPictures() && !m_clips[i].media.still)
             ranOut(i, 0);   // black or a cover: the sound decides
-        m_prefetch.retire(nullptr, std::move(m_spare.context));   // a decoder no clip took
-        m_spare = {};
         return clip;
     }
 
@@ -483,7 +481,6 @@ private:
 
     FramePtr m_black;
     ClipPrefetcher m_prefetch;
-    VideoClipSource::Decoder m_spare;   // the last clip's, for the next one
 };
 
 // The audio row, sample by sample, overlaps cross-faded.

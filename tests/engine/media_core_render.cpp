@@ -157,6 +157,71 @@ TEST_F(EngineRender, ClipsOfOneKindJoinInOrderWithTheirRanges)
     }
 }
 
+TEST_F(EngineRender, WholeClipsOfOneKindJoinInOrderAndHoldTheirLength)
+{
+    // Whole files: each clip decodes to its end while it is still on show,
+    // and the next goes on with its decoder. A transition in the middle
+    // makes two clips decode at once.
+    struct Part { const char* name; int luma; int transition; };
+    const Part parts[] = {{"w40.mp4", 40, -1}, {"w220.mp4", 220, -1}, {"w40.mp4", 40, 0},
+                          {"w130.mp4", 130, -1}, {"w220.mp4", 220, -1}};
+    for (int luma : {40, 220, 130}) {
+        ClipOptions o;
+        o.seconds = 1.2;
+        o.luma = luma;
+        o.videoEncoder = "libx264";   // frame-threaded decoding with delay
+        ASSERT_TRUE(makeClip(s_dir->path("w" + std::to_string(luma) + ".mp4"), o));
+    }
+    const bool transitions = engine.Transitions().Count() > 0;
+    double starts[std::size(parts)];
+    double at = 0;
+    for (size_t i = 0; i < std::size(parts); ++i) {
+        const Part& p = parts[i];
+        const int transition = transitions ? p.transition : -1;
+        const double overlap = transition >= 0 ? 0.4 : 0;
+        starts[i] = at;
+        ASSERT_TRUE(engine.AddVideoClipWithTransition(in(p.name), 0, 1.2, 0, transition, overlap));
+        ASSERT_TRUE(engine.AddAudioClipWithTransition(in(p.name), 0, 1.2, overlap));
+        at += 1.2 - overlap;
+    }
+    EXPECT_NEAR(engine.TimelineDuration(), at, 1e-9);
+    MediaFacts f = render("whole.avi");
+    EXPECT_NEAR(f.videoDuration, at, 0.1);
+    expectInStep(f, 25);
+    for (size_t i = 0; i < std::size(parts); ++i) {
+        SCOPED_TRACE(i);
+        const double from = starts[i] + (i > 0 && parts[i - 1].transition >= 0 && transitions ? 0.45 : 0.05);
+        for (double t : {from, starts[i] + 0.7})
+            EXPECT_NEAR(meanLuma(m_out->path("whole.avi"), t), parts[i].luma, 12) << t;
+    }
+}
+
+TEST_F(EngineRender, BarsStayBlackWhereAnEarlierClipFilledTheFrame)
+{
+    // Pictures reuse the buffers of earlier ones: a narrower clip after one
+    // that filled the frame still gets black bars.
+    ClipOptions wide;
+    wide.width = 320;
+    wide.height = 120;
+    wide.luma = 230;
+    ASSERT_TRUE(makeClip(s_dir->path("wide230.mp4"), wide));
+    ASSERT_TRUE(engine.setOutputWidth(640));
+    ASSERT_TRUE(engine.setOutputHeight(240));
+    addClip(in("wide230.mp4"), 0, 1.0);
+    addClip(in("b.avi"), 0, 1.0);
+    MediaFacts f = render("bars.avi");
+    EXPECT_EQ(f.width, 640);
+    EXPECT_EQ(f.height, 240);
+    const std::string file = m_out->path("bars.avi");
+    EXPECT_GT(regionLuma(file, 0.5, 0.0, 0.0, 0.1, 1.0), 200);
+    for (double t : {1.1, 1.5, 1.9}) {
+        SCOPED_TRACE(t);
+        EXPECT_LT(regionLuma(file, t, 0.0, 0.0, 0.1, 1.0), 30);   // left bar
+        EXPECT_LT(regionLuma(file, t, 0.9, 0.0, 1.0, 1.0), 30);   // right bar
+        EXPECT_NEAR(regionLuma(file, t, 0.4, 0.2, 0.6, 0.8), 200, 20);
+    }
+}
+
 TEST_F(EngineRender, ALaterClipGoneBadFailsTheJoinAndLeavesNoFile)
 {
     // Clips open ahead of their turn: the failure still ends the render.
