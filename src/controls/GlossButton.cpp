@@ -428,10 +428,10 @@ quint32 GlossButton::BlendColors(quint32 color1, quint32 color2, int& percentage
 
 void GlossButton::GetRGB(int& r, int& g, int& b, quint32 color)
 {
-    const quint32 c = translateOleColor(color);
-    r = int(c & 0xFF);
-    g = int((c >> 8) & 0xFF);
-    b = int((c >> 16) & 0xFF);
+    const QColor c = oleColor(color);
+    r = c.red();
+    g = c.green();
+    b = c.blue();
 }
 
 int GlossButton::ClampValue(int value, int low, int high)
