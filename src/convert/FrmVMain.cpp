@@ -26,28 +26,6 @@ namespace {
 
 namespace D = Design::Converter;
 
-// The look of the window's large buttons.
-QVariantMap largeButton(const QString& caption)
-{
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSizeF(9.75);
-    font.setBold(true);
-    return {{"Caption", caption}, {"Style", 3}, {"Font", font}, {"ForeColor", 0xFFFFFF},
-            {"ColorButtonUp", 0x000000}, {"ColorButtonHover", 0x404040},
-            {"ColorButtonDown", 0x404040}, {"ColorBright", 0x808080}, {"DisplayHand", true}};
-}
-
-// The two small frame buttons.
-QVariantMap frameButton(const QString& caption, quint32 hover, quint32 down)
-{
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSizeF(9);
-    font.setBold(true);
-    return {{"Caption", caption}, {"Style", 3}, {"Font", font}, {"ForeColor", 0xFFFFFF},
-            {"ColorButtonUp", 0x000000}, {"ColorButtonHover", hover},
-            {"ColorButtonDown", down}, {"ColorBright", 0x404040}};
-}
-
 // "Browse ...": the light face with a dark caption.
 QVariantMap browseButton(const QString& caption)
 {
@@ -91,46 +69,34 @@ FrmVMain::~FrmVMain() = default;
 void FrmVMain::setupDesign()
 {
     const QString folder = ProgramFolder() + QLatin1Char('/');
-    setObjectName(m_variant.objectName);
-    setWindowTitle(QStringLiteral("Velmora launchpad"));
-    setWindowIcon(QIcon(folder + m_variant.icon));
-    setFixedSize(designSize(m_variant.widthTwips, D::Height));
-    setBackground(folder + m_variant.background);
+    setupFrame(m_variant.objectName, folder + m_variant.icon, designSize(m_variant.widthTwips, D::Height),
+               folder + m_variant.background);
     if (const auto& t = m_variant.title)
         titleLabel = makeLabel(this, t->name, t->text, t->box, t->color, t->family, t->pointSize, t->bold);
 
-    GlossButton4 = place(GlossButton::fromDesign(this, QStringLiteral("GlossButton4"),
-                                                 frameButton(QStringLiteral("-"), 0xFF0000, 0xC00000)),
-                         D::GlossButton4);
-    GlossButton5 = place(GlossButton::fromDesign(this, QStringLiteral("GlossButton5"),
-                                                 frameButton(QStringLiteral("X"), 0x0000C0, 0x000080)),
-                         D::GlossButton5);
-    connect(GlossButton4, &GlossButton::Click, this, &FrmVMain::GlossButton4_Click);
-    connect(GlossButton5, &GlossButton::Click, this, &FrmVMain::GlossButton5_Click);
-
     btnAddFiles = place(GlossButton::fromDesign(this, QStringLiteral("btnAddFiles"),
-                                                largeButton(QStringLiteral("Add Files"))),
+                                                largeButtonDesign(QStringLiteral("Add Files"))),
                         D::btnAddFiles);
     btnRemoveSel = place(GlossButton::fromDesign(this, QStringLiteral("btnRemoveSel"),
-                                                 largeButton(QStringLiteral("Remove"))),
+                                                 largeButtonDesign(QStringLiteral("Remove"))),
                          D::btnRemoveSel);
     btnClearList = place(GlossButton::fromDesign(this, QStringLiteral("btnClearList"),
-                                                 largeButton(QStringLiteral("Clear"))),
+                                                 largeButtonDesign(QStringLiteral("Clear"))),
                          D::btnClearList);
     GlossButton9 = place(GlossButton::fromDesign(this, QStringLiteral("GlossButton9"),
-                                                 largeButton(QStringLiteral("Help"))),
+                                                 largeButtonDesign(QStringLiteral("Help"))),
                          D::GlossButton9);
     GlossButton10 = place(GlossButton::fromDesign(this, QStringLiteral("GlossButton10"),
-                                                  largeButton(QStringLiteral("About"))),
+                                                  largeButtonDesign(QStringLiteral("About"))),
                           D::GlossButton10);
     if (m_variant.splitButton) {
         GlossButton7 = place(GlossButton::fromDesign(this, QStringLiteral("GlossButton7"),
-                                                     largeButton(QStringLiteral("Split"))),
+                                                     largeButtonDesign(QStringLiteral("Split"))),
                              *m_variant.splitButton);
         connect(GlossButton7, &GlossButton::Click, this, &FrmVMain::OpenRangePicker);
     } else if (m_variant.secondAddButton) {
         GlossButton7 = place(GlossButton::fromDesign(this, QStringLiteral("GlossButton7"),
-                                                     largeButton(QStringLiteral("Add Files"))),
+                                                     largeButtonDesign(QStringLiteral("Add Files"))),
                              D::GlossButton7);
         connect(GlossButton7, &GlossButton::Click, this, &FrmVMain::GlossButton7_Click);
     }
@@ -254,18 +220,6 @@ void FrmVMain::Form_Load()
     }
 
     tryStep([this] { m_list->CreateListColumns(); });
-}
-
-// ---- frame ----
-
-void FrmVMain::GlossButton4_Click()
-{
-    setWindowState(windowState() | Qt::WindowMinimized);
-}
-
-void FrmVMain::GlossButton5_Click()
-{
-    close();
 }
 
 bool FrmVMain::eventFilter(QObject* watched, QEvent* event)

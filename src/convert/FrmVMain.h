@@ -52,10 +52,6 @@ public:
     void Form_Initialize();
     void Form_Load();
 
-    // Frame.
-    void GlossButton4_Click();          // minimise
-    void GlossButton5_Click();          // close
-
     // File list (the pop-up menu calls these too).
     void btnAddFiles_Click() override;
     void btnRemoveSel_Click() override;
@@ -83,9 +79,8 @@ public:
     IVideoEdit* VideoEdit1 = nullptr;
     FrmVlvMenu* frmVlvMenu = nullptr;
 
-    // Controls of the frame, the list and the output folder.
-    GlossButton* GlossButton4 = nullptr;
-    GlossButton* GlossButton5 = nullptr;
+    // Controls of the list and the output folder (the frame buttons are the
+    // frame's).
     GlossButton* btnAddFiles = nullptr;
     GlossButton* btnRemoveSel = nullptr;
     GlossButton* btnClearList = nullptr;

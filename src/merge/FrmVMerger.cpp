@@ -33,26 +33,6 @@ namespace {
 
 namespace D = Design::Merger;
 
-QVariantMap largeButton(const QString& caption)
-{
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSizeF(9.75);
-    font.setBold(true);
-    return {{"Caption", caption}, {"Style", 3}, {"Font", font}, {"ForeColor", 0xFFFFFF},
-            {"ColorButtonUp", 0x000000}, {"ColorButtonHover", 0x404040},
-            {"ColorButtonDown", 0x404040}, {"ColorBright", 0x808080}, {"DisplayHand", true}};
-}
-
-QVariantMap frameButton(const QString& caption, quint32 hover, quint32 down)
-{
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSizeF(9);
-    font.setBold(true);
-    return {{"Caption", caption}, {"Style", 3}, {"Font", font}, {"ForeColor", 0xFFFFFF},
-            {"ColorButtonUp", 0x000000}, {"ColorButtonHover", hover},
-            {"ColorButtonDown", down}, {"ColorBright", 0x404040}};
-}
-
 GlossButton* place(GlossButton* button, const Design::TwipsBox& box)
 {
     button->setGeometry(designRect(box));
@@ -125,35 +105,23 @@ FrmVMerger::~FrmVMerger() = default;
 
 void FrmVMerger::setupDesign()
 {
-    setObjectName(QStringLiteral("frmVMerger"));
-    setWindowTitle(QStringLiteral("Velmora launchpad"));
-    setWindowIcon(QIcon(ProgramFolder() + QStringLiteral("/splicer.png")));
-    setFixedSize(designSize(D::Width, D::Height));
-    setBackground(ProgramFolder() + QStringLiteral("/merger.png"));
-
-    GlossButton4 = place(GlossButton::fromDesign(this, QStringLiteral("GlossButton4"),
-                                                 frameButton(QStringLiteral("-"), 0xFF0000, 0xC00000)),
-                         D::GlossButton4);
-    GlossButton5 = place(GlossButton::fromDesign(this, QStringLiteral("GlossButton5"),
-                                                 frameButton(QStringLiteral("X"), 0x0000C0, 0x000080)),
-                         D::GlossButton5);
-    connect(GlossButton4, &GlossButton::Click, this, &FrmVMerger::GlossButton4_Click);
-    connect(GlossButton5, &GlossButton::Click, this, &FrmVMerger::GlossButton5_Click);
+    setupFrame(QStringLiteral("frmVMerger"), ProgramFolder() + QStringLiteral("/splicer.png"),
+               designSize(D::Width, D::Height), ProgramFolder() + QStringLiteral("/merger.png"));
 
     btnAddFiles = place(GlossButton::fromDesign(this, QStringLiteral("btnAddFiles"),
-                                                largeButton(QStringLiteral("Add Files"))),
+                                                largeButtonDesign(QStringLiteral("Add Files"))),
                         D::btnAddFiles);
     btnRemoveSel = place(GlossButton::fromDesign(this, QStringLiteral("btnRemoveSel"),
-                                                 largeButton(QStringLiteral("Remove"))),
+                                                 largeButtonDesign(QStringLiteral("Remove"))),
                          D::btnRemoveSel);
     btnClearList = place(GlossButton::fromDesign(this, QStringLiteral("btnClearList"),
-                                                 largeButton(QStringLiteral("Clear"))),
+                                                 largeButtonDesign(QStringLiteral("Clear"))),
                          D::btnClearList);
     GlossButton9 = place(GlossButton::fromDesign(this, QStringLiteral("GlossButton9"),
-                                                 largeButton(QStringLiteral("Help"))),
+                                                 largeButtonDesign(QStringLiteral("Help"))),
                          D::GlossButton9);
     GlossButton10 = place(GlossButton::fromDesign(this, QStringLiteral("GlossButton10"),
-                                                  largeButton(QStringLiteral("About"))),
+                                                  largeButtonDesign(QStringLiteral("About"))),
                           D::GlossButton10);
     connect(btnAddFiles, &GlossButton::Click, this, &FrmVMerger::btnAddFiles_Click);
     connect(btnRemoveSel, &GlossButton::Click, this, &FrmVMerger::btnRemoveSel_Click);
@@ -259,16 +227,6 @@ void FrmVMerger::Form_Load()
 }
 
 // ---- window buttons ----
-
-void FrmVMerger::GlossButton4_Click()
-{
-    setWindowState(windowState() | Qt::WindowMinimized);
-}
-
-void FrmVMerger::GlossButton5_Click()
-{
-    close();
-}
 
 void FrmVMerger::GlossButton9_Click()
 {

@@ -57,8 +57,6 @@ public:
     void Form_Load();
 
     // Window buttons.
-    void GlossButton4_Click();          // "-"
-    void GlossButton5_Click();          // "X"
     void GlossButton9_Click();          // "Help"
     void GlossButton10_Click();         // "About"
 
@@ -111,8 +109,6 @@ public:
     FrmVlvMenu* frmVlvMenu = nullptr;
 
     // Controls.
-    GlossButton* GlossButton4 = nullptr;
-    GlossButton* GlossButton5 = nullptr;
     GlossButton* btnAddFiles = nullptr;
     GlossButton* btnRemoveSel = nullptr;
     GlossButton* btnClearList = nullptr;

@@ -2,19 +2,23 @@
 
 #include "Errors.h"
 #include "engine/IVideoEdit.h"
+#include "WindowDesigns.h"
 
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
 #include "controls/ControlReporter.h"
+#include "controls/GlossButton.h"
 #include "controls/OleColor.h"
 #include "controls/Twips.h"
 #include "controls/WindowShaping.h"
@@ -137,9 +141,56 @@ FramedWindow::FramedWindow(QWidget* parent)
     m_programEnd = [] { QCoreApplication::exit(0); };
 }
 
-void FramedWindow::setBackground(const QString& path)
+namespace {
+QVariantMap frameButtonDesign(const QString& caption, quint32 hover, quint32 down)
 {
-    m_picture = loadBackground(path);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSizeF(9);
+    font.setBold(true);
+    return {{"Caption", caption}, {"Style", 3}, {"Font", font}, {"ForeColor", 0xFFFFFF},
+            {"ColorButtonUp", 0x000000}, {"ColorButtonHover", hover},
+            {"ColorButtonDown", down}, {"ColorBright", 0x404040}};
+}
+} // namespace
+
+QVariantMap largeButtonDesign(const QString& caption)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSizeF(9.75);
+    font.setBold(true);
+    return {{"Caption", caption}, {"Style", 3}, {"Font", font}, {"ForeColor", 0xFFFFFF},
+            {"ColorButtonUp", 0x000000}, {"ColorButtonHover", 0x404040},
+            {"ColorButtonDown", 0x404040}, {"ColorBright", 0x808080}, {"DisplayHand", true}};
+}
+
+void FramedWindow::setupFrame(const QString& objectName, const QString& iconPath, const QSize& size,
+                              const QString& backgroundPath)
+{
+    setObjectName(objectName);
+    setWindowTitle(QStringLiteral("Velmora launchpad"));
+    setWindowIcon(QIcon(QPixmap::fromImage(loadPicture(iconPath))));
+    setFixedSize(size);
+    m_picture = loadBackground(backgroundPath);
+
+    namespace D = Design::Converter;
+    GlossButton4 = GlossButton::fromDesign(this, QStringLiteral("GlossButton4"),
+                                           frameButtonDesign(QStringLiteral("-"), 0xFF0000, 0xC00000));
+    GlossButton4->setGeometry(designRect(D::GlossButton4));
+    GlossButton5 = GlossButton::fromDesign(this, QStringLiteral("GlossButton5"),
+                                           frameButtonDesign(QStringLiteral("X"), 0x0000C0, 0x000080));
+    GlossButton5->setGeometry(designRect(D::GlossButton5));
+    connect(GlossButton4, &GlossButton::Click, this, &FramedWindow::GlossButton4_Click);
+    connect(GlossButton5, &GlossButton::Click, this, &FramedWindow::GlossButton5_Click);
+}
+
+void FramedWindow::GlossButton4_Click()
+{
+    setWindowState(windowState() | Qt::WindowMinimized);
+}
+
+void FramedWindow::GlossButton5_Click()
+{
+    close();
 }
 
 void FramedWindow::Form_Unload()

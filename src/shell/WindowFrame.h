@@ -9,10 +9,12 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QVariantMap>
 #include <QWidget>
 
 #include <functional>
 
+class GlossButton;
 class IVideoEdit;
 class QLabel;
 class QMouseEvent;
@@ -34,6 +36,9 @@ void centreOnScreen(QWidget* window);
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text,
                   const Design::TwipsBox& box, quint32 color, const QString& family,
                   double pointSize, bool bold, bool italic = false);
+
+// The design of the windows' large gloss buttons ("Add Files", "Help" ...).
+QVariantMap largeButtonDesign(const QString& caption);
 
 // Dragging a borderless window by its surface with the left button alone
 // (no other button held): the window system moves it when it can, else the
@@ -68,12 +73,21 @@ public:
     void Form_Unload();
     const QImage& picture() const { return m_picture; }
 
+    void GlossButton4_Click();          // "-": minimise
+    void GlossButton5_Click();          // "X": close
+    GlossButton* GlossButton4 = nullptr;
+    GlossButton* GlossButton5 = nullptr;
+
 protected:
     // A top-level borderless window.
     explicit FramedWindow(QWidget* parent = nullptr);
     // The engine whose render a close cancels; none: nothing to cancel.
     virtual IVideoEdit* frameEngine() const = 0;
-    void setBackground(const QString& path);
+    // The frame's design: the window's name and the program's title, the
+    // icon and background files, the fixed size, and the minimise and close
+    // buttons at their places.
+    void setupFrame(const QString& objectName, const QString& iconPath, const QSize& size,
+                    const QString& backgroundPath);
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
