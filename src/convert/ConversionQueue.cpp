@@ -6,6 +6,7 @@
 #include "shell/RangeTag.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cmath>
 
@@ -43,6 +44,12 @@ bool QueueHost::outputWritten(const QString& path) const
 {
     const QFileInfo fi(path);
     return fi.isFile() && fi.size() > 0;
+}
+
+bool QueueHost::inputReadable(const QString& path) const
+{
+    QFile file(path);
+    return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
 }
 
 bool QueueHost::makeFolder(const QString& path)
@@ -248,6 +255,19 @@ ConversionQueue::Step ConversionQueue::convertOne()
     PrepareCurrentItem();
     m_host->busyOnSecond();
 
+    // A file removed or made unreadable since it was listed fails here with
+    // its reason, and the batch goes on: a trimmed row would otherwise reach
+    // the engine and stop the batch on "Audio format fail".
+    if (!m_videoFile.isEmpty() && !m_host->inputReadable(m_videoFile)) {
+        const int row = m_queueIndex.toInt();
+        m_rows->setRowProgress(row, failedText());
+        ++m_renderCount;
+        m_currentOutput.clear();
+        noteFailure(m_rows->rowFileName(row),
+                    QStringLiteral("%1: the file is gone or cannot be read")
+                        .arg(QDir::toNativeSeparators(m_videoFile)));
+        return Step::Skipped;
+    }
     if (!m_prepared) {
         m_rows->setRowProgress(m_queueIndex.toInt(), skippedText());
         return Step::Skipped;
@@ -418,8 +438,10 @@ void ConversionQueue::onRenderFinished(bool succeeded, const QString& reason)
 
 void ConversionQueue::noteFailure(const QString& name, const QString& reason)
 {
-    m_host->logError(QStringLiteral("Conversion of %1 into %2 failed: %3")
-                         .arg(m_videoFile, m_currentOutput, reason));
+    m_host->logError(m_currentOutput.isEmpty()
+                         ? QStringLiteral("Conversion of %1 failed: %2").arg(m_videoFile, reason)
+                         : QStringLiteral("Conversion of %1 into %2 failed: %3")
+                               .arg(m_videoFile, m_currentOutput, reason));
     m_failedNames << name;
     if (!m_failedReasons.contains(reason))
         m_failedReasons << reason;

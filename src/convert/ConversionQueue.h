@@ -56,6 +56,8 @@ public:
 
     // Whether a finished render really left its file.
     virtual bool outputWritten(const QString& path) const;
+    // Whether a row's file is still there and can be read when its turn comes.
+    virtual bool inputReadable(const QString& path) const;
     // Creates a missing output folder; false when it cannot be made.
     virtual bool makeFolder(const QString& path);
     // Closes an open question with this text as if it was declined.
@@ -191,7 +193,7 @@ private:
     bool m_inConvert = false;
     bool m_cancelAsked = false;     // the cancel question is open
     quint64 m_batch = 0;            // counts batches, so a stale answer is known
-    int m_renderCount = 0;          // renders of this batch that finished
+    int m_renderCount = 0;          // rows of this batch that ended: rendered, or failed before
     QStringList m_failedNames;      // rows of this batch whose render failed
     QStringList m_failedReasons;    // their reasons, each once
     QString m_currentOutput;

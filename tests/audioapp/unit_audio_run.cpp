@@ -5,6 +5,8 @@
 
 #include "audioapp/AudioRun.h"
 
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <functional>
 #include <utility>
@@ -62,6 +64,8 @@ struct Host : QueueHost
     }
     void openFolder(const QString& path) override { events << "open:" + path; }
     bool outputWritten(const QString&) const override { return true; }
+    QSet<QString> gone;   // inputs removed from disk since they were listed
+    bool inputReadable(const QString& path) const override { return !gone.contains(path); }
 };
 
 class AudioRunTest : public ::testing::Test
@@ -283,6 +287,28 @@ TEST_F(AudioRunTest, RangesMobileFlagsAndFilesWithoutLength)
     EXPECT_EQ(exports().size(), 1);
     engine.emitFinished();
     EXPECT_EQ(host.events.count(Closing), 1);
+}
+
+TEST_F(AudioRunTest, ATrimmedFileGoneSinceAddingFailsItsRowAndTheRestExports)
+{
+    settings.tab = audio::TabMp3;
+    addRow("a.mp3", 10);
+    addRow("gone.wav", 0, "/media/in/gone.wav*/*1*/*5");
+    addRow("c.mp3", 10);
+    host.gone = {"/media/in/gone.wav"};
+    run.ConvertCurrentItem();
+    engine.emitFinished();
+    engine.emitFinished();
+    EXPECT_FALSE(run.isBusy());
+    EXPECT_EQ(rows.rows[0].progress, "Completed");
+    EXPECT_EQ(rows.rows[1].progress, ConversionQueue::failedText());
+    EXPECT_EQ(rows.rows[2].progress, "Completed");
+    EXPECT_EQ(engine.count("AddAudioClip(/media/in/gone.wav"), 0);
+    EXPECT_EQ(exports().size(), 2);
+    const QStringList boxes = host.events.filter(QRegularExpression("^(ask|message):"));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains("1 of 3 files could not be converted:")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("/media/in/gone.wav: the file is gone or cannot be read"));
 }
 
 TEST_F(AudioRunTest, BadSettingsAreReportedAtStartAndNothingRuns)

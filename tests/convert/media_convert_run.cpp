@@ -15,6 +15,7 @@
 #include "shell/RecordingMessageService.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 TEST(ConvertRun, TwoClipsToTwoFormats)
@@ -80,4 +81,49 @@ TEST(ConvertRun, TwoClipsToTwoFormats)
                   "All Conversion Processes Finished! Do you want explorer the output folder?"),
               2);
     EXPECT_EQ(QDir(outFolder).entryList(QDir::Files).size(), 4);
+}
+
+// A size that one tab sends (3GP's 176x144) must not stay on the engine for
+// the next format, whose tab sends none: the AVI keeps the source's size.
+TEST(ConvertRun, SizeOfOneFormatDoesNotCarryOverToTheNext)
+{
+    testkit::TempDir in, out;
+    testkit::ClipOptions clip;
+    clip.seconds = 1.0;
+    clip.width = 320;
+    clip.height = 240;
+    ASSERT_TRUE(testkit::makeClip(in.path("source.avi"), clip));
+
+    QWidget window;
+    VideoEdit engine;
+    auto* view = new FileListView(&window);
+    FileList list(view, &engine, &window);
+    list.CreateListColumns();
+    ASSERT_TRUE(list.AddFileToList(QString::fromStdString(in.root()), "source.avi"));
+    auto* panel = new SettingsPanel(&window);
+    auto* strip = new QWidget(&window);
+    FormatButtons buttons(strip, panel);
+    panel->load(&engine, QStringLiteral(QUILLON_BIN_DIR));
+    BusyState busy(&window, QStringLiteral(QUILLON_BIN_DIR));
+    const QString outFolder = QString::fromStdString(out.root());
+    WindowQueueHost host(&window, panel, &busy, [&] { return outFolder; });
+    ConversionQueue queue(&engine, &list, &host);
+    RecordingMessageService boxes;
+    boxes.defaultAnswer = MessageService::AnswerNo;
+
+    const struct { const char* button; const char* ext; int width, height; } steps[] = {
+        {"3GP", ".3gp", 176, 144}, {"AVI", ".avi", 320, 240}, {"3GP", ".3gp", 176, 144}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.button);
+        const QString output = outFolder + "/source" + step.ext;
+        QFile::remove(output);
+        buttons.click(fmt::buttonIndexByCaption(step.button));
+        queue.ConvertCurrentItem();
+        ASSERT_TRUE(testkit::waitForFinished(engine));
+        EXPECT_EQ(queue.QueueIndex(), "0");
+        const testkit::MediaFacts facts = testkit::inspectMedia(output.toStdString());
+        ASSERT_TRUE(facts.opened);
+        EXPECT_EQ(facts.width, step.width);
+        EXPECT_EQ(facts.height, step.height);
+    }
 }

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <utility>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
@@ -72,6 +73,8 @@ struct Host : QueueHost
     }
     void openFolder(const QString& path) override { events << "open:" + path; }
     bool outputWritten(const QString&) const override { return written; }
+    QSet<QString> gone;   // inputs removed from disk since they were listed
+    bool inputReadable(const QString& path) const override { return !gone.contains(path); }
     bool makeFolder(const QString& path) override
     {
         return canMakeFolder && QueueHost::makeFolder(path);
@@ -359,6 +362,50 @@ TEST_F(QueueTest, ZeroLengthLastRowEndsTheBatch)
     EXPECT_EQ(host.events.count(ClosingQuestion), 1);
     EXPECT_FALSE(host.busy);
     EXPECT_EQ(queue.QueueIndex(), "0");
+}
+
+TEST_F(QueueTest, AFileGoneSinceAddingFailsItsRowAndTheBatchGoesOn)
+{
+    const struct Case {
+        const char* name;
+        QString goneTag;        // the gone row's tag: trimmed or plain
+        int goneRow;            // 1-based
+    } cases[] = {
+        {"TrimmedMiddle", "/media/in/gone.avi*/*1*/*5", 2},
+        {"PlainMiddle", "", 2},
+        {"TrimmedLast", "/media/in/gone.avi*/*Not selected*/*5", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rows.rows.clear();
+        host.events.clear();
+        engine.clearCalls();
+        ConversionQueue q(&engine, &rows, &host);
+        QStringList names{"a.avi", "b.avi"};
+        names.insert(c.goneRow - 1, "gone.avi");
+        for (const QString& n : names)
+            addRow(n, n == "gone.avi" ? 0 : 10, n == "gone.avi" ? c.goneTag : QString());
+        host.gone = {"/media/in/gone.avi"};
+
+        q.ConvertCurrentItem();
+        engine.emitFinished();
+        engine.emitFinished();
+        EXPECT_FALSE(q.isBusy());
+        EXPECT_EQ(q.QueueIndex(), "0");
+        QStringList expected{"Completed", "Completed"};
+        expected.insert(c.goneRow - 1, ConversionQueue::failedText());
+        EXPECT_EQ(rows.progress(), expected);
+        // The engine never sees it; no output is started for it.
+        EXPECT_EQ(engine.calls.filter("gone.avi").filter("Clip("), QStringList());
+        EXPECT_EQ(renders(), QStringList({"RenderToFile(" + outPath("a.avi") + ")",
+                                          "RenderToFile(" + outPath("b.avi") + ")"}));
+        // One box at the end names it; no stop on "Audio format fail".
+        EXPECT_EQ(host.events.filter(QRegularExpression("^(ask|message):")),
+                  QStringList{"ask:1 of 3 files could not be converted:\n"
+                              "/media/in/gone.avi: the file is gone or cannot be read\n\n"
+                              "Do you want to open the output folder?"});
+    }
+    host.gone.clear();
 }
 
 TEST_F(QueueTest, FailedRenderShowsInItsRow)

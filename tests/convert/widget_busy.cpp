@@ -141,11 +141,13 @@ TEST(BusyState, RunThroughTheWindowHost)
     rows.progress = {"0%", "0%"};
     engine.durations["/in/a.avi"] = 4;
     engine.durations["/in/b.avi"] = 4;
-    // The fake engine writes no files: count every finished render as written.
+    // The fake engine writes no files and reads none: count every finished
+    // render as written and every made-up input as there.
     struct Host : WindowQueueHost
     {
         using WindowQueueHost::WindowQueueHost;
         bool outputWritten(const QString&) const override { return true; }
+        bool inputReadable(const QString&) const override { return true; }
     } host(&w.window, w.panel, &w.busy, [&] { return out.path(); });
     ConversionQueue queue(&engine, &rows, &host);
     RecordingMessageService boxes;

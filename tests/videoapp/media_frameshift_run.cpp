@@ -45,19 +45,21 @@ TEST(FrameshiftRun, TwoClipsOneTrimmedInThePickerBadEntriesMarked)
     ASSERT_TRUE(testkit::makeClip(in.path("second clip.mov"), clip));
     const QString inFolder = QString::fromStdString(in.root());
     const QString first = inFolder + "/first.avi", second = inFolder + "/second clip.mov";
-    // A file that is no media, a truncated clip and one removed after it was listed.
+    // A file that is no media, a truncated clip, and two removed after they
+    // were listed (one of them trimmed).
     const QString notMedia = inFolder + "/notes.mp4", truncated = inFolder + "/cut.avi",
-                  removed = inFolder + "/removed.avi";
+                  removed = inFolder + "/removed.avi", removedTrimmed = inFolder + "/removed trimmed.avi";
     {
         QFile f(notMedia);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("this is no media file\n");
-        QFile whole(first), part(truncated), gone(removed);
+        QFile whole(first), part(truncated), gone(removed), goneTrimmed(removedTrimmed);
         ASSERT_TRUE(whole.open(QIODevice::ReadOnly) && part.open(QIODevice::WriteOnly)
-                    && gone.open(QIODevice::WriteOnly));
+                    && gone.open(QIODevice::WriteOnly) && goneTrimmed.open(QIODevice::WriteOnly));
         const QByteArray bytes = whole.readAll();
         part.write(bytes.left(600));
         gone.write(bytes);
+        goneTrimmed.write(bytes);
     }
     const QStringList inputs{first, notMedia, second, truncated};
     QList<QByteArray> before;
@@ -72,9 +74,11 @@ TEST(FrameshiftRun, TwoClipsOneTrimmedInThePickerBadEntriesMarked)
     RecordingMessageService boxes;
     boxes.defaultAnswer = MessageService::AnswerNo;   // don't open the folder at the end
 
-    w.FilesListLV_OLEDragDrop({first, notMedia, second, truncated, removed});
-    ASSERT_EQ(w.list()->rowCount(), 5);
+    w.FilesListLV_OLEDragDrop({first, notMedia, second, truncated, removed, removedTrimmed});
+    ASSERT_EQ(w.list()->rowCount(), 6);
+    w.list()->setRowTag(6, removedTrimmed + "*/*0.5*/*1.5");   // as the picker saves a range
     ASSERT_TRUE(QFile::remove(removed));
+    ASSERT_TRUE(QFile::remove(removedTrimmed));
     EXPECT_TRUE(boxes.boxes.isEmpty());
 
     // Trim the second clip in the picker: 1 to 2.5 seconds on its slider.
@@ -117,7 +121,13 @@ TEST(FrameshiftRun, TwoClipsOneTrimmedInThePickerBadEntriesMarked)
         // The bad rows say so; the good ones are done.
         EXPECT_EQ(w.list()->cell(1, FileList::ColProgress), "Completed");
         EXPECT_EQ(w.list()->cell(3, FileList::ColProgress), "Completed");
-        for (int r : {2, 4, 5}) {
+        // The rows whose files are gone fail with their reason; the batch
+        // never stops on them.
+        EXPECT_EQ(w.list()->cell(5, FileList::ColProgress), ConversionQueue::failedText());
+        EXPECT_EQ(w.list()->cell(6, FileList::ColProgress), ConversionQueue::failedText());
+        EXPECT_FALSE(boxes.texts().contains("Audio format fail"));
+        EXPECT_TRUE(boxes.texts().join('\n').contains("removed trimmed.avi: the file is gone or cannot be read"));
+        for (int r : {2, 4, 5, 6}) {
             const QString text = w.list()->cell(r, FileList::ColProgress);
             EXPECT_TRUE(text == ConversionQueue::skippedText() || text == ConversionQueue::failedText())
                 << r << ": " << text.toStdString();
