@@ -30,7 +30,9 @@
 #   all five), against ffmpeg converting the same files one after another.
 # With QUILLON_ENGINE_STATS=1 in the environment the engine also reports how
 # long its encoders waited for frames; the idle column gives that share of
-# the render's wall time for the picture encoder (median), "-" when unknown.
+# the render's wall time for the picture encoder (median), "-" when unknown,
+# and the first column the seconds from asking for the render to its first
+# progress event (median).
 set -euo pipefail
 
 runs=5
@@ -221,7 +223,7 @@ if [ $batch -eq 1 ]; then
   exit 0
 fi
 
-printf '%-22s %9s %9s %7s %7s %7s %6s\n' case engine_s ffmpeg_s ratio min max idle
+printf '%-22s %9s %9s %7s %7s %7s %6s %6s\n' case engine_s ffmpeg_s ratio min max idle first
 for c in "${cases[@]}"; do
   engine=() ff=()
   inputs=("$clip")
@@ -281,7 +283,7 @@ for c in "${cases[@]}"; do
     inputs=("$sound_clip")
     ff_inputs=(-i "$sound_clip")
   fi
-  engine_times=() ffmpeg_times=() ratios=() idles=()
+  engine_times=() ffmpeg_times=() ratios=() idles=() firsts=()
   for ((i = 0; i < runs; i++)); do
     # Alternate who goes first, so a change of load weighs on both alike.
     for side in $([ $((i % 2)) -eq 0 ] && echo "engine ffmpeg" || echo "ffmpeg engine"); do
@@ -301,6 +303,8 @@ for c in "${cases[@]}"; do
     ratios+=("$(awk -v e="$te" -v f="$tf" 'BEGIN { print e / f }')")
     waited=$(sed -n 's/^engine: picture encoder waited \([0-9.]*\) s.*/\1/p' "$work/engine.err" | tail -1)
     [ -n "$waited" ] && idles+=("$(awk -v w="$waited" -v t="$te" 'BEGIN { print 100 * w / t }')")
+    first=$(sed -n 's/^engine: first progress \([0-9.]*\) s.*/\1/p' "$work/engine.err" | head -1)
+    [ -n "$first" ] && firsts+=("$first")
   done
   e=$(printf '%s\n' "${engine_times[@]}" | median)
   f=$(printf '%s\n' "${ffmpeg_times[@]}" | median)
@@ -309,5 +313,7 @@ for c in "${cases[@]}"; do
   hi=$(printf '%s\n' "${ratios[@]}" | sort -g | tail -1)
   idle=-
   [ ${#idles[@]} -gt 0 ] && idle=$(printf '%.1f%%' "$(printf '%s\n' "${idles[@]}" | median)")
-  printf '%-22s %9.3f %9.3f %7.3f %7.3f %7.3f %6s\n' "$c" "$e" "$f" "$r" "$lo" "$hi" "$idle"
+  firstp=-
+  [ ${#firsts[@]} -gt 0 ] && firstp=$(printf '%.2f' "$(printf '%s\n' "${firsts[@]}" | median)")
+  printf '%-22s %9.3f %9.3f %7.3f %7.3f %7.3f %6s %6s\n' "$c" "$e" "$f" "$r" "$lo" "$hi" "$idle" "$firstp"
 done

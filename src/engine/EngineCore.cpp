@@ -5,6 +5,7 @@
 #include "ThreadedSink.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #ifdef __GLIBC__
@@ -141,6 +142,7 @@ bool EngineCore::render(const std::string& output, RenderEvents events, std::str
 bool EngineCore::render(const OutputSpec& spec, const std::string& output, RenderEvents events,
                         std::string& why)
 {
+    const auto asked = std::chrono::steady_clock::now();
     joinFinished();
     if (busy()) {
         why = "a render is running";
@@ -160,10 +162,11 @@ bool EngineCore::render(const OutputSpec& spec, const std::string& output, Rende
     m_done = false;
     m_undelivered = false;   // a new job: the owner is done with the last one
     m_output = output;
-    m_worker = std::thread([this, timeline = m_timeline, spec, output, format,
+    m_worker = std::thread([this, timeline = m_timeline, spec, output, format, asked,
                             events = std::move(events)]() {
         using Clock = std::chrono::steady_clock;
         Clock::time_point last = Clock::now() - kEventGap;
+        bool first = true;
         RenderControl control;
         control.cancel = &m_cancel;
         control.progress = [&](double position, double total) {
@@ -171,6 +174,10 @@ bool EngineCore::render(const OutputSpec& spec, const std::string& output, Rende
             if (now - last < kEventGap)
                 return;
             last = now;
+            if (first && std::getenv("QUILLON_ENGINE_STATS"))
+                std::fprintf(stderr, "engine: first progress %.3f s after the render was asked for\n",
+                             std::chrono::duration<double>(now - asked).count());
+            first = false;
             if (events.progress)
                 events.progress(position, total);
             if (events.tick)

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -483,7 +484,8 @@ private:
     ClipPrefetcher m_prefetch;
 };
 
-// The audio row, sample by sample, overlaps cross-faded.
+// The audio row, sample by sample, overlaps cross-faded. The clip after the
+// current one opens ahead of its turn.
 class AudioTrack : private TrackCursor<AudioClipSource>
 {
 public:
@@ -548,15 +550,43 @@ public:
     }
 
 private:
+    struct Opened
+    {
+        std::unique_ptr<AudioClipSource> clip;
+        std::string why;
+    };
+
+    // Clip i; the clip after it then opens on a thread of its own while this
+    // one plays. A failure is answered when the clip's turn comes.
     std::unique_ptr<AudioClipSource> openSound(size_t i, std::string& why)
     {
-        std::unique_ptr<AudioClipSource> clip = openClip(i, why);
+        std::unique_ptr<AudioClipSource> clip;
+        if (m_ahead.valid() && m_aheadIndex == i) {
+            Opened opened = m_ahead.get();
+            clip = std::move(opened.clip);
+            if (!clip)
+                why = std::move(opened.why);
+        } else {
+            clip = openClip(i, why);
+        }
         if (clip && !clip->hasSound())
             ranOut(i, 0);   // silence: the pictures decide
+        if (clip && i + 1 < m_clips.size() && !m_ahead.valid()) {
+            m_aheadIndex = i + 1;
+            m_ahead = std::async(std::launch::async, [this, next = i + 1] {
+                Opened opened;
+                opened.clip = std::make_unique<AudioClipSource>();
+                if (!opened.clip->open(m_clips[next], m_format, m_cancel, opened.why))
+                    opened.clip.reset();
+                return opened;
+            });
+        }
         return clip;
     }
 
     FramePtr m_mix;
+    std::future<Opened> m_ahead;   // the next clip, opening
+    size_t m_aheadIndex = 0;
 };
 
 } // namespace
