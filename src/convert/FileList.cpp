@@ -181,18 +181,23 @@ bool FileList::IsInList(const QString& path) const
 
 bool FileList::AddFileToList(const QString& folder, const QString& name)
 {
+    return addReporting(m_owner, [&] { return addOne(folder, name); });
+}
+
+bool FileList::addReporting(QWidget* owner, const std::function<bool()>& add)
+{
     try {
-        return addOne(folder, name);
+        return add();
     } catch (const RuntimeError& e) {
         if (e.number() == 91 || e.number() == 6)
             MsgBox(QStringLiteral("File corrupted or wrong file format."), MessageService::Ok,
-                   MessageService::Critical, QString(), m_owner);
+                   MessageService::Critical, QString(), owner);
         else
             MsgBox(QString::number(e.number()) + QLatin1Char('\n') + e.description(),
-                   MessageService::Ok, MessageService::NoIcon, QString(), m_owner);
+                   MessageService::Ok, MessageService::NoIcon, QString(), owner);
     } catch (const std::exception& e) {
         MsgBox(QStringLiteral("0\n") + QString::fromLocal8Bit(e.what()), MessageService::Ok,
-               MessageService::NoIcon, QString(), m_owner);
+               MessageService::NoIcon, QString(), owner);
     }
     return false;
 }

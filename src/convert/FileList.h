@@ -81,6 +81,8 @@ public:
     using AddOne = std::function<bool(const QString& folder, const QString& name)>;
     static bool addChosenFiles(QWidget* owner, const AddOne& add);
     static bool addDroppedFiles(const QStringList& paths, const AddOne& add);
+    // Runs one add; an error it throws is shown in a box and counts as refused.
+    static bool addReporting(QWidget* owner, const std::function<bool()>& add);
     // Removes every selected row and renumbers the rest.
     void removeSelected();
     void clear();

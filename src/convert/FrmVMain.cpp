@@ -50,15 +50,10 @@ FrmVMain::FrmVMain(IVideoEdit* engine, FrmVlvMenu* menu, QWidget* parent)
 
 FrmVMain::FrmVMain(IVideoEdit* engine, const ConverterVariant& variant, FrmVlvMenu* menu,
                    QWidget* parent)
-    : FramedWindow(parent), VideoEdit1(engine), m_variant(variant)
+    : ListWindow(engine, menu, variant.windowMode ? FrmVlvMenu::Kind::Splicer : FrmVlvMenu::Kind::Form3,
+                 variant.helpFile, variant.about, parent),
+      m_variant(variant)
 {
-    if (!menu) {
-        m_ownMenu = std::make_unique<FrmVlvMenu>(variant.windowMode ? FrmVlvMenu::Kind::Splicer
-                                                                    : FrmVlvMenu::Kind::Form3);
-        menu = m_ownMenu.get();
-    }
-    frmVlvMenu = menu;
-
     setupDesign();
     Form_Initialize();
     Form_Load();
@@ -74,52 +69,20 @@ void FrmVMain::setupDesign()
     if (const auto& t = m_variant.title)
         titleLabel = makeLabel(this, t->name, t->text, t->box, t->color, t->family, t->pointSize, t->bold);
 
-    btnAddFiles = place(GlossButton::fromDesign(this, QStringLiteral("btnAddFiles"),
-                                                largeButtonDesign(QStringLiteral("Add Files"))),
-                        D::btnAddFiles);
-    btnRemoveSel = place(GlossButton::fromDesign(this, QStringLiteral("btnRemoveSel"),
-                                                 largeButtonDesign(QStringLiteral("Remove"))),
-                         D::btnRemoveSel);
-    btnClearList = place(GlossButton::fromDesign(this, QStringLiteral("btnClearList"),
-                                                 largeButtonDesign(QStringLiteral("Clear"))),
-                         D::btnClearList);
-    GlossButton9 = place(GlossButton::fromDesign(this, QStringLiteral("GlossButton9"),
-                                                 largeButtonDesign(QStringLiteral("Help"))),
-                         D::GlossButton9);
-    GlossButton10 = place(GlossButton::fromDesign(this, QStringLiteral("GlossButton10"),
-                                                  largeButtonDesign(QStringLiteral("About"))),
-                          D::GlossButton10);
+    addListButtons();
     if (m_variant.splitButton) {
-        GlossButton7 = place(GlossButton::fromDesign(this, QStringLiteral("GlossButton7"),
-                                                     largeButtonDesign(QStringLiteral("Split"))),
-                             *m_variant.splitButton);
+        GlossButton7 = addLargeButton(QStringLiteral("GlossButton7"), QStringLiteral("Split"),
+                                      *m_variant.splitButton);
         connect(GlossButton7, &GlossButton::Click, this, &FrmVMain::OpenRangePicker);
     } else if (m_variant.secondAddButton) {
-        GlossButton7 = place(GlossButton::fromDesign(this, QStringLiteral("GlossButton7"),
-                                                     largeButtonDesign(QStringLiteral("Add Files"))),
-                             D::GlossButton7);
+        GlossButton7 = addLargeButton(QStringLiteral("GlossButton7"), QStringLiteral("Add Files"),
+                                      D::GlossButton7);
         connect(GlossButton7, &GlossButton::Click, this, &FrmVMain::GlossButton7_Click);
     }
-    connect(btnAddFiles, &GlossButton::Click, this, &FrmVMain::btnAddFiles_Click);
-    connect(btnRemoveSel, &GlossButton::Click, this, &FrmVMain::btnRemoveSel_Click);
-    connect(btnClearList, &GlossButton::Click, this, &FrmVMain::btnClearList_Click);
-    connect(GlossButton9, &GlossButton::Click, this, &FrmVMain::GlossButton9_Click);
-    connect(GlossButton10, &GlossButton::Click, this, &FrmVMain::GlossButton10_Click);
 
-    // Shape1: a plain frame line around the list; the mouse passes through.
-    auto* Shape1 = new QFrame(this);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setGeometry(designRect(D::Shape1));
-    Shape1->setStyleSheet(QStringLiteral("QFrame#Shape1 { border: 1px solid #86aff4; background: transparent; }"));
-    Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
-
-    FilesListLV = new FileListView(this);
-    FilesListLV->setGeometry(designRect(D::FilesListLV));
+    addList(D::Shape1, D::FilesListLV);
     m_list = std::make_unique<FileList>(FilesListLV, VideoEdit1, this);
     m_list->setRules(m_variant.add);
-    connect(FilesListLV, &FileListView::OLEDragDrop, this, &FrmVMain::FilesListLV_OLEDragDrop);
-    connect(FilesListLV, &FileListView::MouseUp, this, &FrmVMain::FilesListLV_MouseUp);
-    connect(FilesListLV, &QTreeWidget::itemDoubleClicked, this, [this] { FilesListLV_DblClick(); });
 
     fraOutputFolder = new QWidget(this);
     fraOutputFolder->setObjectName(QStringLiteral("fraOutputFolder"));
@@ -137,33 +100,10 @@ void FrmVMain::setupDesign()
                          D::GlossButton2);
     connect(GlossButton2, &GlossButton::Click, this, &FrmVMain::GlossButton2_Click);
 
-    VideoEdit1Display = new QWidget(this);
-    VideoEdit1Display->setObjectName(QStringLiteral("VideoEdit1"));
-    VideoEdit1Display->setGeometry(designRect(m_variant.display));
-    VideoEdit1Display->setAutoFillBackground(true);
-    QPalette black = VideoEdit1Display->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    VideoEdit1Display->setPalette(black);
-    if (VideoEdit1)
-        VideoEdit1->setDisplayArea(VideoEdit1Display);
+    addDisplay(m_variant.display);
 
     // ---- panel: SSTab1, its frames and the format buttons (vkFrame12) ----
-    vkFrame12 = new VkFrame(QString(), this);
-    vkFrame12->setObjectName(QStringLiteral("vkFrame12"));
-    vkFrame12->setGeometry(designRect(D::vkFrame12));
-    vkFrame12->setShowTitle(false);
-    vkFrame12->setBorderColor(0x404040);
-    if (m_variant.videoFormats) {
-        panel = new SettingsPanel(this);
-        panel->setObjectName(QStringLiteral("SettingsPanel"));
-        panel->setGeometry(designRect(D::SSTab1));
-        panel->setEngine(VideoEdit1);
-        formatButtons = new FormatButtons(vkFrame12, panel, this);
-        formatButtons->Label67->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
-    }
-    // The settings tabs' headers overlap vkFrame12's lower right corner.
-    if (panel)
-        panel->raise();
+    addFormats(D::vkFrame12, m_variant.videoFormats ? &D::SSTab1 : nullptr);
     // The outside-pack controls' texts take the program's family at their sizes.
     for (QWidget* w : {static_cast<QWidget*>(panel), static_cast<QWidget*>(vkFrame12),
                        static_cast<QWidget*>(savepath)}) {
@@ -175,14 +115,7 @@ void FrmVMain::setupDesign()
     }
 
     // ---- run: cmdStart, GlossButton3, the busy controls, ProgressBar1 ----
-    busy = new BusyState(this, ProgramFolder(), this);
-    {
-        QList<QWidget*> locks;
-        for (int tab = 1; panel && tab < fmt::TabCount; ++tab)
-            locks << panel->frame(tab);
-        locks << vkFrame12 << fraOutputFolder << btnAddFiles << btnRemoveSel << btnClearList;
-        busy->setLockables(locks, {frmVlvMenu->adils, frmVlvMenu->remove, frmVlvMenu->clst});
-    }
+    addBusyState({fraOutputFolder});
     m_queueHost = std::make_unique<WindowQueueHost>(this, panel, busy,
                                                     [this] { return savepath->Text(); });
     if (m_variant.videoFormats)
@@ -210,14 +143,8 @@ void FrmVMain::Form_Load()
         tryStep([this] { WindowMode = 1; });
     }
     tryStep([this] { frmVlvMenu->setConverterWindow(this); });
-    tryStep([this] { shapeByPicture(this, picture()); });
-
-    // ---- panel: the loading steps of the settings panel, ending with a
-    //      click of the "WMV" format button ----
-    if (m_variant.videoFormats) {
-        tryStep([this] { panel->load(VideoEdit1, ProgramFolder()); });
-        tryStep([this] { formatButtons->click(fmt::buttonIndexByName(QStringLiteral("GlossButton13"))); });
-    }
+    // ---- panel: the settings panel loads, ending with a click of "WMV" ----
+    loadFrameAndFormats();
 
     tryStep([this] { m_list->CreateListColumns(); });
 }
@@ -257,13 +184,7 @@ void FrmVMain::FilesListLV_DblClick()
     OpenRangePicker();
 }
 
-// ---- panel and run ----
-
-void FrmVMain::frms()
-{
-    if (formatButtons)
-        formatButtons->frms();
-}
+// ---- run ----
 
 void FrmVMain::setRun(ConversionQueue* run)
 {
@@ -296,12 +217,6 @@ void FrmVMain::OpenRangePicker()
                                                           &FileList::setTagOf),
                            true);
     });
-}
-
-void FrmVMain::FilesListLV_MouseUp(int button, const QPoint& globalPos)
-{
-    if (button == 2)
-        tryStep([&] { frmVlvMenu->popup(globalPos); });
 }
 
 void FrmVMain::FilesListLV_OLEDragDrop(const QStringList& paths)
@@ -339,22 +254,10 @@ void FrmVMain::GlossButton7_Click()
     btnAddFiles_Click();
 }
 
-void FrmVMain::GlossButton9_Click()
-{
-    tryStep([this] { OpenFile(ProgramFolder() + QLatin1Char('/') + m_variant.helpFile); });
-}
-
-void FrmVMain::GlossButton10_Click()
-{
-    Form2 about(m_variant.about, this);
-    m_about = &about;
-    about.exec();
-}
-
 void FrmVMain::itemFinished()
 {
-    if (m_variant.aboutClosesOnFinish && m_about) {
-        m_about->hide();
-        m_about->done(QDialog::Rejected);
+    if (m_variant.aboutClosesOnFinish && aboutBox()) {
+        aboutBox()->hide();
+        aboutBox()->done(QDialog::Rejected);
     }
 }

@@ -9,9 +9,7 @@
 // conversion run hook in at the places marked "panel" and "run".
 
 #include "convert/ConverterVariant.h"
-#include "engine/EngineFactory.h"
-#include "shell/FrmVlvMenu.h"
-#include "shell/WindowFrame.h"
+#include "convert/ListWindow.h"
 
 #include <QImage>
 #include <QPointer>
@@ -20,22 +18,14 @@
 #include <functional>
 #include <memory>
 
-class BusyState;
 class ConversionQueue;
 class FileList;
-class FileListView;
-class FormatButtons;
 class RangePicker;
-class SettingsPanel;
-class VkFrame;
 class WindowQueueHost;
-class Form2;
-class GlossButton;
-class IVideoEdit;
 class QLabel;
 class VkTextBox;
 
-class FrmVMain : public FramedWindow, public ListMenuTarget
+class FrmVMain : public ListWindow
 {
     Q_OBJECT
 public:
@@ -56,63 +46,36 @@ public:
     void btnAddFiles_Click() override;
     void btnRemoveSel_Click() override;
     void btnClearList_Click() override;
-    void FilesListLV_DblClick();
-    void FilesListLV_MouseUp(int button, const QPoint& globalPos);
-    void FilesListLV_OLEDragDrop(const QStringList& paths);
+    void FilesListLV_DblClick() override;
+    void FilesListLV_OLEDragDrop(const QStringList& paths) override;
 
     // Output folder.
     QString BrowseForFolder();
     void GlossButton2_Click();          // "Browse ..."
     void Label71_Click();               // "Output Folder :"
 
-    // Window buttons.
+    // Window buttons (Help and About are the shared window's).
     void GlossButton7_Click();          // second "Add Files"
-    void GlossButton9_Click();          // "Help"
-    void GlossButton10_Click();         // "About"
 
     FileList* list() const { return m_list.get(); }
     const ConverterVariant& variant() const { return m_variant; }
-    // The About box while it is open.
-    Form2* aboutBox() const { return m_about.data(); }
 
-    // The engine and the shared menu.
-    IVideoEdit* VideoEdit1 = nullptr;
-    FrmVlvMenu* frmVlvMenu = nullptr;
-
-    // Controls of the list and the output folder (the frame buttons are the
-    // frame's).
-    GlossButton* btnAddFiles = nullptr;
-    GlossButton* btnRemoveSel = nullptr;
-    GlossButton* btnClearList = nullptr;
+    // Controls beside the shared ones (the frame buttons are the frame's).
     GlossButton* GlossButton7 = nullptr;  // none where the variant has no second "Add Files"
-    GlossButton* GlossButton9 = nullptr;
-    GlossButton* GlossButton10 = nullptr;
-    FileListView* FilesListLV = nullptr;
     // Output folder row: Label71, savepath and GlossButton2 in one
     // container, locked with the format buttons while a job runs.
     QWidget* fraOutputFolder = nullptr;
     QLabel* Label71 = nullptr;
     VkTextBox* savepath = nullptr;
     GlossButton* GlossButton2 = nullptr;
-    // The engine's display area.
-    QWidget* VideoEdit1Display = nullptr;
     // The program's title label (frameshift's Label73); null where none.
     QLabel* titleLabel = nullptr;
 
-    // ---- panel: the output settings panel and format buttons ----
-    SettingsPanel* panel = nullptr;     // holds SSTab1 and the eleven settings frames
-    VkFrame* vkFrame12 = nullptr;       // the format buttons' strip
-    FormatButtons* formatButtons = nullptr;
-    void frms();
-
-    // ---- run: the conversion queue, busy state and range picker ----
-    BusyState* busy = nullptr;          // cmdStart, GlossButton3, Timer1, g, Label72, ProgressBar1
+    // ---- run: the conversion queue and range picker ----
     ConversionQueue* queue = nullptr;
     // Made at the first double-click; frameshift's (Form4) goes away when
     // done and is made afresh at the next.
     QPointer<RangePicker> frmVSplitter;
-    // Makes the picker's own engine; the program's main passes its engine's.
-    EngineFactory pickerEngines;
     // A program's own run in place of the video run (the variant without
     // video formats); the window does not own it.
     void setRun(ConversionQueue* run);
@@ -123,7 +86,6 @@ public:
     void OpenRangePicker();
 
 protected:
-    IVideoEdit* frameEngine() const override { return VideoEdit1; }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -132,8 +94,6 @@ private:
     void itemFinished();
 
     ConverterVariant m_variant;
-    std::unique_ptr<FrmVlvMenu> m_ownMenu;
-    QPointer<Form2> m_about;
     std::unique_ptr<FileList> m_list;
     std::unique_ptr<WindowQueueHost> m_queueHost;
 };

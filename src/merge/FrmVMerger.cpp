@@ -33,12 +33,6 @@ namespace {
 
 namespace D = Design::Merger;
 
-GlossButton* place(GlossButton* button, const Design::TwipsBox& box)
-{
-    button->setGeometry(designRect(box));
-    return button;
-}
-
 VkCommand* listButton(QWidget* parent, const QString& name, const QString& caption,
                       const Design::TwipsBox& box)
 {
@@ -85,15 +79,10 @@ private:
 } // namespace
 
 FrmVMerger::FrmVMerger(IVideoEdit* engine, FrmVlvMenu* menu, QWidget* parent)
-    : FramedWindow(parent),
-      VideoEdit1(engine),
+    : ListWindow(engine, menu, FrmVlvMenu::Kind::Splicer, QStringLiteral("splicer-guide.html"),
+                 Form2::Splicer, parent),
       m_clips(std::make_unique<merge::ClipList>())
 {
-    if (!menu) {
-        m_ownMenu = std::make_unique<FrmVlvMenu>();
-        menu = m_ownMenu.get();
-    }
-    frmVlvMenu = menu;
     m_queueRows = std::make_unique<merge::ClipQueueRows>(m_clips.get());
 
     setupDesign();
@@ -108,44 +97,15 @@ void FrmVMerger::setupDesign()
     setupFrame(QStringLiteral("frmVMerger"), ProgramFolder() + QStringLiteral("/splicer.png"),
                designSize(D::Width, D::Height), ProgramFolder() + QStringLiteral("/merger.png"));
 
-    btnAddFiles = place(GlossButton::fromDesign(this, QStringLiteral("btnAddFiles"),
-                                                largeButtonDesign(QStringLiteral("Add Files"))),
-                        D::btnAddFiles);
-    btnRemoveSel = place(GlossButton::fromDesign(this, QStringLiteral("btnRemoveSel"),
-                                                 largeButtonDesign(QStringLiteral("Remove"))),
-                         D::btnRemoveSel);
-    btnClearList = place(GlossButton::fromDesign(this, QStringLiteral("btnClearList"),
-                                                 largeButtonDesign(QStringLiteral("Clear"))),
-                         D::btnClearList);
-    GlossButton9 = place(GlossButton::fromDesign(this, QStringLiteral("GlossButton9"),
-                                                 largeButtonDesign(QStringLiteral("Help"))),
-                         D::GlossButton9);
-    GlossButton10 = place(GlossButton::fromDesign(this, QStringLiteral("GlossButton10"),
-                                                  largeButtonDesign(QStringLiteral("About"))),
-                          D::GlossButton10);
-    connect(btnAddFiles, &GlossButton::Click, this, &FrmVMerger::btnAddFiles_Click);
-    connect(btnRemoveSel, &GlossButton::Click, this, &FrmVMerger::btnRemoveSel_Click);
-    connect(btnClearList, &GlossButton::Click, this, &FrmVMerger::btnClearList_Click);
-    connect(GlossButton9, &GlossButton::Click, this, &FrmVMerger::GlossButton9_Click);
-    connect(GlossButton10, &GlossButton::Click, this, &FrmVMerger::GlossButton10_Click);
+    addListButtons();
 
     Label73 = makeLabel(this, QStringLiteral("Label73"), QStringLiteral("Video Merge\n"), D::Label73,
                         0xFFFFFF, QStringLiteral("Courier New"), 9.75, true);
     Label73->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label73->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    auto* Shape1 = new QFrame(this);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setGeometry(designRect(D::Shape1));
-    Shape1->setStyleSheet(QStringLiteral("QFrame#Shape1 { border: 1px solid #86aff4; background: transparent; }"));
-    Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
-
-    FilesListLV = new FileListView(this);
-    FilesListLV->setGeometry(designRect(D::FilesListLV));
+    addList(D::Shape1, D::FilesListLV);
     m_clipView = std::make_unique<merge::ClipListView>(FilesListLV, m_clips.get());
-    connect(FilesListLV, &FileListView::OLEDragDrop, this, &FrmVMerger::FilesListLV_OLEDragDrop);
-    connect(FilesListLV, &FileListView::MouseUp, this, &FrmVMerger::FilesListLV_MouseUp);
-    connect(FilesListLV, &QTreeWidget::itemDoubleClicked, this, [this] { FilesListLV_DblClick(); });
 
     vkCommand1 = listButton(this, QStringLiteral("vkCommand1"), QStringLiteral("    UP"), D::vkCommand1);
     vkCommand2 = listButton(this, QStringLiteral("vkCommand2"), QStringLiteral("Down"), D::vkCommand2);
@@ -163,40 +123,13 @@ void FrmVMerger::setupDesign()
     savepath->setObjectName(QStringLiteral("savepath"));
     savepath->hide();
 
-    VideoEdit1Display = new QWidget(this);
-    VideoEdit1Display->setObjectName(QStringLiteral("VideoEdit1"));
-    VideoEdit1Display->setGeometry(designRect(D::VideoEdit1));
-    VideoEdit1Display->setAutoFillBackground(true);
-    QPalette black = VideoEdit1Display->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    VideoEdit1Display->setPalette(black);
-    if (VideoEdit1)
-        VideoEdit1->setDisplayArea(VideoEdit1Display);
-
-    panel = new SettingsPanel(this);
-    panel->setObjectName(QStringLiteral("SettingsPanel"));
-    panel->setGeometry(designRect(D::SSTab1));
-    panel->setEngine(VideoEdit1);
-    vkFrame12 = new VkFrame(QString(), this);
-    vkFrame12->setObjectName(QStringLiteral("vkFrame12"));
-    vkFrame12->setGeometry(designRect(D::vkFrame12));
-    vkFrame12->setShowTitle(false);
-    vkFrame12->setBorderColor(0x404040);
-    formatButtons = new FormatButtons(vkFrame12, panel, this);
-    formatButtons->Label67->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
+    addDisplay(D::VideoEdit1);
+    addFormats(D::vkFrame12, &D::SSTab1);
     connect(formatButtons, &FormatButtons::clicked, this, &FrmVMerger::formatButtonClicked);
-    panel->raise();
 
-    busy = new BusyState(this, ProgramFolder(), this);
+    // UP, Down, Transaction and Split stay usable during a job.
+    addBusyState({});
     busy->ProgressBar1->setGeometry(designRect(D::ProgressBar1));
-    {
-        // UP, Down, Transaction and Split stay usable during a job.
-        QList<QWidget*> locks;
-        for (int tab = 1; tab < fmt::TabCount; ++tab)
-            locks << panel->frame(tab);
-        locks << vkFrame12 << btnAddFiles << btnRemoveSel << btnClearList;
-        busy->setLockables(locks, {frmVlvMenu->adils, frmVlvMenu->remove, frmVlvMenu->clst});
-    }
     connect(busy->cmdStart, &GlossButton::Click, this, [this] { StartMergeJob(); });
     connect(busy->GlossButton3, &GlossButton::Click, this, [this] { CancelConversion(); });
     setupJob();
@@ -220,23 +153,8 @@ void FrmVMerger::Form_Load()
         SaveDialogSettings().filters = {merge::wmvSaveFilter()};
         CurrExt = QStringLiteral("wmv");
     });
-    tryStep([this] { shapeByPicture(this, picture()); });
-    tryStep([this] { panel->load(VideoEdit1, ProgramFolder()); });
-    tryStep([this] { formatButtons->click(fmt::buttonIndexByName(QStringLiteral("GlossButton13"))); });
+    loadFrameAndFormats();
     tryStep([this] { CreateListColumns(); });
-}
-
-// ---- window buttons ----
-
-void FrmVMerger::GlossButton9_Click()
-{
-    tryStep([] { OpenFile(ProgramFolder() + QStringLiteral("/splicer-guide.html")); });
-}
-
-void FrmVMerger::GlossButton10_Click()
-{
-    Form2 about(Form2::Splicer, this);
-    about.exec();
 }
 
 // ---- format buttons ----
@@ -253,11 +171,6 @@ void FrmVMerger::formatButtonClicked(int index)
         panel->cboMpegType->setEnabled(true);
         panel->cboMpegFrameRate->setEnabled(true);
     }
-}
-
-void FrmVMerger::frms()
-{
-    formatButtons->frms();
 }
 
 // ---- the clip list ----
@@ -284,20 +197,7 @@ QueueRows* FrmVMerger::queueRows() const
 
 bool FrmVMerger::AddClip(const QString& folder, const QString& name)
 {
-    try {
-        return addClipOne(folder, name);
-    } catch (const RuntimeError& e) {
-        if (e.number() == 91 || e.number() == 6)
-            MsgBox(QStringLiteral("File corrupted or wrong file format."), MessageService::Ok,
-                   MessageService::Critical, QString(), this);
-        else
-            MsgBox(QString::number(e.number()) + QLatin1Char('\n') + e.description(),
-                   MessageService::Ok, MessageService::NoIcon, QString(), this);
-    } catch (const std::exception& e) {
-        MsgBox(QStringLiteral("0\n") + QString::fromLocal8Bit(e.what()), MessageService::Ok,
-               MessageService::NoIcon, QString(), this);
-    }
-    return false;
+    return FileList::addReporting(this, [&] { return addClipOne(folder, name); });
 }
 
 bool FrmVMerger::addClipOne(const QString& folder, const QString& name)
@@ -383,8 +283,8 @@ void FrmVMerger::FilesListLV_MouseUp(int button, const QPoint& globalPos)
 {
     if (button == 1)
         FilesListLV_Click();
-    else if (button == 2)
-        tryStep([&] { frmVlvMenu->popup(globalPos); });
+    else
+        ListWindow::FilesListLV_MouseUp(button, globalPos);
 }
 
 void FrmVMerger::FilesListLV_DblClick()

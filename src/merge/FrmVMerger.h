@@ -9,10 +9,9 @@
 // list, the services and the engine. The transition picker and the merge
 // job hook in at the section marked "transitions and merge job".
 
+#include "convert/ListWindow.h"
 #include "engine/EngineFactory.h"
 #include "merge/ClipList.h"
-#include "shell/FrmVlvMenu.h"
-#include "shell/WindowFrame.h"
 
 #include <QImage>
 #include <QWidget>
@@ -20,22 +19,15 @@
 #include <functional>
 #include <memory>
 
-class BusyState;
 class FrmTransChooser;
 class MergeJob;
 class QueueHost;
-class FileListView;
-class FormatButtons;
-class GlossButton;
-class IVideoEdit;
 class QLabel;
 class MergeJobRows;
 class QueueRows;
 class RangePicker;
 class TransitionRows;
-class SettingsPanel;
 class VkCommand;
-class VkFrame;
 class VkTextBox;
 
 namespace merge {
@@ -43,7 +35,7 @@ class ClipListView;
 class ClipQueueRows;
 }
 
-class FrmVMerger : public FramedWindow, public ListMenuTarget
+class FrmVMerger : public ListWindow
 {
     Q_OBJECT
 public:
@@ -56,13 +48,8 @@ public:
     void Form_Initialize();
     void Form_Load();
 
-    // Window buttons.
-    void GlossButton9_Click();          // "Help"
-    void GlossButton10_Click();         // "About"
-
     // Format buttons: CurrExt and the Save dialog's filter, then the shared steps.
     void formatButtonClicked(int index);
-    void frms();
     QString CurrExt;                    // the output file's extension, no dot
 
     // The clip list (the pop-up menu calls the first three too).
@@ -76,9 +63,9 @@ public:
     void MoveSelectedUp();              // "    UP"
     void MoveSelectedDown();            // "Down"
     void FilesListLV_Click();
-    void FilesListLV_DblClick();
-    void FilesListLV_MouseUp(int button, const QPoint& globalPos);
-    void FilesListLV_OLEDragDrop(const QStringList& paths);
+    void FilesListLV_DblClick() override;
+    void FilesListLV_MouseUp(int button, const QPoint& globalPos) override;
+    void FilesListLV_OLEDragDrop(const QStringList& paths) override;
     void OpenRangePicker();             // double-click and "Split"
 
     // The row the last click on the list named (from 1; 0 before the first
@@ -104,34 +91,14 @@ public:
     EngineFactory transitionEngines;
     // ---- end of transitions and merge job ----
 
-    // The engine and the shared menu.
-    IVideoEdit* VideoEdit1 = nullptr;
-    FrmVlvMenu* frmVlvMenu = nullptr;
-
-    // Controls.
-    GlossButton* btnAddFiles = nullptr;
-    GlossButton* btnRemoveSel = nullptr;
-    GlossButton* btnClearList = nullptr;
-    GlossButton* GlossButton9 = nullptr;
-    GlossButton* GlossButton10 = nullptr;
+    // Controls beside the shared ones.
     QLabel* Label73 = nullptr;          // "Video Merge"
-    FileListView* FilesListLV = nullptr;
     VkCommand* vkCommand1 = nullptr;    // "    UP"
     VkCommand* vkCommand2 = nullptr;    // "Down"
     VkCommand* btnAddTran = nullptr;    // "Transaction"
     VkCommand* vkCommand3 = nullptr;    // "Split"
     VkTextBox* savepath = nullptr;      // hidden: the output file of the last Start
-    QWidget* VideoEdit1Display = nullptr;
-    SettingsPanel* panel = nullptr;     // SSTab1 and the eleven settings frames
-    VkFrame* vkFrame12 = nullptr;       // the format buttons' strip
-    FormatButtons* formatButtons = nullptr;
-    BusyState* busy = nullptr;          // cmdStart, GlossButton3, Timer1, g, Label72, ProgressBar1
     RangePicker* frmVSplitter = nullptr; // made at the first opening
-    // Makes the range picker's own engine; the program's main passes its engine's.
-    EngineFactory pickerEngines;
-
-protected:
-    IVideoEdit* frameEngine() const override { return VideoEdit1; }
 
 private:
     void setupDesign();
@@ -139,7 +106,6 @@ private:
     void reportBatch(bool refused);
     bool addClipOne(const QString& folder, const QString& name);
 
-    std::unique_ptr<FrmVlvMenu> m_ownMenu;
     std::unique_ptr<merge::ClipList> m_clips;
     std::unique_ptr<merge::ClipListView> m_clipView;
     std::unique_ptr<merge::ClipQueueRows> m_queueRows;
