@@ -3,6 +3,7 @@
 #include "testkit/EngineWait.h"
 #include "testkit/MediaFixtures.h"
 #include "../convert/QtPrinters.h"
+#include "../support/RecordingQueue.h"
 
 #include "audioapp/AudioRun.h"
 #include "engine/VideoEdit.h"
@@ -14,41 +15,16 @@
 
 namespace {
 
-struct Rows : QueueRows
+struct Host : QuietQueueHost
 {
-    struct Row { QString tag, name, progress = "0%"; };
-    std::vector<Row> rows;
-    int rowCount() const override { return int(rows.size()); }
-    QString rowTag(int r) const override { return rows.at(size_t(r - 1)).tag; }
-    QString rowFileName(int r) const override { return rows.at(size_t(r - 1)).name; }
-    void setRowDuration(int, const QString&) override {}
-    void setRowProgress(int r, const QString& t) override { rows.at(size_t(r - 1)).progress = t; }
-};
-
-struct Host : QueueHost
-{
-    QString folder;
-    QStringList messages;
-    bool finished = false;
     bool answer = true;
-    QString outputFolder() const override { return folder; }
     QString applySettings(IVideoEdit&) override { return QString(); }
-    void busyOnFirst() override {}
-    void busyOnSecond() override {}
-    void busyOffFirst() override {}
-    void busyOffSecond() override { finished = true; }
-    void unlockControls() override {}
-    void hideBusyIndicators() override {}
-    void hideProgress() override {}
-    void stopPreview() override {}
-    void progressChanged(double, double, double) override {}
-    void message(const QString& text, Icon) override { messages << text; }
-    bool ask(const QString& text, Icon, bool) override
+    // Yes only to "Are you sure ..." questions.
+    bool ask(const QString& text, Icon icon, bool yesNo) override
     {
-        messages << text;
+        QuietQueueHost::ask(text, icon, yesNo);
         return answer && text.startsWith("Are you sure");
     }
-    void openFolder(const QString&) override {}
 };
 
 class AudioExportTest : public ::testing::Test
@@ -80,7 +56,7 @@ public:
 
     testkit::TempDir dir;
     VideoEdit engine;
-    Rows rows;
+    RecordingRows rows;
     Host host;
     AudioRun::Settings settings;
 };

@@ -1,6 +1,7 @@
 // soundshift's run against the recording engine: the export per format,
 // row order, failures that go on and failures that stop.
 #include "FakeVideoEdit.h"
+#include "RecordingQueue.h"
 #include "../convert/QtPrinters.h"
 
 #include "audioapp/AudioRun.h"
@@ -14,55 +15,15 @@
 
 namespace {
 
-struct Row
+struct Host : RecordingQueueHost
 {
-    QString tag, name, duration = "- : -", progress = "0%";
-};
-
-struct Rows : QueueRows
-{
-    std::vector<Row> rows;
-    int rowCount() const override { return int(rows.size()); }
-    QString rowTag(int r) const override { return rows.at(size_t(r - 1)).tag; }
-    QString rowFileName(int r) const override { return rows.at(size_t(r - 1)).name; }
-    void setRowDuration(int r, const QString& t) override { rows.at(size_t(r - 1)).duration = t; }
-    void setRowProgress(int r, const QString& t) override { rows.at(size_t(r - 1)).progress = t; }
-};
-
-struct Host : QueueHost
-{
-    QString folder;
-    QStringList events;
-    bool answer = false;
-    std::function<void(const QString&)> onMessage;
-
-    QString outputFolder() const override { return folder; }
+    Host() { answer = false; }
     QString applySettings(IVideoEdit&) override
     {
         events << "applySettings";   // the audio run never takes the video settings
         return ".avi";
     }
-    void busyOnFirst() override { events << "busyOnFirst"; }
-    void busyOnSecond() override { events << "busyOnSecond"; }
-    void busyOffFirst() override { events << "busyOffFirst"; }
-    void busyOffSecond() override { events << "busyOffSecond"; }
-    void unlockControls() override { events << "unlock"; }
-    void hideBusyIndicators() override { events << "hideIndicators"; }
-    void hideProgress() override { events << "hideProgress"; }
     void stopPreview() override {}
-    void progressChanged(double, double, double) override {}
-    void message(const QString& text, Icon) override
-    {
-        events << "message:" + text;
-        if (onMessage)
-            onMessage(text);
-    }
-    bool ask(const QString& text, Icon, bool) override
-    {
-        events << "ask:" + text;
-        return answer;
-    }
-    void openFolder(const QString& path) override { events << "open:" + path; }
     bool outputWritten(const QString&) const override { return true; }
     QSet<QString> gone;   // inputs removed from disk since they were listed
     bool inputReadable(const QString& path) const override { return !gone.contains(path); }
@@ -81,24 +42,15 @@ public:
 
     void addRow(const QString& name, double length, const QString& tag = QString())
     {
-        const QString path = "/media/in/" + name;
-        engine.durations[path] = length;
-        rows.rows.push_back({tag.isEmpty() ? path : tag, name});
+        rows.addMedia(engine.durations, name, length, tag);
     }
 
-    QStringList exports() const
-    {
-        QStringList out;
-        for (const QString& c : engine.calls)
-            if (c.startsWith("Save2"))
-                out << c;
-        return out;
-    }
+    QStringList exports() const { return callsStartingWith(engine.calls, "Save2"); }
     QString outPath(const QString& file) const { return host.folder + "/" + file; }
 
     QTemporaryDir out;
     FakeVideoEdit engine;
-    Rows rows;
+    RecordingRows rows;
     Host host;
     AudioRun::Settings settings;
     AudioRun run{&engine, &rows, &host, [this] { return settings; }};

@@ -21,13 +21,7 @@
 TEST(ConvertRun, TwoClipsToTwoFormats)
 {
     testkit::TempDir in, out;
-    testkit::ClipOptions clip;
-    clip.seconds = 2.0;
-    ASSERT_TRUE(testkit::makeClip(in.path("first.avi"), clip));
-    clip.seconds = 3.0;
-    clip.width = 176;
-    clip.height = 144;
-    ASSERT_TRUE(testkit::makeClip(in.path("second clip.mov"), clip));
+    ASSERT_TRUE(testkit::makeTwoClips(in));
 
     QWidget window;
     VideoEdit engine;

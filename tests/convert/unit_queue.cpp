@@ -1,5 +1,6 @@
 // The conversion run as a state machine against the recording engine.
 #include "FakeVideoEdit.h"
+#include "RecordingQueue.h"
 #include "QtPrinters.h"
 
 #include "convert/ConversionQueue.h"
@@ -15,63 +16,17 @@
 
 namespace {
 
-struct Row
+struct Host : RecordingQueueHost
 {
-    QString tag, name, duration = "- : -", progress = "0%";
-};
-
-struct Rows : QueueRows
-{
-    std::vector<Row> rows;
-    int rowCount() const override { return int(rows.size()); }
-    QString rowTag(int r) const override { return rows.at(size_t(r - 1)).tag; }
-    QString rowFileName(int r) const override { return rows.at(size_t(r - 1)).name; }
-    void setRowDuration(int r, const QString& t) override { rows.at(size_t(r - 1)).duration = t; }
-    void setRowProgress(int r, const QString& t) override { rows.at(size_t(r - 1)).progress = t; }
-    QStringList progress() const
-    {
-        QStringList out;
-        for (const Row& r : rows)
-            out << r.progress;
-        return out;
-    }
-};
-
-struct Host : QueueHost
-{
-    QString folder;
     QString extension = ".avi";
-    QStringList events;
-    bool answer = true;
     bool written = true;
-    bool busy = false;
     bool canMakeFolder = true;
-    std::function<void()> duringAsk; // runs while a question is open, once
 
-    QString outputFolder() const override { return folder; }
     QString applySettings(IVideoEdit& e) override
     {
         e.setOutputFormat(8);
         return extension;
     }
-    void busyOnFirst() override { events << "busyOnFirst"; busy = true; }
-    void busyOnSecond() override { events << "busyOnSecond"; }
-    void busyOffFirst() override { events << "busyOffFirst"; }
-    void busyOffSecond() override { events << "busyOffSecond"; busy = false; }
-    void unlockControls() override { events << "unlock"; }
-    void hideBusyIndicators() override { events << "hideIndicators"; busy = false; }
-    void hideProgress() override { events << "hideProgress"; }
-    void stopPreview() override { events << "stopPreview"; }
-    void progressChanged(double, double, double) override {}
-    void message(const QString& text, Icon) override { events << "message:" + text; }
-    bool ask(const QString& text, Icon, bool) override
-    {
-        events << "ask:" + text;
-        if (auto f = std::exchange(duringAsk, nullptr))
-            f();
-        return answer;
-    }
-    void openFolder(const QString& path) override { events << "open:" + path; }
     bool outputWritten(const QString&) const override { return written; }
     QSet<QString> gone;   // inputs removed from disk since they were listed
     bool inputReadable(const QString& path) const override { return !gone.contains(path); }
@@ -98,24 +53,15 @@ public:
 
     void addRow(const QString& name, double length, const QString& tag = QString())
     {
-        const QString path = "/media/in/" + name;
-        engine.durations[path] = length;
-        rows.rows.push_back({tag.isEmpty() ? path : tag, name});
+        rows.addMedia(engine.durations, name, length, tag);
     }
 
-    QStringList renders() const
-    {
-        QStringList out;
-        for (const QString& c : engine.calls)
-            if (c.startsWith("RenderToFile("))
-                out << c;
-        return out;
-    }
+    QStringList renders() const { return callsStartingWith(engine.calls, "RenderToFile("); }
     QString outPath(const QString& file) const { return host.folder + "/" + file; }
 
     QTemporaryDir out;
     FakeVideoEdit engine;
-    Rows rows;
+    RecordingRows rows;
     Host host;
     ConversionQueue queue{&engine, &rows, &host};
 };

@@ -3,6 +3,7 @@
 // preview on the program's own stills.
 #include "testkit/EngineWait.h"
 #include "testkit/MediaFixtures.h"
+#include "../support/RecordingQueue.h"
 
 #include "engine/VideoEdit.h"
 #include "merge/FrmTrans.h"
@@ -24,31 +25,13 @@ struct Rows : MergeJobRows
     void setRowDuration(int, const QString&) override {}
 };
 
-struct Host : QueueHost
+struct Host : QuietQueueHost
 {
-    QStringList messages;
-    QString outputFolder() const override { return QString(); }
     QString applySettings(IVideoEdit& e) override
     {
         e.setOutputFormat(12);
         return ".mp4";
     }
-    void busyOnFirst() override {}
-    void busyOnSecond() override {}
-    void busyOffFirst() override {}
-    void busyOffSecond() override {}
-    void unlockControls() override {}
-    void hideBusyIndicators() override {}
-    void hideProgress() override {}
-    void stopPreview() override {}
-    void progressChanged(double, double, double) override {}
-    void message(const QString& text, Icon) override { messages << text; }
-    bool ask(const QString& text, Icon, bool) override
-    {
-        messages << text;
-        return false;
-    }
-    void openFolder(const QString&) override {}
 };
 
 QString q(const std::string& s) { return QString::fromStdString(s); }

@@ -2,6 +2,7 @@
 // dialog first, the list check, the busy look, one render, the closing
 // question, and the ways a job ends without a file.
 #include "FakeVideoEdit.h"
+#include "RecordingQueue.h"
 
 #include "merge/MergeJob.h"
 #include "shell/RecordingDesktopService.h"
@@ -28,32 +29,12 @@ struct Rows : MergeJobRows
     }
 };
 
-struct Host : QueueHost
+struct Host : RecordingQueueHost
 {
-    QStringList events;
-    QList<bool> answers;   // answers of the questions, first first; then true
-    bool busy = false;
-
-    QString outputFolder() const override { return QString(); }
     QString applySettings(IVideoEdit& e) override
     {
         e.setOutputFormat(12);
         return ".mp4";
-    }
-    void busyOnFirst() override { events << "busyOnFirst"; busy = true; }
-    void busyOnSecond() override { events << "busyOnSecond"; }
-    void busyOffFirst() override { events << "busyOffFirst"; }
-    void busyOffSecond() override { events << "busyOffSecond"; busy = false; }
-    void unlockControls() override { events << "unlock"; }
-    void hideBusyIndicators() override { events << "hideIndicators"; busy = false; }
-    void hideProgress() override { events << "hideProgress"; }
-    void stopPreview() override { events << "stopPreview"; }
-    void progressChanged(double, double, double) override {}
-    void message(const QString& text, Icon) override { events << "message:" + text; }
-    bool ask(const QString& text, Icon, bool) override
-    {
-        events << "ask:" + text;
-        return answers.isEmpty() ? true : answers.takeFirst();
     }
     void openFolder(const QString& path) override { events << "openFolder:" + path; }
 };

@@ -36,13 +36,7 @@ TEST(FrameshiftRun, TwoClipsOneTrimmedInThePickerBadEntriesMarked)
 {
     setProgramFolder(QStringLiteral(QUILLON_BIN_DIR));
     testkit::TempDir in, out;
-    testkit::ClipOptions clip;
-    clip.seconds = 2.0;
-    ASSERT_TRUE(testkit::makeClip(in.path("first.avi"), clip));
-    clip.seconds = 3.0;
-    clip.width = 176;
-    clip.height = 144;
-    ASSERT_TRUE(testkit::makeClip(in.path("second clip.mov"), clip));
+    ASSERT_TRUE(testkit::makeTwoClips(in));
     const QString inFolder = QString::fromStdString(in.root());
     const QString first = inFolder + "/first.avi", second = inFolder + "/second clip.mov";
     // A file that is no media, a truncated clip, and two removed after they

@@ -593,4 +593,16 @@ TempDir::~TempDir()
     fs::remove_all(m_root, ec);
 }
 
+bool makeTwoClips(const TempDir& folder)
+{
+    ClipOptions clip;
+    clip.seconds = 2.0;
+    if (!makeClip(folder.path("first.avi"), clip))
+        return false;
+    clip.seconds = 3.0;
+    clip.width = 176;
+    clip.height = 144;
+    return makeClip(folder.path("second clip.mov"), clip);
+}
+
 } // namespace testkit

@@ -90,4 +90,8 @@ private:
     std::string m_root;
 };
 
+// Two clips of a converter run in folder: "first.avi", 2 s at the default
+// size, and "second clip.mov", 3 s at 176x144.
+bool makeTwoClips(const TempDir& folder);
+
 } // namespace testkit
