@@ -45,12 +45,16 @@ bool checkOutputPlace(const std::string& output, std::string& why)
 // far unused at its end (about 1.5 MB once a decoder has been opened), so a
 // process that renders again and again grew by some 0.3 MB a render until
 // every heap held that much. A fixed limit of 512 KB keeps that bounded;
-// blocks up to 32 MB (whole pictures) still come from the heaps.
+// blocks up to 32 MB (whole pictures) still come from the heaps. Each clip
+// of a render decodes on a short-lived thread of its own: two heaps shared
+// by all threads keep those from leaving a heap each behind (some 10 MB in
+// a long join); pictures come from pools, so the threads seldom meet there.
 void limitHeapReserve()
 {
 #ifdef __GLIBC__
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 512 * 1024);
+    mallopt(M_ARENA_MAX, 2);
 #endif
 }
 
