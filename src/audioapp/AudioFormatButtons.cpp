@@ -3,14 +3,14 @@
 #include "audioapp/AudioSettingsTabs.h"
 #include "controls/GlossButton.h"
 #include "controls/Twips.h"
+#include "convert/FormatButtons.h"
+#include "convert/FormatTable.h"
 #include "engine/IVideoEdit.h"
 
 #include <QFont>
 #include <QLabel>
 
 namespace {
-constexpr quint32 MarkColor = 0x0000FF;    // &HBBGGRR red: the chosen format
-constexpr quint32 PlainColor = 0x808080;
 constexpr int TopTwips = 120, HeightTwips = 345;
 } // namespace
 
@@ -35,23 +35,10 @@ AudioFormatButtons::AudioFormatButtons(QWidget* strip, AudioSettingsTabs* tabs, 
     Label67->move(twipsToPixels(120), twipsToPixels(120) + 3);
     Label67->adjustSize();
 
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSizeF(8.25);
     for (size_t i = 0; i < buttons().size(); ++i) {
         const ButtonInfo& info = buttons()[i];
-        auto* b = GlossButton::fromDesign(strip, QString::fromLatin1(info.name),
-                                          {{"Caption", QString::fromLatin1(info.caption)},
-                                           {"Style", 7},
-                                           {"Font", font},
-                                           {"ForeColor", 0xFFFFFF},
-                                           {"ColorButtonUp", 0x000000},
-                                           {"ColorButtonHover", 0x404040},
-                                           {"ColorButtonDown", 0x404040},
-                                           {"ColorBright", PlainColor},
-                                           {"DisplayHand", true}});
-        b->setObjectName(QString::fromLatin1(info.name));
-        b->setGeometry(twipsRect(info.leftTwips, TopTwips, info.widthTwips, HeightTwips));
-        m_buttons[i] = b;
+        m_buttons[i] = makeFormatButton(strip, info.name, info.caption,
+                                        twipsRect(info.leftTwips, TopTwips, info.widthTwips, HeightTwips));
     }
     GlossButton11 = m_buttons[0];
     GlossButton13 = m_buttons[1];
@@ -70,7 +57,7 @@ void AudioFormatButtons::choose(int index)
     if (m_tabs)
         m_tabs->setTab(buttons()[size_t(index)].tab);
     frms();
-    m_buttons[size_t(index)]->setColorBright(MarkColor);
+    m_buttons[size_t(index)]->setColorBright(fmt::MarkColor);
 }
 
 void AudioFormatButtons::GlossButton11_Click() { choose(0); }
@@ -89,5 +76,5 @@ void AudioFormatButtons::GlossButton13_Click()
 void AudioFormatButtons::frms()
 {
     for (GlossButton* b : m_buttons)
-        b->setColorBright(PlainColor);
+        b->setColorBright(fmt::PlainColor);
 }

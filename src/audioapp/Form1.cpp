@@ -20,30 +20,14 @@
 
 ConverterVariant soundshiftWindow()
 {
-    ConverterVariant v;
-    v.program = QStringLiteral("soundshift");
-    v.objectName = QStringLiteral("Form1");
-    v.widthTwips = Design::Soundshift::Width;
-    v.background = QStringLiteral("soundshift-converter.png");
-    v.icon = QStringLiteral("soundshift.png");
-    v.helpFile = QStringLiteral("soundshift-guide.html");
-    v.about = Form2::Soundshift;
     // lblConv: its caption comes from the input mode at load.
-    v.title = TitleLabel{QStringLiteral("lblConv"), QStringLiteral("AA"), QStringLiteral("Tahoma"),
-                         9.75, true, Design::Soundshift::lblConv,
-                         Design::TitleTextColor};
-    v.secondAddButton = false;
+    ConverterVariant v = oneWindowConverter(
+        QStringLiteral("soundshift"), Design::Soundshift::Width, Form2::Soundshift,
+        TitleLabel{QStringLiteral("lblConv"), QStringLiteral("AA"), QStringLiteral("Tahoma"), 9.75, true,
+                   Design::Soundshift::lblConv, Design::TitleTextColor});
     v.splitButton = Design::Soundshift::GlossButton7;
-    v.windowMode = false;
-    v.aboutClosesOnFinish = true;
-    v.add.probeLength = false;
-    v.add.reportRefused = false;
-    v.add.skipUnreadable = true;
     v.add.dialogTitle = QStringLiteral("Add Video files");
     v.add.filters = {};   // the input mode set the filter
-    v.picker.objectName = QStringLiteral("Form4");
-    v.picker.saveButtonName = QStringLiteral("Command2");
-    v.picker.unloadOnSave = true;
     v.videoFormats = false;
     return v;
 }

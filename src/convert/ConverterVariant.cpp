@@ -29,3 +29,27 @@ ConverterVariant splicerConverter()
     v.add.filters = splicerAddFilter();
     return v;
 }
+
+ConverterVariant oneWindowConverter(const QString& program, int widthTwips, Form2::Program about,
+                                    const TitleLabel& title)
+{
+    ConverterVariant v;
+    v.program = program;
+    v.objectName = QStringLiteral("Form1");
+    v.widthTwips = widthTwips;
+    v.background = program + QStringLiteral("-converter.png");
+    v.icon = program + QStringLiteral(".png");
+    v.helpFile = program + QStringLiteral("-guide.html");
+    v.about = about;
+    v.title = title;
+    v.secondAddButton = false;
+    v.windowMode = false;
+    v.aboutClosesOnFinish = true;
+    v.add.probeLength = false;
+    v.add.reportRefused = false;
+    v.add.skipUnreadable = true;
+    v.picker.objectName = QStringLiteral("Form4");
+    v.picker.saveButtonName = QStringLiteral("Command2");
+    v.picker.unloadOnSave = true;
+    return v;
+}

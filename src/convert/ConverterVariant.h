@@ -82,5 +82,11 @@ struct ConverterVariant {
 
 // splicer's converter window ("splicer Conv").
 ConverterVariant splicerConverter();
+// The main window of a program with that one window (frameshift,
+// soundshift): "Form1" with the program's picture, icon, guide and About
+// box, no window mode, files listed without probing and unreadable ones
+// reported once, and a picker that unloads at save.
+ConverterVariant oneWindowConverter(const QString& program, int widthTwips, Form2::Program about,
+                                    const TitleLabel& title);
 // The filter of splicer's Add Files dialog.
 QList<FileFilter> splicerAddFilter();

@@ -8,6 +8,26 @@
 #include <QFont>
 #include <QLabel>
 
+GlossButton* makeFormatButton(QWidget* strip, const char* name, const char* caption,
+                              const QRect& geometry)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSizeF(8.25);
+    auto* b = GlossButton::fromDesign(strip, QString::fromLatin1(name),
+                                      {{"Caption", QString::fromLatin1(caption)},
+                                       {"Style", 7},
+                                       {"Font", font},
+                                       {"ForeColor", 0xFFFFFF},
+                                       {"ColorButtonUp", 0x000000},
+                                       {"ColorButtonHover", 0x404040},
+                                       {"ColorButtonDown", 0x404040},
+                                       {"ColorBright", fmt::PlainColor},
+                                       {"DisplayHand", true}});
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(geometry);
+    return b;
+}
+
 FormatButtons::FormatButtons(QWidget* frame, SettingsPanel* panel, QObject* parent)
     : QObject(parent), m_panel(panel)
 {
@@ -18,23 +38,11 @@ FormatButtons::FormatButtons(QWidget* frame, SettingsPanel* panel, QObject* pare
     small.setPointSizeF(8);
     Label67->setFont(small);
 
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSizeF(8.25);
     for (int i = 0; i < fmt::ButtonCount; ++i) {
         const fmt::ButtonInfo& info = fmt::buttons()[size_t(i)];
-        auto* b = GlossButton::fromDesign(frame, QString::fromLatin1(info.name),
-                                          {{"Caption", QString::fromLatin1(info.caption)},
-                                           {"Style", 7},
-                                           {"Font", font},
-                                           {"ForeColor", 0xFFFFFF},
-                                           {"ColorButtonUp", 0x000000},
-                                           {"ColorButtonHover", 0x404040},
-                                           {"ColorButtonDown", 0x404040},
-                                           {"ColorBright", fmt::PlainColor},
-                                           {"DisplayHand", true}});
-        b->setObjectName(QString::fromLatin1(info.name));
-        b->setGeometry(twipsRect(info.leftTwips, fmt::ButtonTopTwips, fmt::ButtonWidthTwips,
-                                 fmt::ButtonHeightTwips));
+        auto* b = makeFormatButton(frame, info.name, info.caption,
+                                   twipsRect(info.leftTwips, fmt::ButtonTopTwips, fmt::ButtonWidthTwips,
+                                             fmt::ButtonHeightTwips));
         connect(b, &GlossButton::Click, this, [this, i] { click(i); });
         m_buttons[size_t(i)] = b;
     }

@@ -12,6 +12,13 @@ class QLabel;
 class QWidget;
 class SettingsPanel;
 
+class QRect;
+
+// One format button: the dark gloss face with a white caption, the plain
+// mark colour, at `geometry` inside the strip.
+GlossButton* makeFormatButton(QWidget* strip, const char* name, const char* caption,
+                              const QRect& geometry);
+
 class FormatButtons : public QObject
 {
     Q_OBJECT

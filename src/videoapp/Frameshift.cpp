@@ -30,30 +30,14 @@ QList<FileFilter> frameshiftAddFilter()
 
 ConverterVariant frameshiftConverter()
 {
-    ConverterVariant v;
-    v.program = QStringLiteral("frameshift");
-    v.objectName = QStringLiteral("Form1");
-    v.widthTwips = Design::Frameshift::Width;
-    v.background = QStringLiteral("frameshift-converter.png");
-    v.icon = QStringLiteral("frameshift.png");
-    v.helpFile = QStringLiteral("frameshift-guide.html");
-    v.about = Form2::Frameshift;
-    v.title = TitleLabel{QStringLiteral("Label73"), QStringLiteral("Vozuv Ezivavavu"),
-                         QStringLiteral("Courier New"), 9.75, true, Design::Frameshift::Label73,
-                         Design::TitleTextColor};
+    ConverterVariant v = oneWindowConverter(
+        QStringLiteral("frameshift"), Design::Frameshift::Width, Form2::Frameshift,
+        TitleLabel{QStringLiteral("Label73"), QStringLiteral("Vozuv Ezivavavu"), QStringLiteral("Courier New"),
+                   9.75, true, Design::Frameshift::Label73, Design::TitleTextColor});
     v.display = Design::Frameshift::VideoEdit1;
-    v.secondAddButton = false;
     v.controlFont = QStringLiteral("MS Sans Serif");
-    v.windowMode = false;
-    v.aboutClosesOnFinish = true;
-    v.add.probeLength = false;
-    v.add.reportRefused = false;
-    v.add.skipUnreadable = true;
     v.add.filters = frameshiftAddFilter();
-    v.picker.objectName = QStringLiteral("Form4");
-    v.picker.saveButtonName = QStringLiteral("Command2");
     v.picker.fontFamily = QStringLiteral("MS Sans Serif");
-    v.picker.unloadOnSave = true;
     return v;
 }
 
