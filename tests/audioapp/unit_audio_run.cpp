@@ -1,7 +1,6 @@
 // soundshift's run against the recording engine: the export per format,
 // row order, failures that go on and failures that stop.
-#include "FakeVideoEdit.h"
-#include "RecordingQueue.h"
+#include "RunFixture.h"
 #include "../convert/QtPrinters.h"
 
 #include "audioapp/AudioRun.h"
@@ -29,29 +28,18 @@ struct Host : RecordingQueueHost
     bool inputReadable(const QString& path) const override { return !gone.contains(path); }
 };
 
-class AudioRunTest : public ::testing::Test
+class AudioRunTest : public RunFixture<Host>
 {
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(out.isValid());
-        host.folder = out.path();
+        RunFixture::SetUp();
         engine.systemProfiles = EngineCollection({"Video A", "Voice", "Music", "Video B"},
                                                  {false, true, true, false});
     }
 
-    void addRow(const QString& name, double length, const QString& tag = QString())
-    {
-        rows.addMedia(engine.durations, name, length, tag);
-    }
-
     QStringList exports() const { return callsStartingWith(engine.calls, "Save2"); }
-    QString outPath(const QString& file) const { return host.folder + "/" + file; }
 
-    QTemporaryDir out;
-    FakeVideoEdit engine;
-    RecordingRows rows;
-    Host host;
     AudioRun::Settings settings;
     AudioRun run{&engine, &rows, &host, [this] { return settings; }};
 };

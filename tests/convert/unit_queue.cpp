@@ -1,6 +1,5 @@
 // The conversion run as a state machine against the recording engine.
-#include "FakeVideoEdit.h"
-#include "RecordingQueue.h"
+#include "RunFixture.h"
 #include "QtPrinters.h"
 
 #include "convert/ConversionQueue.h"
@@ -42,27 +41,11 @@ struct Host : RecordingQueueHost
 const QString ClosingQuestion =
     "ask:All Conversion Processes Finished! Do you want explorer the output folder?";
 
-class QueueTest : public ::testing::Test
+class QueueTest : public RunFixture<Host>
 {
 public:
-    void SetUp() override
-    {
-        ASSERT_TRUE(out.isValid());
-        host.folder = out.path();
-    }
-
-    void addRow(const QString& name, double length, const QString& tag = QString())
-    {
-        rows.addMedia(engine.durations, name, length, tag);
-    }
-
     QStringList renders() const { return callsStartingWith(engine.calls, "RenderToFile("); }
-    QString outPath(const QString& file) const { return host.folder + "/" + file; }
 
-    QTemporaryDir out;
-    FakeVideoEdit engine;
-    RecordingRows rows;
-    Host host;
     ConversionQueue queue{&engine, &rows, &host};
 };
 
