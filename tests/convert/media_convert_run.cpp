@@ -1,6 +1,7 @@
 // End to end with the real engine: two generated clips, one trimmed by a
 // range tag, converted through the window's run to two formats.
 #include "QtPrinters.h"
+#include "../support/ConvertedClip.h"
 
 #include "convert/BusyState.h"
 #include "convert/ConversionQueue.h"
@@ -60,16 +61,9 @@ TEST(ConvertRun, TwoClipsToTwoFormats)
 
         const struct { QString name; double seconds; } expected[] = {
             {"first", 2.0}, {"second clip", 1.5}};
-        for (const auto& e : expected) {
-            const QString path = outFolder + "/" + e.name + f.ext;
-            SCOPED_TRACE(path.toStdString());
-            const testkit::MediaFacts facts = testkit::inspectMedia(path.toStdString());
-            ASSERT_TRUE(facts.opened);
-            EXPECT_TRUE(facts.hasVideo);
-            EXPECT_TRUE(facts.hasAudio);
-            EXPECT_NEAR(facts.duration, e.seconds, 0.3);
-            EXPECT_GT(facts.videoPackets, 10);
-        }
+        for (const auto& e : expected)
+            EXPECT_GT(expectConvertedClip(outFolder + "/" + e.name + f.ext, e.seconds).videoPackets, 10)
+                << e.name.toStdString();
     }
     EXPECT_EQ(boxes.texts().count(
                   "All Conversion Processes Finished! Do you want explorer the output folder?"),

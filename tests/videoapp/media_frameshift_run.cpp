@@ -11,6 +11,7 @@
 #include "convert/RangePicker.h"
 #include "engine/VideoEdit.h"
 #include "testkit/MediaFixtures.h"
+#include "../support/ConvertedClip.h"
 #include "shell/AppState.h"
 #include "shell/ControlPack.h"
 #include "shell/RecordingMessageService.h"
@@ -127,15 +128,8 @@ TEST(FrameshiftRun, TwoClipsOneTrimmedInThePickerBadEntriesMarked)
                 << r << ": " << text.toStdString();
         }
         const struct { QString name; double seconds; } expected[] = {{"first", 2.0}, {"second clip", 1.5}};
-        for (const auto& e : expected) {
-            const QString path = outFolder + "/" + e.name + f.ext;
-            SCOPED_TRACE(path.toStdString());
-            const testkit::MediaFacts facts = testkit::inspectMedia(path.toStdString());
-            ASSERT_TRUE(facts.opened);
-            EXPECT_TRUE(facts.hasVideo);
-            EXPECT_TRUE(facts.hasAudio);
-            EXPECT_NEAR(facts.duration, e.seconds, 0.3);
-        }
+        for (const auto& e : expected)
+            expectConvertedClip(outFolder + "/" + e.name + f.ext, e.seconds);
     }
     // Only whole outputs of the good rows: nothing of the bad ones, no temporary files.
     QStringList made = QDir(outFolder).entryList(QDir::Files, QDir::Name);
