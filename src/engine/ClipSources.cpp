@@ -298,10 +298,11 @@ bool PictureScaler::prepare(int srcW, int srcH, AVPixelFormat srcFormat, int dst
     SwsPtr sws(sws_alloc_context());
     if (!sws)
         return false;
-    // Big pictures are scaled in slices on several threads (0 = one per core):
-    // one thread cannot keep the encoders of a large output fed.
+    // Big pictures are scaled in two slices on two threads: one thread
+    // cannot keep the encoders of a large output fed, and more slices only
+    // take time from the decoder's threads (measured on 720p and 1080p).
     const int64_t area = std::max(int64_t(srcW) * srcH, int64_t(dstW) * dstH);
-    const int threads = area >= kSlicedArea ? 0 : 1;
+    const int threads = area >= kSlicedArea ? kSlices : 1;
     SwsContext* c = sws.get();
     if (av_opt_set_int(c, "srcw", srcW, 0) < 0 || av_opt_set_int(c, "srch", srcH, 0) < 0
         || av_opt_set_int(c, "src_format", srcFormat, 0) < 0

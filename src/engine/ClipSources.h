@@ -73,6 +73,7 @@ class PictureScaler
 public:
     // Pictures of at least this many pixels (source or result) are sliced.
     static constexpr int64_t kSlicedArea = 1280 * 720;
+    static constexpr int kSlices = 2;
 
     bool prepare(int srcW, int srcH, AVPixelFormat srcFormat, int dstW, int dstH);
     SwsContext* get() const { return m_sws.get(); }
