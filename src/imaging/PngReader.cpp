@@ -201,7 +201,8 @@ bool PngReader::ReadPngHeader(Bytes chunk, uint32_t storedCrc)
     m_interlace = chunk[12];
     if (m_interlace > 1)
         return fail(ImageError::BadInterlace, "bad interlace method");
-    if (int64_t(width) * 4 * int64_t(height) > kMaxImageBytes)
+    // Divide rather than multiply: both sides may be near 2^31.
+    if (int64_t(width) > kMaxImageBytes / 4 / int64_t(height))
         return fail(ImageError::TooLarge, "image too large");
     m_width = width;
     m_height = height;

@@ -250,6 +250,7 @@ TEST(PngReader, DamagedAndHostileFiles)
         {"width 0", assemble({pngChunk("IHDR", ihdr(0, 4, 8, 6, 0)), data, end}), ImageError::BadSize},
         {"width past 2^31", assemble({pngChunk("IHDR", ihdr(0x80000001u, 4, 8, 6, 0)), data, end}), ImageError::BadSize},
         {"w x h x 4 past 32 bits", assemble({pngChunk("IHDR", ihdr(40000, 40000, 8, 6, 0)), data, end}), ImageError::TooLarge},
+        {"w x h x 4 past 63 bits", assemble({pngChunk("IHDR", ihdr(0x49000000, 0x7a445207, 8, 6, 0)), data, end}), ImageError::TooLarge},
         {"no IEND", assemble({header, data}), ImageError::Truncated},
         {"no image data", assemble({header, end}), ImageError::NoImageData},
         {"IDAT CRC mismatch", assemble({header, badCrc, end}), ImageError::Checksum},
