@@ -28,9 +28,10 @@ bool AlphaBitmap::InitializeDIB(int Width, int Height, bool zeroed)
     const int64_t height = std::llabs(int64_t(Height));
     if (height == 0)
         return false;
-    const int64_t bytes = int64_t(Width) * height * 4;
-    if (bytes > kMaxImageBytes)
+    // Divide rather than multiply: both sides may be near 2^31.
+    if (int64_t(Width) > kMaxImageBytes / 4 / height)
         return false;
+    const int64_t bytes = int64_t(Width) * height * 4;
     // Pixels no reader writes stay all zero: fully transparent.
     auto* bits = static_cast<uint8_t*>(zeroed ? std::calloc(size_t(bytes), 1) : std::malloc(size_t(bytes)));
     if (!bits)

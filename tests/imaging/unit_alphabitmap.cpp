@@ -51,7 +51,8 @@ TEST(AlphaBitmap, InitializeDIB)
         int height;
     };
     for (const Case c : {Case{10, 5, true, 5}, Case{10, -5, true, 5}, Case{10, 0, false, 0}, Case{-1, 5, false, 0},
-                         Case{0, 5, false, 0}, Case{50000, 50000, false, 0}, Case{1, INT_MIN, false, 0}}) {
+                         Case{0, 5, false, 0}, Case{50000, 50000, false, 0}, Case{1, INT_MIN, false, 0},
+                         Case{INT_MAX, INT_MIN, false, 0}}) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
         AlphaBitmap bmp;
         EXPECT_EQ(bmp.InitializeDIB(c.w, c.h), c.ok);
