@@ -1,5 +1,7 @@
 #include "InputMode.h"
 
+#include "convert/ConverterVariant.h"
+
 qint32 InputModeFor(const QString& startWord)
 {
     return startWord == QLatin1String("Video") ? InputModeVideo : InputModeAudio;
@@ -10,25 +12,9 @@ QString AudioModeCaption() { return QStringLiteral("Audio to Audio"); }
 
 QList<FileFilter> VideoFilters()
 {
-    return {
-        {QStringLiteral("All Video Formats"),
-         QStringLiteral("*.mov; *.dat; *.ra; *.mp4; *.flv; *.3gp; *.mpg; *.avi; *.wmv; *.asf; "
-                        "*.jpg; *.bmp; *.gif; *.rm; *.rmvb;*.vob")},
-        {QStringLiteral("QuickTime (*.MOV)"), QStringLiteral("*.mov")},
-        {QStringLiteral("MP4 Files (*.MP4)"), QStringLiteral("*.mp4")},
-        {QStringLiteral("3GP Files (*.3GP)"), QStringLiteral("*.3gp")},
-        {QStringLiteral("MPG Files (*.MPG)"), QStringLiteral("*.mpg")},
-        {QStringLiteral("FLV Files (*.FLV)"), QStringLiteral("*.flv")},
-        {QStringLiteral("AVI Files (*.AVI)"), QStringLiteral("*.avi")},
-        {QStringLiteral("WMV Files (*.WMV)"), QStringLiteral("*.wmv")},
-        {QStringLiteral("ASF Files (*.ASF)"), QStringLiteral("*.asf")},
-        {QStringLiteral("VOB Files (*.vob)"), QStringLiteral("*.VOB")},
-        {QStringLiteral("Real Media (*.RM)"), QStringLiteral("*.RM")},
-        {QStringLiteral("Real Media Files (*.RMVB)"), QStringLiteral("*.rmvb")},
-        {QStringLiteral("JPEG Files (*.JPG)"), QStringLiteral("*.jpg")},
-        {QStringLiteral("Bitmap Files (*.BMP)"), QStringLiteral("*.bmp")},
-        {QStringLiteral("All File (*.*)"), QStringLiteral("*.*")},
-    };
+    return videoAddFilter(QStringLiteral("*.mov; *.dat; *.ra; *.mp4; *.flv; *.3gp; *.mpg; *.avi; *.wmv; *.asf; "
+                                         "*.jpg; *.bmp; *.gif; *.rm; *.rmvb;*.vob"),
+                          QStringLiteral("JPEG Files (*.JPG)"));
 }
 
 QList<FileFilter> AudioFilters()

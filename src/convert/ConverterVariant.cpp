@@ -1,11 +1,9 @@
 #include "ConverterVariant.h"
 
-QList<FileFilter> splicerAddFilter()
+QList<FileFilter> videoAddFilter(const QString& allVideoPattern, const QString& jpegCaption)
 {
     return {
-        {QStringLiteral("All Video Formats"),
-         QStringLiteral("*.mov; *.mp4; *.flv; *.3gp; *.mpg; *.avi; *.wmv; *.asf; *.jpg; *.bmp; "
-                        "*.gif; *.rm; *.rmvb;*.vob")},
+        {QStringLiteral("All Video Formats"), allVideoPattern},
         {QStringLiteral("QuickTime (*.MOV)"), QStringLiteral("*.mov")},
         {QStringLiteral("MP4 Files (*.MP4)"), QStringLiteral("*.mp4")},
         {QStringLiteral("3GP Files (*.3GP)"), QStringLiteral("*.3gp")},
@@ -17,10 +15,17 @@ QList<FileFilter> splicerAddFilter()
         {QStringLiteral("VOB Files (*.vob)"), QStringLiteral("*.VOB")},
         {QStringLiteral("Real Media (*.RM)"), QStringLiteral("*.RM")},
         {QStringLiteral("Real Media Files (*.RMVB)"), QStringLiteral("*.rmvb")},
-        {QStringLiteral("JPEG Files (*.JPEG)"), QStringLiteral("*.jpg")},
+        {jpegCaption, QStringLiteral("*.jpg")},
         {QStringLiteral("Bitmap Files (*.BMP)"), QStringLiteral("*.bmp")},
         {QStringLiteral("All File (*.*)"), QStringLiteral("*.*")},
     };
+}
+
+QList<FileFilter> splicerAddFilter()
+{
+    return videoAddFilter(QStringLiteral("*.mov; *.mp4; *.flv; *.3gp; *.mpg; *.avi; *.wmv; *.asf; *.jpg; *.bmp; "
+                                         "*.gif; *.rm; *.rmvb;*.vob"),
+                          QStringLiteral("JPEG Files (*.JPEG)"));
 }
 
 ConverterVariant splicerConverter()

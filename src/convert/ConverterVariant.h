@@ -88,5 +88,8 @@ ConverterVariant splicerConverter();
 // reported once, and a picker that unloads at save.
 ConverterVariant oneWindowConverter(const QString& program, int widthTwips, Form2::Program about,
                                     const TitleLabel& title);
+// The Add Files filter the video lists share; the "All Video Formats"
+// pattern and the JPEG caption differ per window.
+QList<FileFilter> videoAddFilter(const QString& allVideoPattern, const QString& jpegCaption);
 // The filter of splicer's Add Files dialog.
 QList<FileFilter> splicerAddFilter();

@@ -1,5 +1,6 @@
 #include "merge/MergeFormats.h"
 
+#include "convert/ConverterVariant.h"
 #include "convert/FormatTable.h"
 
 namespace merge {
@@ -56,25 +57,9 @@ FileFilter wmvSaveFilter()
 
 QList<FileFilter> addFilesFilters()
 {
-    return {
-        {QStringLiteral("All Video Formats"),
-         QStringLiteral("*.mov; *.mp4;*.dat; *.m4v; *.flv; *.3gp; *.mpg; *.avi; *.wmv; *.asf; "
-                        "*.jpg; *.bmp; *.gif; *.rm; *.rmvb;*.vob")},
-        {QStringLiteral("QuickTime (*.MOV)"), QStringLiteral("*.mov")},
-        {QStringLiteral("MP4 Files (*.MP4)"), QStringLiteral("*.mp4")},
-        {QStringLiteral("3GP Files (*.3GP)"), QStringLiteral("*.3gp")},
-        {QStringLiteral("MPG Files (*.MPG)"), QStringLiteral("*.mpg")},
-        {QStringLiteral("FLV Files (*.FLV)"), QStringLiteral("*.flv")},
-        {QStringLiteral("AVI Files (*.AVI)"), QStringLiteral("*.avi")},
-        {QStringLiteral("WMV Files (*.WMV)"), QStringLiteral("*.wmv")},
-        {QStringLiteral("ASF Files (*.ASF)"), QStringLiteral("*.asf")},
-        {QStringLiteral("VOB Files (*.vob)"), QStringLiteral("*.VOB")},
-        {QStringLiteral("Real Media (*.RM)"), QStringLiteral("*.RM")},
-        {QStringLiteral("Real Media Files (*.RMVB)"), QStringLiteral("*.rmvb")},
-        {QStringLiteral("JPEG Files (*.JPG)"), QStringLiteral("*.jpg")},
-        {QStringLiteral("Bitmap Files (*.BMP)"), QStringLiteral("*.bmp")},
-        {QStringLiteral("All File (*.*)"), QStringLiteral("*.*")},
-    };
+    return videoAddFilter(QStringLiteral("*.mov; *.mp4;*.dat; *.m4v; *.flv; *.3gp; *.mpg; *.avi; *.wmv; *.asf; "
+                                         "*.jpg; *.bmp; *.gif; *.rm; *.rmvb;*.vob"),
+                          QStringLiteral("JPEG Files (*.JPG)"));
 }
 
 } // namespace merge
