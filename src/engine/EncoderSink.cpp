@@ -10,13 +10,27 @@ extern "C" {
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// libx264 in frame threads: its own count (1.5 a core) overlaps so many frames
+// of a small picture that they wait on each other's rows; about one thread for
+// every six rows of macroblocks (at least three) is faster below 720 lines and
+// the same above.
+int x264Threads(int height)
+{
+    int wanted = std::max(3, (height + 15) / 16 / 6);
+    int cores = int(std::thread::hardware_concurrency());
+    return cores > 0 ? std::min(cores * 3 / 2, wanted) : wanted;
+}
 
 bool applyOptions(AvDict& dict, const CodecOptions& options)
 {
@@ -263,7 +277,7 @@ bool EncoderSink::openVideo(const RenderFormat& format, std::string& why)
         enc->gop_size = m_spec.video.gopSize;
     if (m_spec.video.maxBFrames >= 0)
         enc->max_b_frames = m_spec.video.maxBFrames;
-    enc->thread_count = 0;
+    enc->thread_count = std::string_view(codec->name) == "libx264" ? x264Threads(height) : 0;
     enc->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (m_out->oformat->flags & AVFMT_GLOBALHEADER)
         enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
