@@ -111,6 +111,61 @@ int receiveFrame(AVFormatContext* fmt, AVCodecContext* dec, int index, AVPacket*
     }
 }
 
+// Shifts a packet's timestamps by `offset` and raises `last` to its end;
+// false (and nothing shifted) when it has none.
+bool shiftStamps(AVPacket* pkt, int64_t offset, int64_t& last)
+{
+    if (pkt->pts == AV_NOPTS_VALUE && pkt->dts == AV_NOPTS_VALUE)
+        return false;
+    int64_t end = INT64_MIN;
+    for (int64_t* ts : {&pkt->pts, &pkt->dts})
+        if (*ts != AV_NOPTS_VALUE) {
+            *ts += offset;
+            end = std::max(end, *ts);
+        }
+    last = std::max(last, end + std::max<int64_t>(0, pkt->duration));
+    return true;
+}
+
+// Whether an H.264 packet holds an IDR picture (one that needs no earlier
+// picture and ends the reordering of the ones before it).
+bool holdsIdrPicture(const AVPacket* pkt, const AVCodecParameters* par)
+{
+    const uint8_t* p = pkt->data;
+    const int size = pkt->size;
+    if (par->extradata_size >= 7 && par->extradata[0] == 1) {
+        // Length-prefixed units, as in MP4.
+        const int lengthSize = (par->extradata[4] & 3) + 1;
+        for (int at = 0; at + lengthSize < size;) {
+            int64_t length = 0;
+            for (int i = 0; i < lengthSize; ++i)
+                length = (length << 8) | p[at + i];
+            at += lengthSize;
+            if (length <= 0 || length > size - at)
+                return false;
+            const int type = p[at] & 0x1f;
+            if (type == 5)
+                return true;
+            if (type == 1)
+                return false;
+            at += int(length);
+        }
+        return false;
+    }
+    // Units after start codes.
+    for (int at = 0; at + 3 < size; ++at) {
+        if (p[at] != 0 || p[at + 1] != 0 || p[at + 2] != 1)
+            continue;
+        const int type = p[at + 3] & 0x1f;
+        if (type == 5)
+            return true;
+        if (type == 1)
+            return false;
+        at += 2;
+    }
+    return false;
+}
+
 AVPixelFormat unJpegFormat(AVPixelFormat f, bool& fullRange)
 {
     switch (f) {
@@ -436,6 +491,12 @@ bool VideoClipSource::attachDecoder(Decoder& previous, std::string& why)
         m_decoder = std::move(previous.context);
         m_decoderFor = std::move(previous.madeFor);
         m_aheadScaler = std::move(previous.scaler);
+        if (previous.continued) {
+            m_tsOffset = previous.tsOffset;
+            m_lastSent = previous.lastSent;
+            m_firstDecoded = std::move(previous.first);
+            m_unsent.clear();   // in the decoder already
+        }
         previous = {};
         return true;
     }
@@ -449,6 +510,7 @@ bool VideoClipSource::attachDecoder(Decoder& previous, std::string& why)
 VideoClipSource::Decoder VideoClipSource::releaseDecoder()
 {
     stopDecoding();
+    m_nextFirst.reset();
     Decoder d;
     if (!m_decoder || !m_decoderFor.parameters)
         return d;
@@ -503,7 +565,7 @@ void VideoClipSource::decodeLoop()
 {
     if (!m_decoder) {
         // The clip before hands its decoder on once it is done with it.
-        Decoder previous = m_relayFrom->take(m_aheadStop);
+        Decoder previous = m_relayFrom->take(m_aheadStop, this, m_unsent);
         std::string why;
         if (m_aheadStop || !attachDecoder(previous, why)) {
             std::lock_guard lock(m_aheadMutex);
@@ -532,11 +594,18 @@ void VideoClipSource::decodeLoop()
             if (held.shown)
                 held.frame.reset();
         }
-        if (!got && why.empty() && m_relayTo && m_decoderFor.parameters) {
+        if (!got && why.empty() && m_relayTo && m_decoder && m_decoderFor.parameters) {
             // Every picture is out: the next clip may go on with the decoder
             // while this one's last pictures are shown.
-            avcodec_flush_buffers(m_decoder.get());
             Decoder passed;
+            if (m_nextFirst) {
+                passed.continued = true;
+                passed.tsOffset = m_nextOffset;
+                passed.lastSent = m_nextLastSent;
+                passed.first = std::move(m_nextFirst);
+            } else {
+                avcodec_flush_buffers(m_decoder.get());
+            }
             passed.context = std::move(m_decoder);
             passed.madeFor = std::move(m_decoderFor);
             passed.scaler = std::move(m_aheadScaler);
@@ -605,13 +674,34 @@ void DecoderRelay::close()
     m_changed.notify_all();
 }
 
-VideoClipSource::Decoder DecoderRelay::take(const std::atomic<bool>& stop)
+VideoClipSource::Decoder DecoderRelay::take(const std::atomic<bool>& stop,
+                                            VideoClipSource* reader,
+                                            std::deque<PacketPtr>& unread)
 {
     std::unique_lock lock(m_mutex);
+    m_reader = reader;
     m_changed.wait(lock, [&] { return m_decoder.context || m_closed || stop.load(); });
+    m_reader = nullptr;
     VideoClipSource::Decoder d = std::move(m_decoder);
     m_decoder = {};
+    unread = std::move(m_read);
+    m_read.clear();
     return d;
+}
+
+bool DecoderRelay::borrow(AVPacket* pkt)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_reader || m_decoder.context || m_closed)
+        return false;
+    // The reader waits in take() meanwhile: its file is ours to read. What
+    // is read is kept, to be handed back unless the decoder goes on.
+    PacketPtr kept = makePacket();
+    if (!kept || m_reader->readOwnPacket(kept.get()) <= 0)
+        return false;
+    const bool copied = av_packet_ref(pkt, kept.get()) >= 0;
+    m_read.push_back(std::move(kept));
+    return copied;
 }
 
 void DecoderRelay::wake()
@@ -661,23 +751,153 @@ bool VideoClipSource::decodeNext(Decoded& out, std::string& why)
 
 bool VideoClipSource::decodeOne(FramePtr& out, double& time, std::string& why)
 {
-    FramePtr frame = makeFrame();
+    FramePtr frame = std::move(m_firstDecoded);
     if (!frame) {
-        why = "out of memory";
-        return false;
+        frame = makeFrame();
+        if (!frame) {
+            why = "out of memory";
+            return false;
+        }
+        if (receive(frame.get(), why) <= 0)
+            return false;
     }
-    int got = receiveFrame(m_input.format.get(), m_decoder.get(), m_input.videoStream,
-                           m_packet.get(), frame.get(), m_eof, m_flushed, m_cancel, why);
-    if (got <= 0)
-        return false;
     int64_t ts = frame->best_effort_timestamp;
     if (ts == AV_NOPTS_VALUE)
         time = m_decodedTime + m_sourceStep;
     else
-        time = tsSeconds(ts, m_input.format->streams[m_input.videoStream]->time_base,
+        time = tsSeconds(ts - m_tsOffset, m_input.format->streams[m_input.videoStream]->time_base,
                          m_input.startTime);
     m_decodedTime = time;
     out = std::move(frame);
+    return true;
+}
+
+// Decodes the next picture of this clip: 1 got one, 0 none left, -1 failure.
+int VideoClipSource::receive(AVFrame* frame, std::string& why)
+{
+    AVCodecContext* dec = m_decoder.get();
+    int errors = 0;
+    for (;;) {
+        if (m_cancel && m_cancel->load()) {
+            why = "cancelled";
+            return -1;
+        }
+        int ret = avcodec_receive_frame(dec, frame);
+        if (ret == 0) {
+            const int64_t ts = frame->best_effort_timestamp;
+            if (!m_nextStarted || ts == AV_NOPTS_VALUE || ts <= m_nextFrom)
+                return 1;
+            // The next clip's first picture: every one of this clip is out.
+            if (m_eof) {   // it stopped reading for the next clip, which decodes it again
+                av_frame_unref(frame);
+                continue;
+            }
+            m_nextFirst = makeFrame();
+            if (!m_nextFirst) {
+                why = "out of memory";
+                return -1;
+            }
+            av_frame_move_ref(m_nextFirst.get(), frame);
+            return 0;
+        }
+        if (ret == AVERROR_EOF)
+            return 0;
+        if (ret != AVERROR(EAGAIN)) {
+            // A damaged picture: skip it, give up on a stream of them.
+            if (++errors > kMaxDecodeErrors)
+                return 0;
+            continue;
+        }
+        if (m_eof) {
+            if (m_flushed)
+                return 0;
+            m_flushed = true;
+            avcodec_send_packet(dec, nullptr);
+            continue;
+        }
+        const int got = nextPacket(why);
+        if (got < 0)
+            return -1;
+        if (got == 0) {
+            m_eof = true;   // end of file, or a damaged or truncated one
+            continue;
+        }
+        ret = avcodec_send_packet(dec, m_packet.get());
+        av_packet_unref(m_packet.get());
+        if (ret < 0 && ret != AVERROR(EAGAIN) && ++errors > kMaxDecodeErrors)
+            return 0;
+    }
+}
+
+// The next packet for the decoder: this clip's, then the next clip's while
+// reading for it. 1 got one, 0 none left, -1 cancelled.
+int VideoClipSource::nextPacket(std::string& why)
+{
+    AVPacket* pkt = m_packet.get();
+    if (!m_readingNext) {
+        const int got = readOwnPacket(pkt);
+        if (got < 0)
+            why = "cancelled";
+        if (got != 0) {
+            if (got > 0 && !shiftStamps(pkt, m_tsOffset, m_lastSent))
+                m_untimed = true;
+            return got;
+        }
+        if (!startReadingNext())
+            return 0;
+    }
+    if (!m_relayTo->borrow(pkt))
+        return 0;
+    if (!m_nextStarted) {
+        // The next clip must begin with a picture that needs none before it.
+        const int64_t first = pkt->dts != AV_NOPTS_VALUE ? pkt->dts : pkt->pts;
+        if (first == AV_NOPTS_VALUE || !(pkt->flags & AV_PKT_FLAG_KEY)
+            || !holdsIdrPicture(pkt, m_decoderFor.parameters.get())) {
+            av_packet_unref(pkt);
+            return 0;
+        }
+        // Its pictures come well after this clip's in the decoder's time.
+        const AVRational tb = m_input.format->streams[m_input.videoStream]->time_base;
+        const int64_t gap = std::max<int64_t>(2, av_rescale_q(600, AVRational{1, 1}, tb));
+        m_nextOffset = m_nextFrom + gap - first;
+        m_nextFrom += gap / 2;
+        m_nextStarted = true;
+    }
+    if (!shiftStamps(pkt, m_nextOffset, m_nextLastSent)) {
+        av_packet_unref(pkt);
+        return 0;
+    }
+    return 1;
+}
+
+// This clip's next packet of pictures: 1 got one, 0 none left, -1 cancelled.
+int VideoClipSource::readOwnPacket(AVPacket* pkt)
+{
+    if (!m_unsent.empty()) {
+        av_packet_move_ref(pkt, m_unsent.front().get());
+        m_unsent.pop_front();
+        return 1;
+    }
+    for (;;) {
+        const int ret = av_read_frame(m_input.format.get(), pkt);
+        if (ret < 0)
+            return ret == AVERROR_EXIT || (m_cancel && m_cancel->load()) ? -1 : 0;
+        if (pkt->stream_index == m_input.videoStream)
+            return 1;
+        av_packet_unref(pkt);
+    }
+}
+
+// Whether the next clip's packets may follow this clip's into the decoder:
+// H.264 (whose IDR pictures end the reordering of the ones before), every
+// packet of this clip timed.
+bool VideoClipSource::startReadingNext()
+{
+    if (!m_relayTo || !m_decoder || !m_decoderFor.parameters || m_untimed
+        || m_lastSent == INT64_MIN || m_decoderFor.parameters->codec_id != AV_CODEC_ID_H264)
+        return false;
+    m_readingNext = true;
+    m_nextFrom = m_lastSent;
     return true;
 }
 

@@ -137,6 +137,14 @@ public:
         CodecContextPtr context;
         StreamShape madeFor;
         PictureScaler scaler;
+        // The decoder already holds the next clip's first packets, read for
+        // it by the clip before, and goes on without being drained: the
+        // next clip's timestamps are shifted by `tsOffset` in it, `lastSent`
+        // is the latest (shifted) time sent, `first` its first picture.
+        bool continued = false;
+        int64_t tsOffset = 0;
+        int64_t lastSent = INT64_MIN;
+        FramePtr first;
     };
     bool hasDecoder() const { return m_decoder != nullptr; }
     // Takes over `previous` when decodesLike() its shape (else leaves it
@@ -171,8 +179,13 @@ private:
         double time = 0;
         bool empty() const { return !frame && !shown; }
     };
+    friend class DecoderRelay;
     bool decodeNext(Decoded& out, std::string& why);
     bool decodeOne(FramePtr& out, double& time, std::string& why);
+    int receive(AVFrame* frame, std::string& why);
+    int nextPacket(std::string& why);
+    int readOwnPacket(AVPacket* pkt);
+    bool startReadingNext();
     void decodeLoop();
     bool expectShown(double time, const double* nextTime);
     void stopDecoding();
@@ -220,26 +233,57 @@ private:
     Decoded m_pending;           // decoded, not yet due
     FramePtr m_currentOut;       // m_current normalised (kept for repeats)
     FramePtr m_black;
+    // Timestamps in the decoder (decoding thread): this clip's are shifted
+    // by m_tsOffset; m_lastSent is the latest sent, m_untimed tells that a
+    // packet had none.
+    int64_t m_tsOffset = 0;
+    int64_t m_lastSent = INT64_MIN;
+    bool m_untimed = false;
+    std::deque<PacketPtr> m_unsent;   // read for this clip, to be sent first
+    FramePtr m_firstDecoded;          // decoded before this clip had the decoder
+    // Once this clip's packets are all sent, the next clip's follow them
+    // into the decoder (see DecoderRelay::borrow): shifted by m_nextOffset,
+    // their pictures tell themselves apart by time.
+    bool m_readingNext = false;
+    bool m_nextStarted = false;
+    int64_t m_nextFrom = 0;           // pictures stamped later are the next clip's
+                                      // (this clip's last time, then half the gap on)
+    int64_t m_nextOffset = 0;
+    int64_t m_nextLastSent = INT64_MIN;
+    FramePtr m_nextFirst;             // the next clip's first picture
 };
 
 // Passes a decoder from one clip to the next: the first clip leaves it when
 // its decoding ended, the next one waits for it on its decoding thread.
+// While it waits, the first clip may read the next one's packets for it
+// (borrow()) and feed them to the decoder after its own, so that the
+// decoder's threads are not drained and refilled at the cut.
 class DecoderRelay
 {
 public:
-    // Leaves a flushed decoder (one already left stays, this one closes).
+    // Leaves a decoder, flushed unless continued (one already left stays,
+    // this one closes).
     void put(VideoClipSource::Decoder decoder);
     // No decoder will come.
     void close();
     // Waits for the decoder until it comes, close() or `stop`; empty then.
-    VideoClipSource::Decoder take(const std::atomic<bool>& stop);
+    // Meanwhile `reader`'s packets may be borrowed; those read for it and
+    // not decoded for it (all of them unless the decoder comes continued)
+    // are handed back in `unread`.
+    VideoClipSource::Decoder take(const std::atomic<bool>& stop, VideoClipSource* reader,
+                                  std::deque<PacketPtr>& unread);
     // Wakes a waiting take() to look at its `stop` again.
     void wake();
+    // The waiting clip's next packet of its pictures; false when no clip
+    // waits or its file ended.
+    bool borrow(AVPacket* pkt);
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     VideoClipSource::Decoder m_decoder;
+    VideoClipSource* m_reader = nullptr;
+    std::deque<PacketPtr> m_read;   // borrowed from m_reader
     bool m_closed = false;
 };
 

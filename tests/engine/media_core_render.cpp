@@ -8,7 +8,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <thread>
 
@@ -194,6 +196,44 @@ TEST_F(EngineRender, WholeClipsOfOneKindJoinInOrderAndHoldTheirLength)
         for (double t : {from, starts[i] + 0.7})
             EXPECT_NEAR(meanLuma(m_out->path("whole.avi"), t), parts[i].luma, 12) << t;
     }
+}
+
+TEST_F(EngineRender, LikeClipsWithTrimsKeepEveryPictureInOrder)
+{
+    // Every picture of these clips has a grey level of its own (one clip
+    // rising, the other falling), so each picture of the join tells which
+    // clip and which of its pictures it came from. Whole clips and trimmed
+    // ends, trimmed starts after whole clips: one decoder goes from clip to
+    // clip, with or without being drained.
+    struct Source { const char* name; int luma, step; std::vector<double> shown; };
+    Source up{"up.mp4", 30, 6, {}}, down{"down.mp4", 225, -6, {}};
+    for (Source* src : {&up, &down}) {
+        ClipOptions o;
+        o.seconds = 1.0;
+        o.luma = src->luma;
+        o.lumaStep = src->step;
+        o.videoEncoder = "libx264";   // frame-threaded decoding with delay
+        ASSERT_TRUE(makeClip(s_dir->path(src->name), o));
+        src->shown = frameLumas(s_dir->path(src->name));
+        ASSERT_GE(src->shown.size(), 20u);
+    }
+    struct Part { const Source& src; double start, stop; };
+    const Part parts[] = {{up, 0.2, 0.8},  {down, 0.0, 1.0}, {up, 0.0, 1.0},
+                          {down, 0.12, 0.6}, {up, 0.4, 1.0}, {down, 0.0, 1.0}};
+    std::vector<double> expected;
+    for (const Part& p : parts) {
+        addClip(in(p.src.name), p.start, p.stop);
+        // Past the file's last picture (its header may claim a little
+        // more) the last one holds.
+        const int first = int(std::lround(p.start * 25)), last = int(std::lround(p.stop * 25));
+        for (int i = first; i < last; ++i)
+            expected.push_back(p.src.shown[std::min<size_t>(size_t(i), p.src.shown.size() - 1)]);
+    }
+    render("order.avi");
+    const std::vector<double> got = frameLumas(m_out->path("order.avi"));
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t k = 0; k < got.size(); ++k)
+        EXPECT_NEAR(got[k], expected[k], 2.5) << "picture " << k;
 }
 
 TEST_F(EngineRender, BarsStayBlackWhereAnEarlierClipFilledTheFrame)

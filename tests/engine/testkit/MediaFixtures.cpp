@@ -243,7 +243,8 @@ bool makeClip(const std::string& path, const ClipOptions& o, std::string* why)
         const bool video = vi < frames && (ai >= samples || vi * fps.den * o.sampleRate <= ai * fps.num);
         if (video) {
             Frame f = allocVideo(venc->pix_fmt, o.width, o.height);
-            paintRgb(rgb.get(), int(vi), o.corner ? -2 : o.luma);
+            const int grey = o.luma >= 0 ? std::clamp(o.luma + o.lumaStep * int(vi), 0, 255) : o.luma;
+            paintRgb(rgb.get(), int(vi), o.corner ? -2 : grey);
             if (!f || !convertPicture(rgb.get(), f.get()))
                 return fail(why, "picture");
             f->pts = vi++;
@@ -462,6 +463,52 @@ bool openDecoded(const std::string& path, AVMediaType type, DecodedStream& d)
 double meanLuma(const std::string& path, double seconds)
 {
     return regionLuma(path, seconds, 0, 0, 1, 1);
+}
+
+std::vector<double> frameLumas(const std::string& path)
+{
+    std::vector<double> lumas;
+    DecodedStream d;
+    if (!openDecoded(path, AVMEDIA_TYPE_VIDEO, d))
+        return lumas;
+    Packet pkt(av_packet_alloc());
+    Frame frame(av_frame_alloc());
+    Frame grey;
+    Sws sws;
+    bool eof = false;
+    for (;;) {
+        int ret = avcodec_receive_frame(d.dec.get(), frame.get());
+        if (ret == 0) {
+            if (!grey) {
+                grey = allocVideo(AV_PIX_FMT_GRAY8, frame->width, frame->height);
+                sws.reset(sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format),
+                                         frame->width, frame->height, AV_PIX_FMT_GRAY8, SWS_POINT,
+                                         nullptr, nullptr, nullptr));
+                if (!grey || !sws)
+                    return {};
+            }
+            sws_scale(sws.get(), frame->data, frame->linesize, 0, frame->height, grey->data,
+                      grey->linesize);
+            double sum = 0;
+            for (int y = 0; y < grey->height; ++y)
+                for (int x = 0; x < grey->width; ++x)
+                    sum += grey->data[0][ptrdiff_t(y) * grey->linesize[0] + x];
+            lumas.push_back(sum / (double(grey->width) * grey->height));
+            av_frame_unref(frame.get());
+            continue;
+        }
+        if (ret == AVERROR_EOF || eof)
+            break;
+        if (av_read_frame(d.in.ctx, pkt.get()) < 0) {
+            eof = true;
+            avcodec_send_packet(d.dec.get(), nullptr);
+            continue;
+        }
+        if (pkt->stream_index == d.index)
+            avcodec_send_packet(d.dec.get(), pkt.get());
+        av_packet_unref(pkt.get());
+    }
+    return lumas;
 }
 
 double regionLuma(const std::string& path, double seconds, double left, double top,

@@ -4,6 +4,7 @@
 // Small sizes and a few seconds keep every fixture fast.
 
 #include <string>
+#include <vector>
 
 namespace testkit {
 
@@ -16,6 +17,7 @@ struct ClipOptions
     int fpsNum = 25;
     int fpsDen = 1;
     int luma = -1;                 // 0..255: a flat grey picture of that level; -1: moving bars
+    int lumaStep = 0;              // the flat grey's level rises by this much per picture
     std::string videoEncoder = "mpeg4";
     bool corner = false;           // black with a white top-left quarter (as stored)
     int rotation = 0;              // display matrix: degrees anticlockwise
@@ -67,6 +69,9 @@ MediaFacts inspectMedia(const std::string& path);
 
 // Mean luma (0..255, full range) of the picture on show at `seconds`; -1 on failure.
 double meanLuma(const std::string& path, double seconds);
+
+// Mean luma of every picture of the file, in the order shown; empty on failure.
+std::vector<double> frameLumas(const std::string& path);
 
 // Mean luma of a part of that picture, given as fractions of its width and height.
 double regionLuma(const std::string& path, double seconds, double left, double top,
