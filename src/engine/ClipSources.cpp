@@ -15,6 +15,8 @@ extern "C" {
 namespace {
 
 constexpr int kMaxDecodeErrors = 200;
+constexpr int64_t kFewThreadsArea = 1280 * 720;
+constexpr int kFewThreads = 4;
 
 void discardOtherStreams(AVFormatContext* ctx, int keep)
 {
@@ -41,7 +43,13 @@ CodecContextPtr openDecoder(AVFormatContext* fmt, int index, std::string& why)
         return nullptr;
     }
     ctx->pkt_timebase = st->time_base;
-    ctx->thread_count = 0;   // as many as the machine has
+    // Each frame thread costs a start-up the first picture waits for, one
+    // after another (its tables and pictures are fresh memory); up to 720p
+    // four decode as fast as more, larger pictures get as many as the
+    // machine has.
+    const int64_t area = int64_t(st->codecpar->width) * st->codecpar->height;
+    ctx->thread_count = st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && area > 0
+            && area <= kFewThreadsArea ? kFewThreads : 0;
     ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     ret = avcodec_open2(ctx.get(), codec, nullptr);
     if (ret < 0) {
