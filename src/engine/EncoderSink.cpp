@@ -363,6 +363,13 @@ bool EncoderSink::openAudio(const RenderFormat& format, std::string& why)
     }
     m_audioStream->time_base = enc->time_base;
 
+    if (!format.hasVideo && SegmentedAacEncoder::suits(enc)) {
+        m_segmented = std::make_unique<SegmentedAacEncoder>(
+            enc, m_spec.audio.options, SegmentedAacEncoder::Layout{},
+            [this](AVPacket* pkt, std::string& w) { return writeAudioPacket(pkt, w); });
+        return true;
+    }
+
     // The queue holds samples already in the encoder's format: each sample is
     // converted once, on arrival.
     m_fifo.reset(av_audio_fifo_alloc(sampleFormat, format.channels, m_frameSize * 4));
@@ -406,6 +413,22 @@ bool EncoderSink::drain(AVCodecContext* enc, AVStream* st, AVPacket* pkt, std::s
             return false;
         }
     }
+}
+
+bool EncoderSink::writeAudioPacket(AVPacket* pkt, std::string& why)
+{
+    pkt->stream_index = m_audioStream->index;
+    av_packet_rescale_ts(pkt, m_audio->time_base, m_audioStream->time_base);
+    int ret;
+    {
+        std::lock_guard lock(m_muxing);
+        ret = av_interleaved_write_frame(m_out.get(), pkt);
+    }
+    if (ret < 0) {
+        why = "writing failed: " + avErrorText(ret);
+        return false;
+    }
+    return true;
 }
 
 bool EncoderSink::encodeVideo(AVFrame* frame, std::string& why)
@@ -551,6 +574,8 @@ bool EncoderSink::audio(const AVFrame* frame, std::string& why)
     const int n = frame->nb_samples;
     if (n <= 0)
         return true;
+    if (m_segmented)
+        return m_segmented->add(frame, why);
     if (m_variableFrames) {
         // Any frame size will do: each frame goes to the encoder as it is,
         // converted straight into the encoder's frame when formats differ.
@@ -617,7 +642,10 @@ bool EncoderSink::end(std::string& why)
         why = "nothing was started";
         return false;
     }
-    if (m_audio) {
+    if (m_segmented) {
+        if (!m_segmented->finish(why))
+            return false;
+    } else if (m_audio) {
         int rest = av_audio_fifo_size(m_fifo.get());
         if (rest > 0) {
             const bool smallLast = m_variableFrames
@@ -683,6 +711,7 @@ bool EncoderSink::end(std::string& why)
 
 void EncoderSink::release()
 {
+    m_segmented.reset();   // stops its threads before anything they use goes
     m_graph.reset();
     m_graphIn = m_graphOut = nullptr;
     m_video.reset();

@@ -13,9 +13,13 @@
 //
 // video() and audio() may be called from two threads at once (ThreadedSink
 // does): the streams share nothing but the muxer, which is locked.
+//
+// Sound-only outputs with the native AAC encoder encode on several threads
+// (SegmentedAacEncoder); the stream is the same kind as a one-pass encode's.
 
 #include "OutputSpec.h"
 #include "RenderSink.h"
+#include "SegmentedAacEncoder.h"
 
 #include <mutex>
 #include <string>
@@ -50,6 +54,7 @@ private:
     bool encodeAudioChunk(int samples, std::string& why);
     bool queueConverted(const uint8_t* const* planes, int samples, std::string& why);
     bool drain(AVCodecContext* enc, AVStream* st, AVPacket* pkt, std::string& why);
+    bool writeAudioPacket(AVPacket* pkt, std::string& why);
     void release();
 
     OutputSpec m_spec;
@@ -78,4 +83,5 @@ private:
     int m_chunkCapacity = 0;
     FramePtr m_encodeFrame;      // handed to the encoder; reused once it lets go
     int m_encodeCapacity = 0;
+    std::unique_ptr<SegmentedAacEncoder> m_segmented;   // encodes instead of m_audio when set
 };
