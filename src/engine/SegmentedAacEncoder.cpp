@@ -55,7 +55,11 @@ SegmentedAacEncoder::SegmentedAacEncoder(const AVCodecContext* reference, CodecO
     }
     m_reference.reset(copy);
 
-    int threads = m_layout.threads > 0 ? m_layout.threads : int(std::thread::hardware_concurrency());
+    // Four segments in flight already take the export to a third of its
+    // one-pass time; each more holds another segment's sound (about 6 MB).
+    int threads = m_layout.threads > 0
+        ? m_layout.threads
+        : std::min(4, int(std::thread::hardware_concurrency()));
     threads = std::max(1, threads);
     m_maxInFlight = size_t(threads);
     for (int i = 0; i < threads; ++i)

@@ -38,7 +38,7 @@ public:
         int segmentFrames = 768;   // frames of 1024 samples kept from each segment
         int preRollFrames = 512;   // frames encoded before a segment and thrown away
         int tailFrames = 3;        // frames fed past a segment's end
-        int threads = 0;           // 0 = one a core
+        int threads = 0;           // 0 = one a core, four at most
     };
     // Hands one packet on (time base 1/sample rate); false stops with `why`.
     using Writer = std::function<bool(AVPacket* packet, std::string& why)>;
