@@ -423,6 +423,51 @@ bool PictureScaler::scale(const AVFrame* src, AVPixelFormat srcFormat, AVFrame* 
     return ret >= 0;
 }
 
+// ---------------------------------------------------------------- workers
+
+PictureWorkers::PictureWorkers(int threads)
+{
+    for (int i = 0; i < threads; ++i)
+        m_threads.emplace_back([this] { work(); });
+}
+
+PictureWorkers::~PictureWorkers()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    for (std::thread& t : m_threads)
+        t.join();
+}
+
+void PictureWorkers::run(Job job)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+    }
+    m_changed.notify_one();
+}
+
+void PictureWorkers::work()
+{
+    PictureScaler scaler;
+    FramePtr turned;
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [&] { return m_stopping || !m_jobs.empty(); });
+        if (m_jobs.empty())
+            return;
+        Job job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        lock.unlock();
+        job(scaler, turned);
+        lock.lock();
+    }
+}
+
 // ---------------------------------------------------------------- video
 
 bool VideoClipSource::open(const TimelineClip& clip, const RenderFormat& format,
@@ -566,6 +611,9 @@ void VideoClipSource::stopDecoding()
         m_relayFrom->wake();
     if (m_ahead.joinable())
         m_ahead.join();
+    // The workers' jobs for this clip use it: they finish first.
+    std::unique_lock lock(m_aheadMutex);
+    m_aheadChanged.wait(lock, [&] { return m_normalising == 0; });
     m_aheadDone = true;
 }
 
@@ -596,12 +644,8 @@ void VideoClipSource::decodeLoop()
         Decoded d;
         std::string why;
         const bool got = decodeOne(d.frame, d.time, why);
-        if (!held.empty() && expectShown(held.time, got ? &d.time : nullptr)) {
-            std::string failed;   // the caller normalises it again and tells why
-            held.shown = normalise(held.frame.get(), m_aheadScaler, m_aheadTurned, failed);
-            if (held.shown)
-                held.frame.reset();
-        }
+        if (!held.empty() && expectShown(held.time, got ? &d.time : nullptr))
+            normaliseAhead(held);
         if (!got && why.empty() && m_relayTo && m_decoder && m_decoderFor.parameters) {
             // Every picture is out: the next clip may go on with the decoder
             // while this one's last pictures are shown.
@@ -635,6 +679,38 @@ void VideoClipSource::decodeLoop()
     std::lock_guard lock(m_aheadMutex);
     m_aheadDone = true;
     m_aheadChanged.notify_all();
+}
+
+// Normalises a picture that is expected to be shown, on a worker when there
+// are workers; a failure leaves it to the caller, which tells why.
+void VideoClipSource::normaliseAhead(Decoded& held)
+{
+    if (!m_workers) {
+        std::string failed;
+        held.shown = normalise(held.frame.get(), m_aheadScaler, m_aheadTurned, failed);
+        if (held.shown)
+            held.frame.reset();
+        return;
+    }
+    auto slot = std::make_shared<Normalising>();
+    slot->frame = std::move(held.frame);
+    held.normalising = slot;
+    {
+        std::lock_guard lock(m_aheadMutex);
+        ++m_normalising;
+    }
+    m_workers->run([this, slot](PictureScaler& scaler, FramePtr& turned) {
+        std::string failed;   // the caller normalises it again and tells why
+        FramePtr shown = normalise(slot->frame.get(), scaler, turned, failed);
+        // Notified under the lock: once the count is down the clip may go.
+        std::lock_guard lock(m_aheadMutex);
+        if (shown)
+            slot->frame.reset();
+        slot->shown = std::move(shown);
+        slot->done = true;
+        --m_normalising;
+        m_aheadChanged.notify_all();
+    });
 }
 
 // Follows next(): a picture becomes the current one at the first output
@@ -744,13 +820,21 @@ bool VideoClipSource::decodeNext(Decoded& out, std::string& why)
         return decodeOne(out.frame, out.time, why);   // one picture: nothing to win ahead
     decodeAhead();
     std::unique_lock lock(m_aheadMutex);
-    m_aheadChanged.wait(lock, [&] { return !m_decoded.empty() || m_aheadDone; });
+    m_aheadChanged.wait(lock, [&] {
+        return m_decoded.empty() ? m_aheadDone
+                                 : !m_decoded.front().normalising || m_decoded.front().normalising->done;
+    });
     if (m_decoded.empty()) {
         why = m_aheadWhy;
         return false;
     }
     out = std::move(m_decoded.front());
     m_decoded.pop_front();
+    if (out.normalising) {
+        out.shown = std::move(out.normalising->shown);
+        out.frame = std::move(out.normalising->frame);
+        out.normalising.reset();
+    }
     lock.unlock();
     m_aheadChanged.notify_all();
     m_lastTime = out.time;

@@ -9,10 +9,12 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 // Shared picture helpers.
 FramePtr makeVideoFrame(int width, int height);   // yuv420p, black
@@ -94,6 +96,30 @@ private:
     int m_threads = 1;
 };
 
+// A few threads that normalise pictures for a render's clips, so that the
+// thread decoding a clip goes on decoding while its last pictures are
+// scaled, several at once. Each thread keeps a scaler of its own.
+class PictureWorkers
+{
+public:
+    using Job = std::function<void(PictureScaler& scaler, FramePtr& turned)>;
+    explicit PictureWorkers(int threads);
+    ~PictureWorkers();   // runs what is queued, then joins
+    PictureWorkers(const PictureWorkers&) = delete;
+    PictureWorkers& operator=(const PictureWorkers&) = delete;
+
+    void run(Job job);
+
+private:
+    void work();
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Job> m_jobs;
+    bool m_stopping = false;
+    std::vector<std::thread> m_threads;
+};
+
 class DecoderRelay;
 
 class VideoClipSource
@@ -107,6 +133,9 @@ public:
     // Normalised pictures are taken from `pool` (when of the render's size):
     // clips of one render share it. Call before open().
     void sharePool(std::shared_ptr<VideoFramePool> pool) { m_pool = std::move(pool); }
+    // Pictures decoded ahead are normalised on `workers` (else on the
+    // decoding thread). Call before decodeAhead().
+    void shareWorkers(std::shared_ptr<PictureWorkers> workers) { m_workers = std::move(workers); }
 
     // Opens the clip; next() then gives its pictures from the clip's start,
     // one per output frame, for as long as the caller asks. With
@@ -172,13 +201,22 @@ public:
 private:
     // Pictures decoded ahead and not yet taken.
     static constexpr size_t kDecodedAhead = 3;
+    // A picture being normalised on a worker (guarded by m_aheadMutex).
+    struct Normalising
+    {
+        FramePtr frame;   // the decoded picture; kept only when it failed
+        FramePtr shown;
+        bool done = false;
+    };
     struct Decoded
     {
         FramePtr frame;   // as decoded; dropped once `shown` is made
         FramePtr shown;   // normalised, when it was expected to be shown
         double time = 0;
-        bool empty() const { return !frame && !shown; }
+        std::shared_ptr<Normalising> normalising;   // `frame` and `shown` while it is made
+        bool empty() const { return !frame && !shown && !normalising; }
     };
+    void normaliseAhead(Decoded& held);
     friend class DecoderRelay;
     bool decodeNext(Decoded& out, std::string& why);
     bool decodeOne(FramePtr& out, double& time, std::string& why);
@@ -202,6 +240,8 @@ private:
     PictureScaler m_scaler;       // the caller's, for pictures not normalised ahead
     PictureScaler m_aheadScaler;  // the decoding thread's
     std::shared_ptr<VideoFramePool> m_pool;
+    std::shared_ptr<PictureWorkers> m_workers;
+    int m_normalising = 0;        // jobs of this clip on the workers (m_aheadMutex)
     RenderFormat m_format;
     double m_start = 0;
     int64_t m_index = 0;

@@ -19,6 +19,7 @@ constexpr int kAudioChunk = 1024;        // beside pictures: keeps the two in st
 constexpr int kSoundOnlyChunk = 16384;   // sound alone: fewer, larger hand-offs
 constexpr int kMaxSide = 8192;
 constexpr int kMaxChannels = 8;
+constexpr int kPictureWorkers = 2;   // pictures normalised at once
 
 int64_t toUnits(double seconds, double unitsPerSecond)
 {
@@ -251,7 +252,8 @@ public:
                    const RenderFormat& format, const std::atomic<bool>* cancel)
         : m_clips(clips), m_plan(plan), m_format(format), m_cancel(cancel),
           m_pictures(format.hasVideo ? std::make_shared<VideoFramePool>(format.width, format.height)
-                                     : nullptr)
+                                     : nullptr),
+          m_workers(format.hasVideo ? std::make_shared<PictureWorkers>(kPictureWorkers) : nullptr)
     {
     }
 
@@ -358,6 +360,7 @@ private:
         Opened result;
         auto clip = std::make_unique<VideoClipSource>();
         clip->sharePool(m_pictures);
+        clip->shareWorkers(m_workers);
         const bool afterCut = i > 0 && m_plan.overlaps[i - 1] == 0;
         std::shared_ptr<DecoderRelay> from = std::move(m_lastRelay);
         VideoClipSource::StreamShape previous = std::move(m_lastShape);
@@ -382,6 +385,7 @@ private:
     const RenderFormat m_format;
     const std::atomic<bool>* m_cancel;
     const std::shared_ptr<VideoFramePool> m_pictures;   // shared by the clips' pictures
+    const std::shared_ptr<PictureWorkers> m_workers;    // normalise the clips' pictures
     size_t m_requested = 0;   // clips below this were asked for (caller's thread only)
     // Of the clip opened last (worker only): where its decoder goes, and its stream.
     std::shared_ptr<DecoderRelay> m_lastRelay;
