@@ -114,18 +114,25 @@ bool SegmentedAacEncoder::add(const AVFrame* frame, std::string& why)
     // A segment goes out once the sound past its end (the tail) is here.
     while (m_received >= (m_nextSegment + 1) * m_segmentSamples
                             + int64_t(m_layout.tailFrames) * kFrame) {
-        for (;;) {
-            {
-                std::lock_guard lock(m_mutex);
-                if (m_jobs.size() < m_maxInFlight)
-                    break;
-            }
-            if (!writeDone(true, why))
-                return false;
-        }
+        if (!waitForRoom(why))
+            return false;
         dispatch(false);
     }
     return writeDone(false, why);
+}
+
+// Writes finished segments until another may go out.
+bool SegmentedAacEncoder::waitForRoom(std::string& why)
+{
+    for (;;) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_jobs.size() < m_maxInFlight)
+                return true;
+        }
+        if (!writeDone(true, why))
+            return false;
+    }
 }
 
 bool SegmentedAacEncoder::finish(std::string& why)
@@ -134,15 +141,8 @@ bool SegmentedAacEncoder::finish(std::string& why)
         why = "out of memory";
         return false;
     }
-    for (;;) {
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_jobs.size() < m_maxInFlight)
-                break;
-        }
-        if (!writeDone(true, why))
-            return false;
-    }
+    if (!waitForRoom(why))
+        return false;
     dispatch(true);
     for (;;) {
         {

@@ -84,6 +84,7 @@ private:
 
     void dispatch(bool last);
     bool writeDone(bool wait, std::string& why);
+    bool waitForRoom(std::string& why);
     void work();
     bool encode(Job& job, std::string& why);
     void stopWorkers();
