@@ -365,7 +365,7 @@ bool PictureScaler::prepare(int srcW, int srcH, AVPixelFormat srcFormat, int dst
     // cannot keep the encoders of a large output fed, and more slices only
     // take time from the decoder's threads (measured on 720p and 1080p).
     const int64_t area = std::max(int64_t(srcW) * srcH, int64_t(dstW) * dstH);
-    const int threads = area >= kSlicedArea ? kSlices : 1;
+    const int threads = m_sliced && area >= kSlicedArea ? kSlices : 1;
     SwsContext* c = sws.get();
     if (av_opt_set_int(c, "srcw", srcW, 0) < 0 || av_opt_set_int(c, "srch", srcH, 0) < 0
         || av_opt_set_int(c, "src_format", srcFormat, 0) < 0
@@ -453,7 +453,7 @@ void PictureWorkers::run(Job job)
 
 void PictureWorkers::work()
 {
-    PictureScaler scaler;
+    PictureScaler scaler(false);   // the workers scale pictures side by side
     FramePtr turned;
     std::unique_lock lock(m_mutex);
     for (;;) {

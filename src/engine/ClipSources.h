@@ -73,6 +73,10 @@ void blackOutside(AVFrame* frame, int x, int y, int w, int h);
 class PictureScaler
 {
 public:
+    PictureScaler() = default;
+    // `sliced` false: every picture on the calling thread.
+    explicit PictureScaler(bool sliced) : m_sliced(sliced) {}
+
     // Pictures of at least this many pixels (source or result) are sliced.
     static constexpr int64_t kSlicedArea = 1280 * 720;
     static constexpr int kSlices = 2;
@@ -93,6 +97,7 @@ private:
     };
     SwsPtr m_sws;
     Shape m_shape;
+    bool m_sliced = true;
     int m_threads = 1;
 };
 

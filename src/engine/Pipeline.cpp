@@ -19,7 +19,7 @@ constexpr int kAudioChunk = 1024;        // beside pictures: keeps the two in st
 constexpr int kSoundOnlyChunk = 16384;   // sound alone: fewer, larger hand-offs
 constexpr int kMaxSide = 8192;
 constexpr int kMaxChannels = 8;
-constexpr int kPictureWorkers = 2;   // pictures normalised at once
+constexpr int kPictureWorkers = 3;   // pictures normalised at once
 
 int64_t toUnits(double seconds, double unitsPerSecond)
 {
