@@ -1,6 +1,7 @@
 #include "ClipSources.h"
 
 extern "C" {
+#include <libavutil/cpu.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
@@ -15,8 +16,6 @@ extern "C" {
 namespace {
 
 constexpr int kMaxDecodeErrors = 200;
-constexpr int64_t kFewThreadsArea = 1280 * 720;
-constexpr int kFewThreads = 4;
 
 void discardOtherStreams(AVFormatContext* ctx, int keep)
 {
@@ -44,12 +43,16 @@ CodecContextPtr openDecoder(AVFormatContext* fmt, int index, std::string& why)
     }
     ctx->pkt_timebase = st->time_base;
     // Each frame thread costs a start-up the first picture waits for, one
-    // after another (its tables and pictures are fresh memory); up to 720p
-    // four decode as fast as more, larger pictures get as many as the
-    // machine has.
+    // after another (its tables and pictures are fresh memory), and beside
+    // the encoders more threads than these decode no faster: four up to
+    // 720p, six up to 1080p; larger pictures get as many as the machine has.
     const int64_t area = int64_t(st->codecpar->width) * st->codecpar->height;
-    ctx->thread_count = st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && area > 0
-            && area <= kFewThreadsArea ? kFewThreads : 0;
+    int threads = 0;
+    if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && area > 0)
+        threads = area <= 1280 * 720 ? 4 : area <= 1920 * 1088 ? 6 : 0;
+    if (threads > 0)
+        threads = std::min(threads, av_cpu_count() + 1);   // as the libraries' own choice
+    ctx->thread_count = threads;
     ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     ret = avcodec_open2(ctx.get(), codec, nullptr);
     if (ret < 0) {
