@@ -4,10 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-ThreadedSink::ThreadedSink(RenderSink& inner, size_t depth)
-    : m_inner(inner), m_depth(std::max<size_t>(1, depth)), m_batch(std::max<size_t>(1, m_depth / 2))
+ThreadedSink::ThreadedSink(RenderSink& inner, size_t pictures, size_t sounds)
+    : m_inner(inner)
 {
     m_video.isVideo = true;
+    for (auto [lane, depth] : {std::pair{&m_video, pictures}, std::pair{&m_audio, sounds}}) {
+        lane->depth = std::max<size_t>(1, depth);
+        lane->batch = std::max<size_t>(1, lane->depth / 2);
+    }
 }
 
 ThreadedSink::~ThreadedSink()
@@ -50,7 +54,7 @@ void ThreadedSink::work(Lane& lane)
             frame = std::move(lane.queue.front());
             lane.queue.pop_front();
             // A producer held up by a full queue resumes once half of it is free.
-            wake = lane.producerWaiting > 0 && lane.queue.size() + m_batch <= m_depth;
+            wake = lane.producerWaiting > 0 && lane.queue.size() + lane.batch <= lane.depth;
         }
         if (wake)
             m_changed.notify_all();
@@ -79,7 +83,7 @@ bool ThreadedSink::push(Lane& lane, const AVFrame* frame, std::string& why)
         return false;
     }
     std::unique_lock lock(m_mutex);
-    waitFor(lock, lane.producerWaiting, [&] { return m_failed || lane.queue.size() < m_depth; });
+    waitFor(lock, lane.producerWaiting, [&] { return m_failed || lane.queue.size() < lane.depth; });
     if (m_failed) {
         why = m_why;
         return false;
@@ -87,7 +91,7 @@ bool ThreadedSink::push(Lane& lane, const AVFrame* frame, std::string& why)
     lane.queue.push_back(std::move(ref));
     // An idle consumer is woken for a batch of frames, not for each one:
     // fewer thread switches. end() and abort() wake it for whatever is left.
-    const bool wake = lane.consumerWaiting > 0 && lane.queue.size() >= m_batch;
+    const bool wake = lane.consumerWaiting > 0 && lane.queue.size() >= lane.batch;
     lock.unlock();
     if (wake)
         m_changed.notify_all();

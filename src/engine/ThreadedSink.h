@@ -22,7 +22,9 @@
 class ThreadedSink : public RenderSink
 {
 public:
-    explicit ThreadedSink(RenderSink& inner, size_t depth = 8);
+    // Queue depths in frames. Sound frames are small: a long sound queue lets
+    // the pictures run on while the sound encoder catches up, and the reverse.
+    explicit ThreadedSink(RenderSink& inner, size_t pictures = 16, size_t sounds = 64);
     ~ThreadedSink() override;
 
     bool begin(const RenderFormat& format, std::string& why) override;
@@ -35,6 +37,8 @@ private:
     struct Lane
     {
         bool isVideo = false;
+        size_t depth = 1;          // frames queued at the most
+        size_t batch = 1;          // frames handed over per wake-up
         std::deque<FramePtr> queue;
         std::thread thread;
         int consumerWaiting = 0;   // the lane's thread waits for frames
@@ -61,8 +65,6 @@ private:
     RenderSink& m_inner;
     std::chrono::steady_clock::time_point m_begun;
     RenderFormat m_format;
-    size_t m_depth;
-    size_t m_batch;            // frames handed over per wake-up
     Lane m_video, m_audio;
     std::mutex m_mutex;
     std::condition_variable m_changed;
