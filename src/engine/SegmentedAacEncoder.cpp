@@ -9,6 +9,20 @@ namespace {
 
 constexpr int kFrame = 1024;
 
+// The settings an encoder is opened with, not its state.
+void copySettings(const AVCodecContext* from, AVCodecContext* to)
+{
+    to->sample_rate = from->sample_rate;
+    av_channel_layout_copy(&to->ch_layout, &from->ch_layout);
+    to->sample_fmt = from->sample_fmt;
+    to->bit_rate = from->bit_rate;
+    to->time_base = from->time_base;
+    to->flags = from->flags;
+    to->global_quality = from->global_quality;
+    to->profile = from->profile;
+    to->cutoff = from->cutoff;
+}
+
 } // namespace
 
 bool SegmentedAacEncoder::suits(const AVCodecContext* encoder)
@@ -35,15 +49,7 @@ SegmentedAacEncoder::SegmentedAacEncoder(const AVCodecContext* reference, CodecO
     // A copy of the reference's settings (not its state) for the workers.
     AVCodecContext* copy = avcodec_alloc_context3(reference->codec);
     if (copy) {
-        copy->sample_rate = reference->sample_rate;
-        av_channel_layout_copy(&copy->ch_layout, &reference->ch_layout);
-        copy->sample_fmt = reference->sample_fmt;
-        copy->bit_rate = reference->bit_rate;
-        copy->time_base = reference->time_base;
-        copy->flags = reference->flags;
-        copy->global_quality = reference->global_quality;
-        copy->profile = reference->profile;
-        copy->cutoff = reference->cutoff;
+        copySettings(reference, copy);
         if (reference->extradata_size > 0) {
             copy->extradata = static_cast<uint8_t*>(
                 av_mallocz(size_t(reference->extradata_size) + AV_INPUT_BUFFER_PADDING_SIZE));
@@ -268,15 +274,7 @@ bool SegmentedAacEncoder::encode(Job& job, std::string& why)
         why = "out of memory";
         return false;
     }
-    enc->sample_rate = ref->sample_rate;
-    av_channel_layout_copy(&enc->ch_layout, &ref->ch_layout);
-    enc->sample_fmt = ref->sample_fmt;
-    enc->bit_rate = ref->bit_rate;
-    enc->time_base = ref->time_base;
-    enc->flags = ref->flags;
-    enc->global_quality = ref->global_quality;
-    enc->profile = ref->profile;
-    enc->cutoff = ref->cutoff;
+    copySettings(ref, enc.get());
     enc->thread_count = 1;
     AvDict options;
     for (const auto& [key, value] : m_options)
