@@ -48,7 +48,11 @@ void ThreadedSink::work(Lane& lane)
             waitFor(lock, lane.consumerWaiting, [&] {
                 return m_stopping || m_failed || m_closing || !lane.queue.empty();
             });
-            lane.idle += std::chrono::steady_clock::now() - waitStart;
+            const auto waited = std::chrono::steady_clock::now() - waitStart;
+            lane.idle += waited;
+            if (!lane.started)
+                lane.beforeFirst = waited;
+            lane.started = true;
             if (m_stopping || m_failed || lane.queue.empty())
                 return;
             frame = std::move(lane.queue.front());
@@ -131,11 +135,11 @@ void ThreadedSink::reportIdle() const
     using Seconds = std::chrono::duration<double>;
     const double wall = Seconds(std::chrono::steady_clock::now() - m_begun).count();
     if (m_format.hasVideo)
-        std::fprintf(stderr, "engine: picture encoder waited %.3f s of %.3f s\n",
-                     Seconds(m_video.idle).count(), wall);
+        std::fprintf(stderr, "engine: picture encoder waited %.3f s of %.3f s (%.3f s for its first)\n",
+                     Seconds(m_video.idle).count(), wall, Seconds(m_video.beforeFirst).count());
     if (m_format.hasAudio)
-        std::fprintf(stderr, "engine: sound encoder waited %.3f s of %.3f s\n",
-                     Seconds(m_audio.idle).count(), wall);
+        std::fprintf(stderr, "engine: sound encoder waited %.3f s of %.3f s (%.3f s for its first)\n",
+                     Seconds(m_audio.idle).count(), wall, Seconds(m_audio.beforeFirst).count());
 }
 
 void ThreadedSink::abort()

@@ -9,7 +9,8 @@
 // sink is answered on the next call.
 //
 // With QUILLON_ENGINE_STATS set in the environment, end() reports on stderr
-// how long each encoder thread waited for frames (benchmarks read it).
+// how long each encoder thread waited for frames, and of that how long for
+// its first (benchmarks read it).
 
 #include "RenderSink.h"
 
@@ -44,6 +45,8 @@ private:
         int consumerWaiting = 0;   // the lane's thread waits for frames
         int producerWaiting = 0;   // the caller waits for room
         std::chrono::steady_clock::duration idle{};   // the thread waited for frames
+        std::chrono::steady_clock::duration beforeFirst{};   // of which for the first
+        bool started = false;
     };
     bool push(Lane& lane, const AVFrame* frame, std::string& why);
     void work(Lane& lane);
