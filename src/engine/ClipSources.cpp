@@ -73,10 +73,13 @@ void seekTo(const OpenedInput& input, int index, double seconds)
     av_seek_frame(input.format.get(), index, ts, AVSEEK_FLAG_BACKWARD);
 }
 
-// Decodes the next frame of `index`: 1 got one, 0 the stream ended, -1 failure.
-int receiveFrame(AVFormatContext* fmt, AVCodecContext* dec, int index, AVPacket* pkt,
-                 AVFrame* frame, bool& eof, bool& flushed, const std::atomic<bool>* cancel,
-                 std::string& why)
+// The decoding loop of every clip: takes a frame out of `dec`, feeding it the
+// packets `next` gives (1 one in `pkt`, 0 none left, -1 failure with `why`).
+// `took` judges each frame: 1 take it, 0 stop before it, -1 failure, 2 skip
+// it. 1 got a frame, 0 none left, -1 failure.
+template <typename Took, typename Next>
+int decodeFrames(AVCodecContext* dec, AVFrame* frame, AVPacket* pkt, bool& eof, bool& flushed,
+                 const std::atomic<bool>* cancel, std::string& why, Took took, Next next)
 {
     int errors = 0;
     for (;;) {
@@ -85,8 +88,13 @@ int receiveFrame(AVFormatContext* fmt, AVCodecContext* dec, int index, AVPacket*
             return -1;
         }
         int ret = avcodec_receive_frame(dec, frame);
-        if (ret == 0)
-            return 1;
+        if (ret == 0) {
+            const int verdict = took(frame);
+            if (verdict != 2)
+                return verdict;
+            av_frame_unref(frame);
+            continue;
+        }
         if (ret == AVERROR_EOF)
             return 0;
         if (ret != AVERROR(EAGAIN)) {
@@ -102,24 +110,42 @@ int receiveFrame(AVFormatContext* fmt, AVCodecContext* dec, int index, AVPacket*
             avcodec_send_packet(dec, nullptr);
             continue;
         }
-        ret = av_read_frame(fmt, pkt);
-        if (ret < 0) {
-            if (ret == AVERROR_EXIT || (cancel && cancel->load())) {
-                why = "cancelled";
-                return -1;
-            }
+        const int got = next(pkt);
+        if (got < 0)
+            return -1;
+        if (got == 0) {
             eof = true;   // end of file, or a damaged or truncated one
             continue;
         }
-        if (pkt->stream_index == index) {
-            ret = avcodec_send_packet(dec, pkt);
-            if (ret < 0 && ret != AVERROR(EAGAIN) && ++errors > kMaxDecodeErrors) {
-                av_packet_unref(pkt);
-                return 0;
-            }
-        }
+        ret = avcodec_send_packet(dec, pkt);
         av_packet_unref(pkt);
+        if (ret < 0 && ret != AVERROR(EAGAIN) && ++errors > kMaxDecodeErrors)
+            return 0;
     }
+}
+
+// Decodes the next frame of `index`: 1 got one, 0 the stream ended, -1 failure.
+int receiveFrame(AVFormatContext* fmt, AVCodecContext* dec, int index, AVPacket* pkt,
+                 AVFrame* frame, bool& eof, bool& flushed, const std::atomic<bool>* cancel,
+                 std::string& why)
+{
+    return decodeFrames(
+        dec, frame, pkt, eof, flushed, cancel, why, [](AVFrame*) { return 1; },
+        [&](AVPacket* p) {
+            for (;;) {
+                const int ret = av_read_frame(fmt, p);
+                if (ret < 0) {
+                    if (ret == AVERROR_EXIT || (cancel && cancel->load())) {
+                        why = "cancelled";
+                        return -1;
+                    }
+                    return 0;
+                }
+                if (p->stream_index == index)
+                    return 1;
+                av_packet_unref(p);
+            }
+        });
 }
 
 // Shifts a packet's timestamps by `offset` and raises `last` to its end;
@@ -870,58 +896,23 @@ bool VideoClipSource::decodeOne(FramePtr& out, double& time, std::string& why)
 // Decodes the next picture of this clip: 1 got one, 0 none left, -1 failure.
 int VideoClipSource::receive(AVFrame* frame, std::string& why)
 {
-    AVCodecContext* dec = m_decoder.get();
-    int errors = 0;
-    for (;;) {
-        if (m_cancel && m_cancel->load()) {
-            why = "cancelled";
+    auto took = [&](AVFrame* f) {
+        const int64_t ts = f->best_effort_timestamp;
+        if (!m_nextStarted || ts == AV_NOPTS_VALUE || ts <= m_nextFrom)
+            return 1;
+        // The next clip's first picture: every one of this clip is out.
+        if (m_eof)   // it stopped reading for the next clip, which decodes it again
+            return 2;
+        m_nextFirst = makeFrame();
+        if (!m_nextFirst) {
+            why = "out of memory";
             return -1;
         }
-        int ret = avcodec_receive_frame(dec, frame);
-        if (ret == 0) {
-            const int64_t ts = frame->best_effort_timestamp;
-            if (!m_nextStarted || ts == AV_NOPTS_VALUE || ts <= m_nextFrom)
-                return 1;
-            // The next clip's first picture: every one of this clip is out.
-            if (m_eof) {   // it stopped reading for the next clip, which decodes it again
-                av_frame_unref(frame);
-                continue;
-            }
-            m_nextFirst = makeFrame();
-            if (!m_nextFirst) {
-                why = "out of memory";
-                return -1;
-            }
-            av_frame_move_ref(m_nextFirst.get(), frame);
-            return 0;
-        }
-        if (ret == AVERROR_EOF)
-            return 0;
-        if (ret != AVERROR(EAGAIN)) {
-            // A damaged picture: skip it, give up on a stream of them.
-            if (++errors > kMaxDecodeErrors)
-                return 0;
-            continue;
-        }
-        if (m_eof) {
-            if (m_flushed)
-                return 0;
-            m_flushed = true;
-            avcodec_send_packet(dec, nullptr);
-            continue;
-        }
-        const int got = nextPacket(why);
-        if (got < 0)
-            return -1;
-        if (got == 0) {
-            m_eof = true;   // end of file, or a damaged or truncated one
-            continue;
-        }
-        ret = avcodec_send_packet(dec, m_packet.get());
-        av_packet_unref(m_packet.get());
-        if (ret < 0 && ret != AVERROR(EAGAIN) && ++errors > kMaxDecodeErrors)
-            return 0;
-    }
+        av_frame_move_ref(m_nextFirst.get(), f);
+        return 0;
+    };
+    return decodeFrames(m_decoder.get(), frame, m_packet.get(), m_eof, m_flushed, m_cancel, why,
+                        took, [&](AVPacket*) { return nextPacket(why); });
 }
 
 // The next packet for the decoder: this clip's, then the next clip's while

@@ -366,7 +366,9 @@ bool EncoderSink::openAudio(const RenderFormat& format, std::string& why)
     if (!format.hasVideo && SegmentedAacEncoder::suits(enc)) {
         m_segmented = std::make_unique<SegmentedAacEncoder>(
             enc, m_spec.audio.options, SegmentedAacEncoder::Layout{},
-            [this](AVPacket* pkt, std::string& w) { return writeAudioPacket(pkt, w); });
+            [this](AVPacket* pkt, std::string& w) {
+                return writePacket(m_audio.get(), m_audioStream, pkt, w);
+            });
         return true;
     }
 
@@ -400,25 +402,19 @@ bool EncoderSink::drain(AVCodecContext* enc, AVStream* st, AVPacket* pkt, std::s
             why = "encoding failed: " + avErrorText(ret);
             return false;
         }
-        pkt->stream_index = st->index;
         if (enc == m_video.get() && pkt->duration <= 0 && enc->framerate.num > 0)
             pkt->duration = av_rescale_q(1, av_inv_q(enc->framerate), enc->time_base);
-        av_packet_rescale_ts(pkt, enc->time_base, st->time_base);
-        {
-            std::lock_guard lock(m_muxing);
-            ret = av_interleaved_write_frame(m_out.get(), pkt);
-        }
-        if (ret < 0) {
-            why = "writing failed: " + avErrorText(ret);
+        if (!writePacket(enc, st, pkt, why))
             return false;
-        }
     }
 }
 
-bool EncoderSink::writeAudioPacket(AVPacket* pkt, std::string& why)
+// Writes a packet in `enc`'s time base to stream `st` of the output.
+bool EncoderSink::writePacket(const AVCodecContext* enc, AVStream* st, AVPacket* pkt,
+                              std::string& why)
 {
-    pkt->stream_index = m_audioStream->index;
-    av_packet_rescale_ts(pkt, m_audio->time_base, m_audioStream->time_base);
+    pkt->stream_index = st->index;
+    av_packet_rescale_ts(pkt, enc->time_base, st->time_base);
     int ret;
     {
         std::lock_guard lock(m_muxing);

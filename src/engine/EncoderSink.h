@@ -54,7 +54,7 @@ private:
     bool encodeAudioChunk(int samples, std::string& why);
     bool queueConverted(const uint8_t* const* planes, int samples, std::string& why);
     bool drain(AVCodecContext* enc, AVStream* st, AVPacket* pkt, std::string& why);
-    bool writeAudioPacket(AVPacket* pkt, std::string& why);
+    bool writePacket(const AVCodecContext* enc, AVStream* st, AVPacket* pkt, std::string& why);
     void release();
 
     OutputSpec m_spec;
