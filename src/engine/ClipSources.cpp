@@ -663,6 +663,7 @@ void VideoClipSource::decodeLoop()
     // A picture is handed over once the next one's time is known: that
     // tells whether it will be shown, and then it is normalised here.
     Decoded held;
+    bool first = true;
     for (;;) {
         {
             std::unique_lock lock(m_aheadMutex);
@@ -673,8 +674,17 @@ void VideoClipSource::decodeLoop()
         Decoded d;
         std::string why;
         const bool got = decodeOne(d.frame, d.time, why);
-        if (!held.empty() && expectShown(held.time, got ? &d.time : nullptr))
-            normaliseAhead(held);
+        if (!held.empty()) {
+            if (expectShown(held.time, got ? &d.time : nullptr) && !held.normalising && !held.shown)
+                normaliseAhead(held);
+            if (got)
+                held.nextTime = d.time;
+        }
+        // A clip's first picture is nearly always shown: it is normalised at
+        // once, not after the next one is decoded, so it is ready sooner.
+        if (got && first)
+            normaliseAhead(d);
+        first = false;
         if (!got && why.empty() && m_relayTo && m_decoder && m_decoderFor.parameters) {
             // Every picture is out: the next clip may go on with the decoder
             // while this one's last pictures are shown.
@@ -1014,6 +1024,10 @@ FramePtr VideoClipSource::next(std::string& why)
                 m_pending = {};
                 m_hasCurrent = true;
                 m_currentOut = std::move(m_current.shown);
+                // The next picture's time came with this one: when it is not
+                // due yet, this frame does not wait for it to be handed over.
+                if (m_current.nextTime > due)
+                    break;
                 continue;
             }
             break;

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -205,7 +206,7 @@ public:
 
 private:
     // Pictures decoded ahead and not yet taken.
-    static constexpr size_t kDecodedAhead = 3;
+    static constexpr size_t kDecodedAhead = 8;
     // A picture being normalised on a worker (guarded by m_aheadMutex).
     struct Normalising
     {
@@ -218,6 +219,7 @@ private:
         FramePtr frame;   // as decoded; dropped once `shown` is made
         FramePtr shown;   // normalised, when it was expected to be shown
         double time = 0;
+        double nextTime = std::numeric_limits<double>::quiet_NaN();   // of the picture after, when known
         std::shared_ptr<Normalising> normalising;   // `frame` and `shown` while it is made
         bool empty() const { return !frame && !shown && !normalising; }
     };

@@ -95,7 +95,8 @@ bool ThreadedSink::push(Lane& lane, const AVFrame* frame, std::string& why)
     lane.queue.push_back(std::move(ref));
     // An idle consumer is woken for a batch of frames, not for each one:
     // fewer thread switches. end() and abort() wake it for whatever is left.
-    const bool wake = lane.consumerWaiting > 0 && lane.queue.size() >= lane.batch;
+    // The first frame goes at once: an encoder's start-up is not delayed.
+    const bool wake = lane.consumerWaiting > 0 && (lane.queue.size() >= lane.batch || !lane.started);
     lock.unlock();
     if (wake)
         m_changed.notify_all();
