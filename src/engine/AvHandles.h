@@ -17,7 +17,8 @@ extern "C" {
 #include <string>
 
 struct InputContextFree { void operator()(AVFormatContext* c) const { avformat_close_input(&c); } };
-struct CodecContextFree { void operator()(AVCodecContext* c) const { avcodec_free_context(&c); } };
+// A decoder's picture pools (see PictureMemory.h) go with it.
+struct CodecContextFree { void operator()(AVCodecContext* c) const; };
 struct FrameFree { void operator()(AVFrame* f) const { av_frame_free(&f); } };
 struct PacketFree { void operator()(AVPacket* p) const { av_packet_free(&p); } };
 struct SwsFree { void operator()(SwsContext* s) const { sws_freeContext(s); } };

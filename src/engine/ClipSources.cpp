@@ -1,5 +1,7 @@
 #include "ClipSources.h"
 
+#include "PictureMemory.h"
+
 extern "C" {
 #include <libavutil/cpu.h>
 #include <libavutil/imgutils.h>
@@ -54,6 +56,7 @@ CodecContextPtr openDecoder(AVFormatContext* fmt, int index, std::string& why)
         threads = std::min(threads, av_cpu_count() + 1);   // as the libraries' own choice
     ctx->thread_count = threads;
     ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    usePicturePools(ctx.get());
     ret = avcodec_open2(ctx.get(), codec, nullptr);
     if (ret < 0) {
         why = "cannot open decoder: " + avErrorText(ret);
@@ -329,7 +332,7 @@ VideoFramePool::VideoFramePool(int width, int height) : m_width(width), m_height
         at += planes[p] + kAlign;
     }
     if (width > 0 && height > 0)
-        m_pool = av_buffer_pool_init(at, nullptr);
+        m_pool = makePicturePool(at);
 }
 
 VideoFramePool::~VideoFramePool() { av_buffer_pool_uninit(&m_pool); }
@@ -519,6 +522,9 @@ bool VideoClipSource::open(const TimelineClip& clip, const RenderFormat& format,
     }
     m_still = m_input.still;
     m_orientation = streamOrientation(fmt->streams[m_input.videoStream]);
+    const AVCodecParameters* par = fmt->streams[m_input.videoStream]->codecpar;
+    const double pictureBytes = std::max(1.0, 1.5 * par->width * par->height);
+    m_decodedAhead = size_t(std::clamp(double(kDecodedAheadBytes) / pictureBytes, 2.0, 8.0));
     discardOtherStreams(fmt, m_input.videoStream);
     Decoder none;
     if (withDecoder && !attachDecoder(none, why))
@@ -667,7 +673,7 @@ void VideoClipSource::decodeLoop()
     for (;;) {
         {
             std::unique_lock lock(m_aheadMutex);
-            m_aheadChanged.wait(lock, [&] { return m_aheadStop || m_decoded.size() < kDecodedAhead; });
+            m_aheadChanged.wait(lock, [&] { return m_aheadStop || m_decoded.size() < m_decodedAhead; });
             if (m_aheadStop)
                 break;
         }

@@ -205,8 +205,8 @@ public:
     bool dataEnded() const { return m_dataEnded; }
 
 private:
-    // Pictures decoded ahead and not yet taken.
-    static constexpr size_t kDecodedAhead = 8;
+    // Pictures decoded ahead and not yet taken: about 12 MB of them, two to eight.
+    static constexpr size_t kDecodedAheadBytes = size_t(12) << 20;
     // A picture being normalised on a worker (guarded by m_aheadMutex).
     struct Normalising
     {
@@ -249,6 +249,7 @@ private:
     std::shared_ptr<VideoFramePool> m_pool;
     std::shared_ptr<PictureWorkers> m_workers;
     int m_normalising = 0;        // jobs of this clip on the workers (m_aheadMutex)
+    size_t m_decodedAhead = 8;    // how many pictures the decoding thread keeps ready
     RenderFormat m_format;
     double m_start = 0;
     int64_t m_index = 0;
