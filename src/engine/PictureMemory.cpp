@@ -22,7 +22,9 @@ namespace {
 constexpr size_t kLargePage = size_t(2) << 20;
 constexpr size_t kAlign = 64;          // lines and planes, for SIMD code
 constexpr size_t kPadding = 16 + 64;   // after each plane: decoders read a little past it
-constexpr int kBlocksPerSlab = 16;   // pages of a slab are only backed once written
+// A slab holds 16 buffers, up to 64 MB (pages are only backed once written).
+constexpr size_t kBlocksPerSlab = 16;
+constexpr size_t kSlabBytes = size_t(64) << 20;
 
 size_t roundUp(size_t v, size_t to) { return (v + to - 1) / to * to; }
 
@@ -82,8 +84,10 @@ AVBufferRef* cutBlock(void* opaque, size_t size)
 {
     auto* s = static_cast<Slabs*>(opaque);
     if (s->left < s->block) {
-        const size_t bytes = roundUp(std::max(s->block * kBlocksPerSlab, kLargePage), kLargePage);
+        size_t bytes = roundUp(std::max(std::min(s->block * kBlocksPerSlab, kSlabBytes), s->block), kLargePage);
         uint8_t* p = mapSlab(bytes);
+        if (!p && bytes > roundUp(s->block, kLargePage))   // room for one buffer will do
+            p = mapSlab(bytes = roundUp(s->block, kLargePage));
         if (!p)
             return nullptr;
         s->slabs.emplace_back(p, bytes);
@@ -174,8 +178,10 @@ int pictureBuffer(AVCodecContext* ctx, AVFrame* frame, int flags)
         return avcodec_default_get_buffer2(ctx, frame, flags);
     }
     frame->buf[0] = av_buffer_pool_get(mine->pool);
-    if (!frame->buf[0])
-        return AVERROR(ENOMEM);
+    if (!frame->buf[0]) {
+        lock.unlock();
+        return avcodec_default_get_buffer2(ctx, frame, flags);
+    }
     for (int p = 0; p < mine->planes; ++p) {
         frame->data[p] = frame->buf[0]->data + mine->offset[p];
         frame->linesize[p] = mine->linesize[p];
@@ -202,6 +208,14 @@ void usePicturePools(AVCodecContext* decoder)
         return;
     decoder->opaque = new DecoderPictures;
     decoder->get_buffer2 = pictureBuffer;
+#if LIBAVCODEC_VERSION_MAJOR < 60
+    // Frame threads may call it themselves (later versions always do);
+    // otherwise each call waits for the thread that feeds the decoder.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    decoder->thread_safe_callbacks = 1;
+#pragma GCC diagnostic pop
+#endif
 }
 
 void CodecContextFree::operator()(AVCodecContext* c) const
