@@ -4,14 +4,18 @@
 #include <cstdio>
 #include <cstdlib>
 
-ThreadedSink::ThreadedSink(RenderSink& inner, size_t pictures, size_t sounds)
-    : m_inner(inner)
+ThreadedSink::ThreadedSink(RenderSink& inner, size_t pictures, size_t sounds, size_t soundsAlone)
+    : m_inner(inner), m_soundsAlone(soundsAlone)
 {
     m_video.isVideo = true;
-    for (auto [lane, depth] : {std::pair{&m_video, pictures}, std::pair{&m_audio, sounds}}) {
-        lane->depth = std::max<size_t>(1, depth);
-        lane->batch = std::max<size_t>(1, lane->depth / 2);
-    }
+    setDepth(m_video, pictures);
+    setDepth(m_audio, sounds);
+}
+
+void ThreadedSink::setDepth(Lane& lane, size_t depth)
+{
+    lane.depth = std::max<size_t>(1, depth);
+    lane.batch = std::max<size_t>(1, lane.depth / 2);
 }
 
 ThreadedSink::~ThreadedSink()
@@ -28,6 +32,8 @@ bool ThreadedSink::begin(const RenderFormat& format, std::string& why)
 {
     m_begun = std::chrono::steady_clock::now();
     m_format = format;
+    if (!format.hasVideo)
+        setDepth(m_audio, m_soundsAlone);
     if (!m_inner.begin(format, why))
         return false;
     if (format.hasVideo)

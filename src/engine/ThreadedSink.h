@@ -23,9 +23,11 @@
 class ThreadedSink : public RenderSink
 {
 public:
-    // Queue depths in frames. Sound frames are small: a long sound queue lets
-    // the pictures run on while the sound encoder catches up, and the reverse.
-    explicit ThreadedSink(RenderSink& inner, size_t pictures = 16, size_t sounds = 64);
+    // Queue depths in frames. Sound frames beside pictures are small: a long
+    // sound queue lets the pictures run on while the sound encoder catches
+    // up, and the reverse. Sound alone comes in frames sixteen times as long.
+    explicit ThreadedSink(RenderSink& inner, size_t pictures = 16, size_t sounds = 64,
+                          size_t soundsAlone = 8);
     ~ThreadedSink() override;
 
     bool begin(const RenderFormat& format, std::string& why) override;
@@ -48,6 +50,7 @@ private:
         std::chrono::steady_clock::duration beforeFirst{};   // of which for the first
         bool started = false;
     };
+    void setDepth(Lane& lane, size_t depth);
     bool push(Lane& lane, const AVFrame* frame, std::string& why);
     void work(Lane& lane);
     void join();
@@ -66,6 +69,7 @@ private:
     void reportIdle() const;
 
     RenderSink& m_inner;
+    const size_t m_soundsAlone;
     std::chrono::steady_clock::time_point m_begun;
     RenderFormat m_format;
     Lane m_video, m_audio;
