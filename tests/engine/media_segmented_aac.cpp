@@ -111,14 +111,16 @@ CodecContextPtr openAac(int channels, int64_t bitRate)
     return enc;
 }
 
-// Frames of the sound, as the render gives them (uneven sizes on purpose).
-void feed(const Sound& sound, const std::function<void(const AVFrame*)>& take)
+// Frames of the sound: as the render gives them (uneven sizes on purpose),
+// or of one encoder frame each.
+void feed(const Sound& sound, const std::function<void(const AVFrame*)>& take, bool even = false)
 {
     const size_t n = sound[0].size();
     FramePtr f = makeFrame();
     size_t at = 0;
     for (int k = 0; at < n; ++k) {
-        const int size = int(std::min<size_t>(n - at, size_t(k % 3 == 0 ? 1152 : 4096)));
+        const size_t wanted = even ? size_t(kFrame) : k % 3 == 0 ? 1152 : 4096;
+        const int size = int(std::min<size_t>(n - at, wanted));
         f->format = AV_SAMPLE_FMT_FLTP;
         f->sample_rate = kRate;
         f->nb_samples = size;
@@ -138,28 +140,16 @@ std::vector<PacketPtr> onePass(const Sound& sound, int64_t bitRate)
     CodecContextPtr enc = openAac(int(sound.size()), bitRate);
     std::vector<PacketPtr> out;
     PacketPtr p = makePacket();
-    FramePtr f = makeFrame();
     auto drain = [&] {
         while (avcodec_receive_packet(enc.get(), p.get()) >= 0) {
             out.push_back(makePacket());
             av_packet_move_ref(out.back().get(), p.get());
         }
     };
-    const size_t n = sound[0].size();
-    for (size_t at = 0; at < n; at += kFrame) {
-        const int size = int(std::min<size_t>(kFrame, n - at));
-        f->format = AV_SAMPLE_FMT_FLTP;
-        f->sample_rate = kRate;
-        f->nb_samples = size;
-        av_channel_layout_default(&f->ch_layout, int(sound.size()));
-        EXPECT_GE(av_frame_get_buffer(f.get(), 0), 0);
-        for (size_t c = 0; c < sound.size(); ++c)
-            std::memcpy(f->extended_data[c], sound[c].data() + at, size_t(size) * sizeof(float));
-        f->pts = int64_t(at);
-        EXPECT_GE(avcodec_send_frame(enc.get(), f.get()), 0);
-        av_frame_unref(f.get());
+    feed(sound, [&](const AVFrame* frame) {
+        EXPECT_GE(avcodec_send_frame(enc.get(), frame), 0);
         drain();
-    }
+    }, true);
     avcodec_send_frame(enc.get(), nullptr);
     drain();
     return out;
