@@ -228,26 +228,26 @@ for c in "${cases[@]}"; do
   engine=() ff=()
   inputs=("$clip")
   ff_inputs=(-i "$clip")
-  spec=$c
+  plan=$c
   if [[ "$c" =~ ^hd-[0-9]+(:.*)?$ ]]; then
     make_hd_clip
     inputs=("$hd_clip")
     ff_inputs=(-i "$hd_clip")
-    spec=${c#hd-}
+    plan=${c#hd-}
   elif [[ "$c" =~ ^join([0-9]+)(:(.*))?$ ]]; then
     n=${BASH_REMATCH[1]}
-    spec=${BASH_REMATCH[3]:-12:Mp4Profile=31}
+    plan=${BASH_REMATCH[3]:-12:Mp4Profile=31}
     make_join_clips "$n"
     inputs=()
     for ((i = 0; i < n; i++)); do inputs+=("$work/join$n-$i.mp4"); done
     ff_inputs=(-f concat -safe 0 -i "$work/join$n.txt")
   elif [[ "$c" =~ ^xjoin(:(.*))?$ ]]; then
-    spec=${BASH_REMATCH[2]:-12:Mp4Profile=31}
+    plan=${BASH_REMATCH[2]:-12:Mp4Profile=31}
     make_xjoin_clips
     inputs=("$work/xjoin1.mp4+43:1" "$work/xjoin2.mp4+27:1" "$work/xjoin3.mp4")
   fi
-  if [[ "$spec" =~ ^[0-9]+(:.*)?$ ]]; then
-    c_code=$spec
+  if [[ "$plan" =~ ^[0-9]+(:.*)?$ ]]; then
+    c_code=$plan
     code=${c_code%%:*}
     sets=()
     for s in $(settings_for "$code"); do sets+=(--set "$s"); done

@@ -62,7 +62,7 @@ int roundToMultiple(int value, int align)
     return std::max(r, align);
 }
 
-void adaptVideo(VideoOutSpec& v)
+void adaptVideo(VideoOutPlan& v)
 {
     const std::string& e = v.encoder;
     if (e == "h263" || e == "h261") {
@@ -115,7 +115,7 @@ void adaptVideo(VideoOutSpec& v)
     }
 }
 
-void adaptAudio(AudioOutSpec& a, const std::string& muxer)
+void adaptAudio(AudioOutPlan& a, const std::string& muxer)
 {
     const std::string& e = a.encoder;
     if (a.sampleRate <= 0)
@@ -167,23 +167,23 @@ int nearestOf(int value, std::span<const int> allowed)
     return best;
 }
 
-void adaptToEncoders(OutputSpec& spec)
+void adaptToEncoders(OutputPlan& plan)
 {
-    if (spec.muxer == "rm") {
-        if (spec.video.encoder != "rv10" && spec.video.encoder != "rv20")
-            spec.video.encoder = "rv20";
-        spec.audio.encoder = "ac3";
-        spec.audio.sampleFormat.clear();
+    if (plan.muxer == "rm") {
+        if (plan.video.encoder != "rv10" && plan.video.encoder != "rv20")
+            plan.video.encoder = "rv20";
+        plan.audio.encoder = "ac3";
+        plan.audio.sampleFormat.clear();
     }
-    if (spec.video.enabled) {
-        adaptVideo(spec.video);
+    if (plan.video.enabled) {
+        adaptVideo(plan.video);
         // These containers store no pixel shape, and MPEG-1/2 only a few
         // (16:11 pixels would show 2 % off): square pixels keep the shape.
-        const std::string& e = spec.video.encoder;
-        if (spec.muxer == "flv" || spec.muxer == "swf" || spec.muxer == "gif"
+        const std::string& e = plan.video.encoder;
+        if (plan.muxer == "flv" || plan.muxer == "swf" || plan.muxer == "gif"
             || e == "mpeg1video" || e == "mpeg2video")
-            spec.video.squarePixels = true;
+            plan.video.squarePixels = true;
     }
-    if (spec.audio.enabled)
-        adaptAudio(spec.audio, spec.muxer);
+    if (plan.audio.enabled)
+        adaptAudio(plan.audio, plan.muxer);
 }

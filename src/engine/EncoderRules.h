@@ -4,14 +4,14 @@
 // adaptToEncoders, so a value a window offers never makes an encoder refuse:
 // it moves to the nearest value the encoder takes.
 
-#include "OutputSpec.h"
+#include "OutputPlan.h"
 
 #include <span>
 
 // The allowed value nearest to `value` (the larger one on a tie).
 int nearestOf(int value, std::span<const int> allowed);
 
-// Adapts sizes, frame rates, sample rates, channels and bit rates of `spec`
+// Adapts sizes, frame rates, sample rates, channels and bit rates of `plan`
 // to its encoders and muxer:
 // - mpeg1video/mpeg2video: the MPEG frame-rate list (23.976 24 25 29.97 30 50
 //   59.94 60); no rate given means 25.
@@ -29,4 +29,4 @@ int nearestOf(int value, std::span<const int> allowed);
 // - mp2, libmp3lame, ac3, aac, wmav2, amr_nb: their sample-rate and bit-rate
 //   tables (wmav2 needs at least 24 kbit/s and at most 48 kHz; AMR-NB is
 //   8 kHz mono, 4.75 to 12.2 kbit/s); at most 2 channels except ac3 and aac.
-void adaptToEncoders(OutputSpec& spec);
+void adaptToEncoders(OutputPlan& plan);

@@ -86,8 +86,8 @@ void EncoderSink::OutputContextFree::operator()(AVFormatContext* c) const
     avformat_free_context(c);
 }
 
-EncoderSink::EncoderSink(OutputSpec spec, std::string target)
-    : m_spec(std::move(spec)), m_target(std::move(target))
+EncoderSink::EncoderSink(OutputPlan plan, std::string target)
+    : m_plan(std::move(plan)), m_target(std::move(target))
 {
 }
 
@@ -122,9 +122,9 @@ bool EncoderSink::begin(const RenderFormat& format, std::string& why)
         return false;
     const std::string url = "file:" + m_temp;
     AVFormatContext* oc = nullptr;
-    int ret = avformat_alloc_output_context2(&oc, nullptr, m_spec.muxer.c_str(), url.c_str());
+    int ret = avformat_alloc_output_context2(&oc, nullptr, m_plan.muxer.c_str(), url.c_str());
     if (ret < 0 || !oc) {
-        why = "no such container: " + m_spec.muxer;
+        why = "no such container: " + m_plan.muxer;
         return false;
     }
     m_out.reset(oc);
@@ -148,10 +148,10 @@ bool EncoderSink::begin(const RenderFormat& format, std::string& why)
         }
     }
     AvDict muxerOptions;
-    applyOptions(muxerOptions, m_spec.muxerOptions);
+    applyOptions(muxerOptions, m_plan.muxerOptions);
     ret = avformat_write_header(oc, muxerOptions.ptr());
     if (ret < 0) {
-        why = "cannot start the " + m_spec.muxer + " file: " + avErrorText(ret);
+        why = "cannot start the " + m_plan.muxer + " file: " + avErrorText(ret);
         return false;
     }
     if (muxerOptions.count() > 0) {
@@ -207,7 +207,7 @@ bool EncoderSink::buildFilterGraph(const RenderFormat& format, const AVCodec* co
         why = "picture filter output: " + avErrorText(ret);
         return false;
     }
-    const std::string description = m_spec.video.postFilter.empty() ? "null" : m_spec.video.postFilter;
+    const std::string description = m_plan.video.postFilter.empty() ? "null" : m_plan.video.postFilter;
     AVFilterInOut* outputs = avfilter_inout_alloc();
     AVFilterInOut* inputs = avfilter_inout_alloc();
     if (!outputs || !inputs) {
@@ -232,12 +232,12 @@ bool EncoderSink::buildFilterGraph(const RenderFormat& format, const AVCodec* co
 
 bool EncoderSink::openVideo(const RenderFormat& format, std::string& why)
 {
-    const AVCodec* codec = avcodec_find_encoder_by_name(m_spec.video.encoder.c_str());
+    const AVCodec* codec = avcodec_find_encoder_by_name(m_plan.video.encoder.c_str());
     if (!codec || codec->type != AVMEDIA_TYPE_VIDEO) {
-        why = "video encoder not available: " + m_spec.video.encoder;
+        why = "video encoder not available: " + m_plan.video.encoder;
         return false;
     }
-    AVPixelFormat pixelFormat = choosePixelFormat(codec, m_spec.video.pixelFormat, why);
+    AVPixelFormat pixelFormat = choosePixelFormat(codec, m_plan.video.pixelFormat, why);
     if (pixelFormat == AV_PIX_FMT_NONE)
         return false;
 
@@ -245,9 +245,9 @@ bool EncoderSink::openVideo(const RenderFormat& format, std::string& why)
     AVRational sar = format.sampleAspect;
     AVRational timeBase = av_inv_q(format.frameRate);
     AVRational frameRate = format.frameRate;
-    if (!m_spec.video.postFilter.empty() || pixelFormat != AV_PIX_FMT_YUV420P) {
+    if (!m_plan.video.postFilter.empty() || pixelFormat != AV_PIX_FMT_YUV420P) {
         if (!buildFilterGraph(format, codec,
-                              m_spec.video.pixelFormat.empty() ? AV_PIX_FMT_NONE : pixelFormat, why))
+                              m_plan.video.pixelFormat.empty() ? AV_PIX_FMT_NONE : pixelFormat, why))
             return false;
         width = av_buffersink_get_w(m_graphOut);
         height = av_buffersink_get_h(m_graphOut);
@@ -271,21 +271,21 @@ bool EncoderSink::openVideo(const RenderFormat& format, std::string& why)
     enc->sample_aspect_ratio = sar.num > 0 ? sar : AVRational{1, 1};
     enc->time_base = timeBase;
     enc->framerate = frameRate;
-    if (m_spec.video.bitRate > 0)
-        enc->bit_rate = m_spec.video.bitRate;
-    if (m_spec.video.gopSize >= 0)
-        enc->gop_size = m_spec.video.gopSize;
-    if (m_spec.video.maxBFrames >= 0)
-        enc->max_b_frames = m_spec.video.maxBFrames;
+    if (m_plan.video.bitRate > 0)
+        enc->bit_rate = m_plan.video.bitRate;
+    if (m_plan.video.gopSize >= 0)
+        enc->gop_size = m_plan.video.gopSize;
+    if (m_plan.video.maxBFrames >= 0)
+        enc->max_b_frames = m_plan.video.maxBFrames;
     enc->thread_count = std::string_view(codec->name) == "libx264" ? x264Threads(height) : 0;
     enc->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (m_out->oformat->flags & AVFMT_GLOBALHEADER)
         enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AvDict options;
-    applyOptions(options, m_spec.video.options);
+    applyOptions(options, m_plan.video.options);
     int ret = avcodec_open2(enc, codec, options.ptr());
     if (ret < 0) {
-        why = "cannot open video encoder " + m_spec.video.encoder + ": " + avErrorText(ret);
+        why = "cannot open video encoder " + m_plan.video.encoder + ": " + avErrorText(ret);
         return false;
     }
     if (options.count() > 0) {
@@ -311,12 +311,12 @@ bool EncoderSink::openVideo(const RenderFormat& format, std::string& why)
 
 bool EncoderSink::openAudio(const RenderFormat& format, std::string& why)
 {
-    const AVCodec* codec = avcodec_find_encoder_by_name(m_spec.audio.encoder.c_str());
+    const AVCodec* codec = avcodec_find_encoder_by_name(m_plan.audio.encoder.c_str());
     if (!codec || codec->type != AVMEDIA_TYPE_AUDIO) {
-        why = "audio encoder not available: " + m_spec.audio.encoder;
+        why = "audio encoder not available: " + m_plan.audio.encoder;
         return false;
     }
-    AVSampleFormat sampleFormat = chooseSampleFormat(codec, m_spec.audio.sampleFormat, why);
+    AVSampleFormat sampleFormat = chooseSampleFormat(codec, m_plan.audio.sampleFormat, why);
     if (sampleFormat == AV_SAMPLE_FMT_NONE)
         return false;
     m_audio.reset(avcodec_alloc_context3(codec));
@@ -328,17 +328,17 @@ bool EncoderSink::openAudio(const RenderFormat& format, std::string& why)
     enc->sample_rate = format.sampleRate;
     av_channel_layout_default(&enc->ch_layout, format.channels);
     enc->sample_fmt = sampleFormat;
-    if (m_spec.audio.bitRate > 0)
-        enc->bit_rate = m_spec.audio.bitRate;
+    if (m_plan.audio.bitRate > 0)
+        enc->bit_rate = m_plan.audio.bitRate;
     enc->time_base = {1, format.sampleRate};
     enc->thread_count = 0;
     if (m_out->oformat->flags & AVFMT_GLOBALHEADER)
         enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AvDict options;
-    applyOptions(options, m_spec.audio.options);
+    applyOptions(options, m_plan.audio.options);
     int ret = avcodec_open2(enc, codec, options.ptr());
     if (ret < 0) {
-        why = "cannot open audio encoder " + m_spec.audio.encoder + ": " + avErrorText(ret);
+        why = "cannot open audio encoder " + m_plan.audio.encoder + ": " + avErrorText(ret);
         return false;
     }
     if (options.count() > 0) {
@@ -365,7 +365,7 @@ bool EncoderSink::openAudio(const RenderFormat& format, std::string& why)
 
     if (!format.hasVideo && SegmentedAacEncoder::suits(enc)) {
         m_segmented = std::make_unique<SegmentedAacEncoder>(
-            enc, m_spec.audio.options, SegmentedAacEncoder::Layout{},
+            enc, m_plan.audio.options, SegmentedAacEncoder::Layout{},
             [this](AVPacket* pkt, std::string& w) {
                 return writePacket(m_audio.get(), m_audioStream, pkt, w);
             });

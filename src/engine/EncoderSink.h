@@ -1,5 +1,5 @@
 #pragma once
-// The sink of renders and exports: runs the OutputSpec's optional picture
+// The sink of renders and exports: runs the OutputPlan's optional picture
 // filter graph, encodes with its encoders (threads on) and muxes with its
 // muxer (chosen by name, never by extension).
 //
@@ -8,7 +8,7 @@
 // temporary file is removed, so no partial output is ever left.
 //
 // Picture format: the encoder gets yuv420p when it takes it; otherwise the
-// spec's pixelFormat, or the encoder's first format, reached by a conversion
+// plan's pixelFormat, or the encoder's first format, reached by a conversion
 // (inside the filter graph when there is one).
 //
 // video() and audio() may be called from two threads at once (ThreadedSink
@@ -17,7 +17,7 @@
 // Sound-only outputs with the native AAC encoder encode on several threads
 // (SegmentedAacEncoder); the stream is the same kind as a one-pass encode's.
 
-#include "OutputSpec.h"
+#include "OutputPlan.h"
 #include "RenderSink.h"
 #include "SegmentedAacEncoder.h"
 
@@ -27,7 +27,7 @@
 class EncoderSink : public RenderSink
 {
 public:
-    EncoderSink(OutputSpec spec, std::string target);
+    EncoderSink(OutputPlan plan, std::string target);
     ~EncoderSink() override;
 
     bool begin(const RenderFormat& format, std::string& why) override;
@@ -57,7 +57,7 @@ private:
     bool writePacket(const AVCodecContext* enc, AVStream* st, AVPacket* pkt, std::string& why);
     void release();
 
-    OutputSpec m_spec;
+    OutputPlan m_plan;
     std::string m_target;
     std::string m_temp;
     std::unique_ptr<AVFormatContext, OutputContextFree> m_out;

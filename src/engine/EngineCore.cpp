@@ -137,13 +137,13 @@ void EngineCore::joinFinished()
 
 bool EngineCore::render(const std::string& output, RenderEvents events, std::string& why)
 {
-    OutputSpec spec;
-    if (!resolveOutputSpec(m_settings, spec, why))
+    OutputPlan plan;
+    if (!resolveOutputPlan(m_settings, plan, why))
         return false;
-    return render(spec, output, std::move(events), why);
+    return render(plan, output, std::move(events), why);
 }
 
-bool EngineCore::render(const OutputSpec& spec, const std::string& output, RenderEvents events,
+bool EngineCore::render(const OutputPlan& plan, const std::string& output, RenderEvents events,
                         std::string& why)
 {
     const auto asked = std::chrono::steady_clock::now();
@@ -159,14 +159,14 @@ bool EngineCore::render(const OutputSpec& spec, const std::string& output, Rende
         return false;
     }
     RenderFormat format;
-    if (!planRender(m_timeline, spec, format, why))
+    if (!planRender(m_timeline, plan, format, why))
         return false;
 
     m_cancel = false;
     m_done = false;
     m_undelivered = false;   // a new job: the owner is done with the last one
     m_output = output;
-    m_worker = std::thread([this, timeline = m_timeline, spec, output, format, asked,
+    m_worker = std::thread([this, timeline = m_timeline, plan, output, format, asked,
                             events = std::move(events)]() {
         using Clock = std::chrono::steady_clock;
         Clock::time_point last = Clock::now() - kEventGap;
@@ -190,7 +190,7 @@ bool EngineCore::render(const OutputSpec& spec, const std::string& output, Rende
         std::string failure;
         bool ok = false;
         {
-            EncoderSink encoder(spec, output);
+            EncoderSink encoder(plan, output);
             ThreadedSink sink(encoder);
             ok = runRender(timeline, format, sink, control, failure);
         }

@@ -17,7 +17,7 @@
 // cancelled, and its written output is removed too.
 
 #include "EngineSettings.h"
-#include "OutputSpec.h"
+#include "OutputPlan.h"
 #include "Timeline.h"
 
 #include <atomic>
@@ -53,8 +53,8 @@ public:
 
     // Renders the timeline with the output the settings describe.
     bool render(const std::string& output, RenderEvents events, std::string& why);
-    // Renders the timeline as `spec` says (exports pass audio-only specs).
-    bool render(const OutputSpec& spec, const std::string& output, RenderEvents events,
+    // Renders the timeline as `plan` says (exports pass audio-only plans).
+    bool render(const OutputPlan& plan, const std::string& output, RenderEvents events,
                 std::string& why);
 
     void cancel();

@@ -222,7 +222,7 @@ const Member* findMember(std::string_view name)
 int even(int v) { return v > 0 ? v / 2 * 2 : 0; }
 
 // Sample aspect ratio that shows a w x h frame at dw:dh.
-void setDisplayAspect(VideoOutSpec& v, int dw, int dh)
+void setDisplayAspect(VideoOutPlan& v, int dw, int dh)
 {
     if (v.width <= 0 || v.height <= 0)
         return;
@@ -254,15 +254,15 @@ constexpr std::array<DiscStandard, 6> kDiscs = {{
     {"dvd", "mpeg2video", 720, 480, 30000, 1001, 18, 6000000, 9000000, 0, 1835008, "ac3", 48000, 448000, "2048", "10080000"},
 }};
 
-void planDisc(const EngineSettings& s, const DiscStandard& d, OutputSpec& spec)
+void planDisc(const EngineSettings& s, const DiscStandard& d, OutputPlan& plan)
 {
-    spec.muxer = d.muxer;
-    spec.muxerOptions = {{"packetsize", d.packetSize}};
+    plan.muxer = d.muxer;
+    plan.muxerOptions = {{"packetsize", d.packetSize}};
     if (d.muxRate)
-        spec.muxerOptions.push_back({"muxrate", d.muxRate});
+        plan.muxerOptions.push_back({"muxrate", d.muxRate});
     if (std::string_view(d.muxer) == "vcd")
-        spec.muxerOptions.push_back({"preload", "440000"});
-    VideoOutSpec& v = spec.video;
+        plan.muxerOptions.push_back({"preload", "440000"});
+    VideoOutPlan& v = plan.video;
     v.encoder = d.videoEncoder;
     v.width = d.width;
     v.height = d.height;
@@ -278,16 +278,16 @@ void planDisc(const EngineSettings& s, const DiscStandard& d, OutputSpec& spec)
         v.options.push_back({"scan_offset", "1"});
     // Disc pictures are shown at 4:3, or 16:9 when asked; their pixels are not square.
     setDisplayAspect(v, s.MpegScale16x9 ? 16 : 4, s.MpegScale16x9 ? 9 : 3);
-    spec.audio.encoder = d.audioEncoder;
-    spec.audio.sampleRate = d.sampleRate;
-    spec.audio.channels = 2;
-    spec.audio.bitRate = d.audioBitRate;
+    plan.audio.encoder = d.audioEncoder;
+    plan.audio.sampleRate = d.sampleRate;
+    plan.audio.channels = 2;
+    plan.audio.bitRate = d.audioBitRate;
 }
 
-void planMpeg(const EngineSettings& s, bool mpeg2, OutputSpec& spec)
+void planMpeg(const EngineSettings& s, bool mpeg2, OutputPlan& plan)
 {
-    spec.muxer = mpeg2 ? "vob" : "mpeg";
-    VideoOutSpec& v = spec.video;
+    plan.muxer = mpeg2 ? "vob" : "mpeg";
+    VideoOutPlan& v = plan.video;
     v.encoder = mpeg2 ? "mpeg2video" : "mpeg1video";
     v.width = even(s.OutputWidth);
     v.height = even(s.OutputHeight);
@@ -296,16 +296,16 @@ void planMpeg(const EngineSettings& s, bool mpeg2, OutputSpec& spec)
     v.pixelFormat = "yuv420p";
     if (s.MpegScale16x9)
         setDisplayAspect(v, 16, 9);
-    spec.audio.encoder = "mp2";
-    spec.audio.sampleRate = s.MpegAudioSampleRate;
-    spec.audio.bitRate = s.MpegAudioBitRate;
-    spec.audio.channels = s.MpegAudioChannels;
+    plan.audio.encoder = "mp2";
+    plan.audio.sampleRate = s.MpegAudioSampleRate;
+    plan.audio.bitRate = s.MpegAudioBitRate;
+    plan.audio.channels = s.MpegAudioChannels;
 }
 
-void planAvi(const EngineSettings& s, OutputSpec& spec)
+void planAvi(const EngineSettings& s, OutputPlan& plan)
 {
-    spec.muxer = "avi";
-    VideoOutSpec& v = spec.video;
+    plan.muxer = "avi";
+    VideoOutPlan& v = plan.video;
     v.width = even(s.OutputWidth);
     v.height = even(s.OutputHeight);
     v.encoder = "mpeg4";
@@ -319,7 +319,7 @@ void planAvi(const EngineSettings& s, OutputSpec& spec)
     }
     if (v.encoder == "libx264")
         v.options = {{"preset", "veryfast"}};
-    AudioOutSpec& a = spec.audio;
+    AudioOutPlan& a = plan.audio;
     a.encoder = "libmp3lame";
     a.bitRate = 128000;
     const auto& ac = audioCompressors();
@@ -332,23 +332,23 @@ void planAvi(const EngineSettings& s, OutputSpec& spec)
 }
 
 void applyProfile(const ProfileEntry& p, const char* videoEncoder, const char* audioEncoder,
-                  OutputSpec& spec)
+                  OutputPlan& plan)
 {
-    VideoOutSpec& v = spec.video;
+    VideoOutPlan& v = plan.video;
     v.encoder = videoEncoder;
     v.width = p.audioOnly ? 0 : p.width;
     v.height = p.audioOnly ? 0 : p.height;
     v.frameRateNum = p.audioOnly ? 0 : p.frameRateNum;
     v.frameRateDen = p.audioOnly ? 1 : p.frameRateDen;
     v.bitRate = p.audioOnly ? 1000000 : p.videoBitRate;
-    AudioOutSpec& a = spec.audio;
+    AudioOutPlan& a = plan.audio;
     a.encoder = audioEncoder;
     a.bitRate = p.audioBitRate;
     a.sampleRate = p.sampleRate;
     a.channels = p.channels;
 }
 
-void planMov(const EngineSettings& s, OutputSpec& spec)
+void planMov(const EngineSettings& s, OutputPlan& plan)
 {
     struct Choice { const char* encoder; const char* format; int64_t bitRate; };
     static constexpr std::array<Choice, 10> kVideo = {{
@@ -365,9 +365,9 @@ void planMov(const EngineSettings& s, OutputSpec& spec)
     }};
     static constexpr std::array<const char*, 7> kAudio = {
         "pcm_s24be", "pcm_s32be", "pcm_alaw", "adpcm_ima_qt", "adpcm_ima_qt", "adpcm_ima_qt", "pcm_mulaw"};
-    spec.muxer = "mov";
+    plan.muxer = "mov";
     const Choice& c = kVideo[size_t(std::clamp(s.QuickTimeVideoCompressor, 0, 9))];
-    VideoOutSpec& v = spec.video;
+    VideoOutPlan& v = plan.video;
     v.encoder = c.encoder;
     v.pixelFormat = c.format;
     v.bitRate = c.bitRate;
@@ -375,18 +375,18 @@ void planMov(const EngineSettings& s, OutputSpec& spec)
     v.height = even(s.OutputHeight);
     if (v.encoder == "libx264")
         v.options = {{"preset", "veryfast"}};
-    AudioOutSpec& a = spec.audio;
+    AudioOutPlan& a = plan.audio;
     a.encoder = kAudio[size_t(std::clamp(s.QuickTimeAudioCompressor, 0, 6))];
     a.bitRate = 0;
     a.channels = s.QuickTimeAudioChannels == 0 ? 1 : 2;
     a.sampleRate = s.QuickTimeAudioSampleRate;
 }
 
-void planDevice(const DevicePreset& p, bool psp, OutputSpec& spec)
+void planDevice(const DevicePreset& p, bool psp, OutputPlan& plan)
 {
-    spec.muxer = psp ? "psp" : "mp4";
-    spec.muxerOptions = {{"movflags", "+faststart"}};
-    VideoOutSpec& v = spec.video;
+    plan.muxer = psp ? "psp" : "mp4";
+    plan.muxerOptions = {{"movflags", "+faststart"}};
+    VideoOutPlan& v = plan.video;
     v.encoder = std::string(p.encoder);
     v.width = p.width;
     v.height = p.height;
@@ -396,39 +396,39 @@ void planDevice(const DevicePreset& p, bool psp, OutputSpec& spec)
     v.pixelFormat = "yuv420p";
     if (v.encoder == "libx264")
         v.options = {{"preset", "veryfast"}, {"profile", "baseline"}, {"level", "3.0"}};
-    AudioOutSpec& a = spec.audio;
+    AudioOutPlan& a = plan.audio;
     a.encoder = "aac";
     a.bitRate = int64_t(p.audioKbps) * 1000;
     a.sampleRate = psp ? 48000 : 44100;
     a.channels = 2;
 }
 
-void planFlash(const EngineSettings& s, bool swf, OutputSpec& spec)
+void planFlash(const EngineSettings& s, bool swf, OutputPlan& plan)
 {
-    spec.muxer = swf ? "swf" : "flv";
-    VideoOutSpec& v = spec.video;
+    plan.muxer = swf ? "swf" : "flv";
+    VideoOutPlan& v = plan.video;
     v.encoder = "flv";
     v.width = even(s.OutputWidth);
     v.height = even(s.OutputHeight);
     v.bitRate = swf ? s.SwfVideoBitRate : s.FlvVideoBitRate;
     v.pixelFormat = "yuv420p";
-    AudioOutSpec& a = spec.audio;
+    AudioOutPlan& a = plan.audio;
     a.encoder = "libmp3lame";
     a.bitRate = swf ? s.SwfAudioBitRate : s.FlvAudioBitRate;
     a.channels = swf ? s.SwfAudioChannels : s.FlvAudioChannels;
     a.sampleRate = swf ? s.SwfAudioSampleRate : s.FlvAudioSampleRate;
 }
 
-void planThreeGp(const EngineSettings& s, OutputSpec& spec)
+void planThreeGp(const EngineSettings& s, OutputPlan& plan)
 {
-    spec.muxer = "3gp";
-    VideoOutSpec& v = spec.video;
+    plan.muxer = "3gp";
+    VideoOutPlan& v = plan.video;
     v.encoder = s.ThreeGpVideoCodec == 1 ? "h263" : "mpeg4";
     v.width = even(s.OutputWidth);
     v.height = even(s.OutputHeight);
     v.bitRate = s.ThreeGpVideoBitRate;
     v.pixelFormat = "yuv420p";
-    AudioOutSpec& a = spec.audio;
+    AudioOutPlan& a = plan.audio;
     if (s.ThreeGpAudioCodec == 1) {
         a.encoder = "libopencore_amrnb";
         a.sampleRate = 8000;
@@ -442,11 +442,11 @@ void planThreeGp(const EngineSettings& s, OutputSpec& spec)
     }
 }
 
-void planGif(const EngineSettings& s, OutputSpec& spec)
+void planGif(const EngineSettings& s, OutputPlan& plan)
 {
-    spec.muxer = "gif";
-    spec.muxerOptions = {{"loop", std::to_string(s.GifLoop)}};
-    VideoOutSpec& v = spec.video;
+    plan.muxer = "gif";
+    plan.muxerOptions = {{"loop", std::to_string(s.GifLoop)}};
+    VideoOutPlan& v = plan.video;
     v.encoder = "gif";
     v.width = even(s.GifWidth);
     v.height = even(s.GifHeight);
@@ -461,7 +461,7 @@ void planGif(const EngineSettings& s, OutputSpec& spec)
              ":reserve_transparent=0:stats_mode=single[p];[b][p]paletteuse=new=1:dither=" +
              (s.GifQuality ? "sierra2_4a" : "none");
     v.postFilter = graph;
-    spec.audio.enabled = false;
+    plan.audio.enabled = false;
 }
 
 } // namespace
@@ -489,56 +489,56 @@ ProfileEntry currentWmvProfile(const EngineSettings& s)
     return list[i];
 }
 
-bool resolveOutputSpec(const EngineSettings& s, OutputSpec& spec, std::string& why)
+bool resolveOutputPlan(const EngineSettings& s, OutputPlan& plan, std::string& why)
 {
-    spec = OutputSpec{};
+    plan = OutputPlan{};
     switch (s.OutputFormat) {
     case 0: case 1: case 2: case 3: case 4: case 5:
-        planDisc(s, kDiscs[size_t(s.OutputFormat)], spec);
+        planDisc(s, kDiscs[size_t(s.OutputFormat)], plan);
         break;
     case 6:
     case 7:
-        planMpeg(s, s.OutputFormat == 7, spec);
+        planMpeg(s, s.OutputFormat == 7, plan);
         break;
     case 8:
-        planAvi(s, spec);
+        planAvi(s, plan);
         break;
     case 9:
-        spec.muxer = "asf";
-        applyProfile(currentWmvProfile(s), "wmv2", "wmav2", spec);
+        plan.muxer = "asf";
+        applyProfile(currentWmvProfile(s), "wmv2", "wmav2", plan);
         break;
     case 10:
-        planMov(s, spec);
+        planMov(s, plan);
         break;
     case 11: {
-        spec.muxer = "rm";
+        plan.muxer = "rm";
         auto profiles = loadRealMediaProfileEntries(s.RealMediaFolder);
         size_t i = s.RealMediaProfile >= 0 && size_t(s.RealMediaProfile) < profiles.size()
                        ? size_t(s.RealMediaProfile) : 0;
-        applyProfile(profiles[i], "rv20", "ac3", spec);
+        applyProfile(profiles[i], "rv20", "ac3", plan);
         break;
     }
     case 12:
     case 13: {
         auto list = s.OutputFormat == 12 ? ipodPresets() : pspPresets();
         int i = s.OutputFormat == 12 ? s.Mp4Profile : s.PspProfile;
-        planDevice(list[size_t(std::clamp(i, 0, int(list.size()) - 1))], s.OutputFormat == 13, spec);
+        planDevice(list[size_t(std::clamp(i, 0, int(list.size()) - 1))], s.OutputFormat == 13, plan);
         break;
     }
     case 14:
     case 16:
-        planFlash(s, s.OutputFormat == 16, spec);
+        planFlash(s, s.OutputFormat == 16, plan);
         break;
     case 15:
-        planThreeGp(s, spec);
+        planThreeGp(s, plan);
         break;
     case 17:
-        planGif(s, spec);
+        planGif(s, plan);
         break;
     default:
         why = "output format " + std::to_string(s.OutputFormat) + " is not available";
         return false;
     }
-    adaptToEncoders(spec);
+    adaptToEncoders(plan);
     return true;
 }

@@ -100,7 +100,7 @@
 // Sizes given for 0-7 and 14-17 are made even (or as the encoder needs);
 // 0 means the first video clip's size.
 
-#include "OutputSpec.h"
+#include "OutputPlan.h"
 #include "ProfileFiles.h"
 
 #include <cstdint>
@@ -178,7 +178,7 @@ std::optional<std::string> settingText(const EngineSettings& settings, std::stri
 
 // Plans the output of a render with these settings. Answers false with a
 // reason when the output format code cannot be written.
-bool resolveOutputSpec(const EngineSettings& settings, OutputSpec& spec, std::string& why);
+bool resolveOutputPlan(const EngineSettings& settings, OutputPlan& plan, std::string& why);
 
 // The profile a WMV render uses (see code 9 above).
 ProfileEntry currentWmvProfile(const EngineSettings& settings);

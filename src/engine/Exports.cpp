@@ -8,13 +8,13 @@
 
 namespace {
 
-OutputSpec audioOnly(const char* muxer, const char* encoder)
+OutputPlan audioOnly(const char* muxer, const char* encoder)
 {
-    OutputSpec spec;
-    spec.muxer = muxer;
-    spec.video.enabled = false;
-    spec.audio.encoder = encoder;
-    return spec;
+    OutputPlan plan;
+    plan.muxer = muxer;
+    plan.video.enabled = false;
+    plan.audio.encoder = encoder;
+    return plan;
 }
 
 bool refuse(std::string& why, std::string reason)
@@ -25,22 +25,22 @@ bool refuse(std::string& why, std::string reason)
 
 } // namespace
 
-bool planMp3Export(int sampleRate, int bitRateKbps, OutputSpec& spec, std::string& why)
+bool planMp3Export(int sampleRate, int bitRateKbps, OutputPlan& plan, std::string& why)
 {
     if (sampleRate <= 0 || sampleRate > 384000)
         return refuse(why, "MP3 sample rate " + std::to_string(sampleRate) + " cannot be used");
     if (bitRateKbps <= 0 || bitRateKbps > 10000)
         return refuse(why, "MP3 bit rate " + std::to_string(bitRateKbps) + " cannot be used");
-    OutputSpec s = audioOnly("mp3", "libmp3lame");
+    OutputPlan s = audioOnly("mp3", "libmp3lame");
     s.audio.sampleRate = sampleRate;
     s.audio.bitRate = int64_t(bitRateKbps) * 1000;
     s.audio.channels = 2;
     adaptToEncoders(s);
-    spec = std::move(s);
+    plan = std::move(s);
     return true;
 }
 
-bool planWavExport(int channels, int sampleRate, int bytesPerSample, OutputSpec& spec,
+bool planWavExport(int channels, int sampleRate, int bytesPerSample, OutputPlan& plan,
                    std::string& why)
 {
     static constexpr std::array<const char*, 4> kEncoders = {"pcm_u8", "pcm_s16le", "pcm_s24le",
@@ -51,41 +51,41 @@ bool planWavExport(int channels, int sampleRate, int bytesPerSample, OutputSpec&
         return refuse(why, "WAV sample rate " + std::to_string(sampleRate) + " cannot be used");
     if (bytesPerSample < 1 || bytesPerSample > 4)
         return refuse(why, "WAV sample size " + std::to_string(bytesPerSample) + " cannot be used");
-    OutputSpec s = audioOnly("wav", kEncoders[size_t(bytesPerSample - 1)]);
+    OutputPlan s = audioOnly("wav", kEncoders[size_t(bytesPerSample - 1)]);
     s.audio.channels = channels;
     s.audio.sampleRate = sampleRate;
     s.audio.bitRate = 0;
-    spec = std::move(s);
+    plan = std::move(s);
     return true;
 }
 
-bool planWmaExport(const EngineSettings& settings, OutputSpec& spec, std::string&)
+bool planWmaExport(const EngineSettings& settings, OutputPlan& plan, std::string&)
 {
     const auto& list = systemProfiles();
     size_t i = settings.ProfileIndex >= 0 && size_t(settings.ProfileIndex) < list.size()
                    ? size_t(settings.ProfileIndex) : 0;
     const ProfileEntry& p = list[i];
-    OutputSpec s = audioOnly("asf", "wmav2");
+    OutputPlan s = audioOnly("asf", "wmav2");
     s.audio.bitRate = p.audioBitRate;
     s.audio.sampleRate = p.sampleRate;
     s.audio.channels = p.channels;
     adaptToEncoders(s);
-    spec = std::move(s);
+    plan = std::move(s);
     return true;
 }
 
-bool planAmrExport(OutputSpec& spec, std::string&)
+bool planAmrExport(OutputPlan& plan, std::string&)
 {
-    OutputSpec s = audioOnly("amr", "libopencore_amrnb");
+    OutputPlan s = audioOnly("amr", "libopencore_amrnb");
     s.audio.sampleRate = 8000;
     s.audio.channels = 1;
     s.audio.bitRate = 12200;
-    spec = std::move(s);
+    plan = std::move(s);
     return true;
 }
 
 bool planM4aExport(const std::string& bitRate, const std::string& sampleRate,
-                   const std::string& channels, OutputSpec& spec, std::string& why)
+                   const std::string& channels, OutputPlan& plan, std::string& why)
 {
     auto rate = settingstext::whole(bitRate, 1, 10000000);
     auto hz = settingstext::whole(sampleRate, 1000, 384000);
@@ -96,11 +96,11 @@ bool planM4aExport(const std::string& bitRate, const std::string& sampleRate,
         return refuse(why, "M4A sample rate \"" + sampleRate + "\" cannot be used");
     if (!ch)
         return refuse(why, "M4A channel count \"" + channels + "\" cannot be used");
-    OutputSpec s = audioOnly("ipod", "aac");
+    OutputPlan s = audioOnly("ipod", "aac");
     s.audio.bitRate = *rate < 1000 ? *rate * 1000 : *rate;
     s.audio.sampleRate = int(*hz);
     s.audio.channels = int(*ch);
     adaptToEncoders(s);
-    spec = std::move(s);
+    plan = std::move(s);
     return true;
 }

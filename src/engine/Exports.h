@@ -15,15 +15,15 @@
 //                                           C locale; a text that is no number refused
 
 #include "EngineSettings.h"
-#include "OutputSpec.h"
+#include "OutputPlan.h"
 
 #include <string>
 
 // Each answers false with a reason when the arguments cannot be used.
-bool planMp3Export(int sampleRate, int bitRateKbps, OutputSpec& spec, std::string& why);
-bool planWavExport(int channels, int sampleRate, int bytesPerSample, OutputSpec& spec,
+bool planMp3Export(int sampleRate, int bitRateKbps, OutputPlan& plan, std::string& why);
+bool planWavExport(int channels, int sampleRate, int bytesPerSample, OutputPlan& plan,
                    std::string& why);
-bool planWmaExport(const EngineSettings& settings, OutputSpec& spec, std::string& why);
-bool planAmrExport(OutputSpec& spec, std::string& why);
+bool planWmaExport(const EngineSettings& settings, OutputPlan& plan, std::string& why);
+bool planAmrExport(OutputPlan& plan, std::string& why);
 bool planM4aExport(const std::string& bitRate, const std::string& sampleRate,
-                   const std::string& channels, OutputSpec& spec, std::string& why);
+                   const std::string& channels, OutputPlan& plan, std::string& why);

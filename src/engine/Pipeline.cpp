@@ -26,11 +26,11 @@ int64_t toUnits(double seconds, double unitsPerSecond)
     return int64_t(std::nearbyint(seconds * unitsPerSecond));
 }
 
-AVRational chooseFrameRate(const OutputSpec& spec, const TimelineClip* first, const AVCodec* enc)
+AVRational chooseFrameRate(const OutputPlan& plan, const TimelineClip* first, const AVCodec* enc)
 {
     AVRational rate{25, 1};
-    if (spec.video.frameRateNum > 0 && spec.video.frameRateDen > 0)
-        rate = {spec.video.frameRateNum, spec.video.frameRateDen};
+    if (plan.video.frameRateNum > 0 && plan.video.frameRateDen > 0)
+        rate = {plan.video.frameRateNum, plan.video.frameRateDen};
     else if (first && first->media.frameRate.num > 0 && first->media.frameRate.den > 0)
         rate = first->media.frameRate;
     // Time bases past 16 bits are refused by several encoders.
@@ -69,7 +69,7 @@ int chooseChannels(int wanted, const AVCodec* enc)
 }
 
 // Shrinks w x h, keeping its shape, to the encoder's largest frame.
-void fitWithin(int& w, int& h, const VideoOutSpec& v)
+void fitWithin(int& w, int& h, const VideoOutPlan& v)
 {
     const double maxW = v.maxWidth > 0 ? std::min(v.maxWidth, kMaxSide) : kMaxSide;
     const double maxH = v.maxHeight > 0 ? std::min(v.maxHeight, kMaxSide) : kMaxSide;
@@ -615,7 +615,7 @@ RowPlan planRow(const std::vector<TimelineClip>& clips, bool video, double units
     return plan;
 }
 
-bool planRender(const Timeline& timeline, const OutputSpec& spec, RenderFormat& format,
+bool planRender(const Timeline& timeline, const OutputPlan& plan, RenderFormat& format,
                 std::string& why)
 {
     format = RenderFormat{};
@@ -623,8 +623,8 @@ bool planRender(const Timeline& timeline, const OutputSpec& spec, RenderFormat& 
         why = "the timeline is empty";
         return false;
     }
-    format.hasVideo = spec.video.enabled;
-    format.hasAudio = spec.audio.enabled;
+    format.hasVideo = plan.video.enabled;
+    format.hasAudio = plan.audio.enabled;
     if (!format.hasVideo && !format.hasAudio) {
         why = "nothing to write";
         return false;
@@ -633,7 +633,7 @@ bool planRender(const Timeline& timeline, const OutputSpec& spec, RenderFormat& 
     const auto& audioClips = timeline.audioClips();
     if (format.hasVideo) {
         const AVCodec* enc = nullptr;
-        if (!findEncoder(spec.video.encoder, enc, why))
+        if (!findEncoder(plan.video.encoder, enc, why))
             return false;
         // The size and rate come from the first clip with pictures of its own.
         const TimelineClip* first = nullptr;
@@ -642,17 +642,17 @@ bool planRender(const Timeline& timeline, const OutputSpec& spec, RenderFormat& 
                 first = &c;
                 break;
             }
-        int w = spec.video.width, h = spec.video.height;
+        int w = plan.video.width, h = plan.video.height;
         int align = 2;   // yuv420p needs even sides
         AVRational sar{1, 1};
-        if (spec.video.sarNum > 0 && spec.video.sarDen > 0)
-            sar = {spec.video.sarNum, spec.video.sarDen};
+        if (plan.video.sarNum > 0 && plan.video.sarDen > 0)
+            sar = {plan.video.sarNum, plan.video.sarDen};
         if (w <= 0 || h <= 0) {
             w = first ? first->media.width : 640;
             h = first ? first->media.height : 480;
-            if (first && spec.video.sarNum <= 0 && first->media.sampleAspect.num > 0)
+            if (first && plan.video.sarNum <= 0 && first->media.sampleAspect.num > 0)
                 sar = first->media.sampleAspect;
-            if (spec.video.squarePixels && av_cmp_q(sar, AVRational{1, 1}) != 0) {
+            if (plan.video.squarePixels && av_cmp_q(sar, AVRational{1, 1}) != 0) {
                 // Wider (or taller) square pixels show the same shape.
                 if (av_cmp_q(sar, AVRational{1, 1}) > 0)
                     w = int(std::lround(w * av_q2d(sar)));
@@ -660,22 +660,22 @@ bool planRender(const Timeline& timeline, const OutputSpec& spec, RenderFormat& 
                     h = int(std::lround(h / av_q2d(sar)));
                 sar = {1, 1};
             }
-            if (spec.video.sizeAlign > 2 && spec.video.sizeAlign % 2 == 0)
-                align = spec.video.sizeAlign;
+            if (plan.video.sizeAlign > 2 && plan.video.sizeAlign % 2 == 0)
+                align = plan.video.sizeAlign;
         }
-        fitWithin(w, h, spec.video);
+        fitWithin(w, h, plan.video);
         // Odd sides are cropped to what the encoder takes.
         format.width = std::clamp(w / align * align, align, kMaxSide);
         format.height = std::clamp(h / align * align, align, kMaxSide);
         format.sampleAspect = sar;
-        format.frameRate = chooseFrameRate(spec, first, enc);
+        format.frameRate = chooseFrameRate(plan, first, enc);
     }
     if (format.hasAudio) {
         const AVCodec* enc = nullptr;
-        if (!findEncoder(spec.audio.encoder, enc, why))
+        if (!findEncoder(plan.audio.encoder, enc, why))
             return false;
-        format.sampleRate = chooseSampleRate(spec.audio.sampleRate, enc);
-        format.channels = chooseChannels(spec.audio.channels, enc);
+        format.sampleRate = chooseSampleRate(plan.audio.sampleRate, enc);
+        format.channels = chooseChannels(plan.audio.channels, enc);
     }
     if (format.hasVideo) {
         const double fps = av_q2d(format.frameRate);

@@ -3,7 +3,7 @@
 // and hand the frames to a sink (see RenderSink.h), stage after stage:
 //
 //   planRender()  decides the output's picture size, frame rate, sound rate,
-//                 layout and exact length from the timeline and the OutputSpec
+//                 layout and exact length from the timeline and the OutputPlan
 //                 (what the encoders accept included);
 //   runRender()   feeds the sink, video and audio interleaved by time.
 //
@@ -13,7 +13,7 @@
 // length counts. A video row with no clips shows black; an audio row with no
 // clips is silence.
 
-#include "OutputSpec.h"
+#include "OutputPlan.h"
 #include "RenderSink.h"
 #include "Timeline.h"
 
@@ -32,7 +32,7 @@ struct RowPlan
 
 RowPlan planRow(const std::vector<TimelineClip>& clips, bool video, double unitsPerSecond);
 
-bool planRender(const Timeline& timeline, const OutputSpec& spec, RenderFormat& format,
+bool planRender(const Timeline& timeline, const OutputPlan& plan, RenderFormat& format,
                 std::string& why);
 
 struct RenderControl

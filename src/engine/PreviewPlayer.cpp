@@ -197,17 +197,17 @@ QByteArray interleave(const AVFrame* frame, int channels)
 bool PreviewPlayer::start(const Timeline& timeline, std::string& why)
 {
     stop();
-    OutputSpec spec;
-    spec.muxer = "null";
-    spec.video.enabled = !timeline.videoClips().empty();
-    spec.video.encoder = "rawvideo";
-    previewSize(timeline, m_area, spec.video.width, spec.video.height);
-    spec.audio.enabled = !timeline.audioClips().empty();
-    spec.audio.encoder = "pcm_f32le";
-    spec.audio.sampleRate = 44100;
-    spec.audio.channels = 2;
+    OutputPlan plan;
+    plan.muxer = "null";
+    plan.video.enabled = !timeline.videoClips().empty();
+    plan.video.encoder = "rawvideo";
+    previewSize(timeline, m_area, plan.video.width, plan.video.height);
+    plan.audio.enabled = !timeline.audioClips().empty();
+    plan.audio.encoder = "pcm_f32le";
+    plan.audio.sampleRate = 44100;
+    plan.audio.channels = 2;
     auto feed = std::make_shared<PreviewFeed>();
-    if (!planRender(timeline, spec, feed->format, why))
+    if (!planRender(timeline, plan, feed->format, why))
         return false;
 
     feed->worker = std::thread([feed, timeline] {

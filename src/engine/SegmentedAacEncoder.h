@@ -17,7 +17,7 @@
 // segments in flight share; their number is bounded.
 
 #include "AvHandles.h"
-#include "OutputSpec.h"
+#include "OutputPlan.h"
 
 #include <condition_variable>
 #include <deque>

@@ -111,7 +111,7 @@ double VideoEdit::TimelineDuration() const { return m_core->timeline().duration(
 
 // ---------------------------------------------------------------- jobs
 
-bool VideoEdit::startJob(const OutputSpec& spec, const QString& path)
+bool VideoEdit::startJob(const OutputPlan& plan, const QString& path)
 {
     m_lastError.clear();
     if (isRendering())
@@ -147,7 +147,7 @@ bool VideoEdit::startJob(const OutputSpec& spec, const QString& path)
     };
     events.deliveredLater = true;
     std::string why;
-    if (!m_core->render(spec, localPath(path), std::move(events), why))
+    if (!m_core->render(plan, localPath(path), std::move(events), why))
         return refuse(why);
     m_activeJob = job;
     return true;
@@ -155,11 +155,11 @@ bool VideoEdit::startJob(const OutputSpec& spec, const QString& path)
 
 bool VideoEdit::RenderToFile(const QString& path)
 {
-    OutputSpec spec;
+    OutputPlan plan;
     std::string why;
-    if (!resolveOutputSpec(m_core->settings(), spec, why))
+    if (!resolveOutputPlan(m_core->settings(), plan, why))
         return refuse(why);
-    return startJob(spec, path);
+    return startJob(plan, path);
 }
 
 void VideoEdit::CancelRender()
@@ -172,60 +172,60 @@ void VideoEdit::CancelRender()
 
 namespace {
 // Exports render the timeline's sound only.
-OutputSpec soundOnly(OutputSpec spec)
+OutputPlan soundOnly(OutputPlan plan)
 {
-    spec.video.enabled = false;
-    spec.audio.enabled = true;
-    return spec;
+    plan.video.enabled = false;
+    plan.audio.enabled = true;
+    return plan;
 }
 } // namespace
 
 bool VideoEdit::Save2MP3(const QString& path, qint32 sampleRate, qint16 bitRate)
 {
-    OutputSpec spec;
+    OutputPlan plan;
     std::string why;
-    if (!planMp3Export(sampleRate, bitRate, spec, why))
+    if (!planMp3Export(sampleRate, bitRate, plan, why))
         return refuse(why);
-    return startJob(soundOnly(spec), path);
+    return startJob(soundOnly(plan), path);
 }
 
 bool VideoEdit::Save2WAV(const QString& path, qint16 channels, qint32 sampleRate,
                          qint16 bytesPerSample)
 {
-    OutputSpec spec;
+    OutputPlan plan;
     std::string why;
-    if (!planWavExport(channels, sampleRate, bytesPerSample, spec, why))
+    if (!planWavExport(channels, sampleRate, bytesPerSample, plan, why))
         return refuse(why);
-    return startJob(soundOnly(spec), path);
+    return startJob(soundOnly(plan), path);
 }
 
 bool VideoEdit::Save2WMA(const QString& path)
 {
-    OutputSpec spec;
+    OutputPlan plan;
     std::string why;
-    if (!planWmaExport(m_core->settings(), spec, why))
+    if (!planWmaExport(m_core->settings(), plan, why))
         return refuse(why);
-    return startJob(soundOnly(spec), path);
+    return startJob(soundOnly(plan), path);
 }
 
 bool VideoEdit::Save2AMR(const QString& path)
 {
-    OutputSpec spec;
+    OutputPlan plan;
     std::string why;
-    if (!planAmrExport(spec, why))
+    if (!planAmrExport(plan, why))
         return refuse(why);
-    return startJob(soundOnly(spec), path);
+    return startJob(soundOnly(plan), path);
 }
 
 bool VideoEdit::Save2M4a(const QString& path, const QString& bitRate, const QString& sampleRate,
                          const QString& channels)
 {
-    OutputSpec spec;
+    OutputPlan plan;
     std::string why;
     if (!planM4aExport(bitRate.toStdString(), sampleRate.toStdString(), channels.toStdString(),
-                       spec, why))
+                       plan, why))
         return refuse(why);
-    return startJob(soundOnly(spec), path);
+    return startJob(soundOnly(plan), path);
 }
 
 double VideoEdit::MediaDuration(const QString& path)

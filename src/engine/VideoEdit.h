@@ -17,7 +17,7 @@
 
 class EngineCore;
 class PreviewPlayer;
-struct OutputSpec;
+struct OutputPlan;
 
 class VideoEdit : public IVideoEdit
 {
@@ -73,7 +73,7 @@ public:
     bool isRendering() const { return m_activeJob != 0; }
 
 private:
-    bool startJob(const OutputSpec& spec, const QString& path);
+    bool startJob(const OutputPlan& plan, const QString& path);
     bool refuse(const std::string& why);
 
     void stopPreview();

@@ -88,10 +88,10 @@ TEST(EncoderSinkSound, UnevenChunksReachEveryEncoderInOrder)
     TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        OutputSpec spec;
-        spec.muxer = c.muxer;
-        spec.video.enabled = false;
-        spec.audio.encoder = c.encoder;
+        OutputPlan plan;
+        plan.muxer = c.muxer;
+        plan.video.enabled = false;
+        plan.audio.encoder = c.encoder;
         RenderFormat format;
         format.hasAudio = true;
         format.sampleRate = c.rate;
@@ -100,7 +100,7 @@ TEST(EncoderSinkSound, UnevenChunksReachEveryEncoderInOrder)
         format.audioSamples = total;
         format.duration = 3.0;
         const std::string path = dir.path(c.file);
-        EncoderSink sink(spec, path);
+        EncoderSink sink(plan, path);
         std::string why;
         ASSERT_TRUE(sink.begin(format, why)) << why;
         AudioFramePool pool(c.channels, c.rate, 16384);

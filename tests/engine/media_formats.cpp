@@ -79,13 +79,13 @@ protected:
         return finish([&](RenderEvents e, std::string& why) { return core.render(out, std::move(e), why); });
     }
 
-    static std::string exportTo(const OutputSpec& spec, const std::string& out)
+    static std::string exportTo(const OutputPlan& plan, const std::string& out)
     {
         EngineCore core;
         std::string why;
         if (!core.timeline().addAudio(s_clip, 0, kClipSeconds, 0, why))
             return why;
-        return finish([&](RenderEvents e, std::string& w) { return core.render(spec, out, std::move(e), w); });
+        return finish([&](RenderEvents e, std::string& w) { return core.render(plan, out, std::move(e), w); });
     }
 
     static testkit::TempDir* s_dir;
@@ -347,7 +347,7 @@ TEST_F(FormatsMedia, EveryExportDecodesBackWithItsCodecRateAndChannels)
 {
     struct Case {
         const char* name;
-        std::function<bool(OutputSpec&, std::string&)> plan;
+        std::function<bool(OutputPlan&, std::string&)> plan;
         const char* container;
         const char* codec;
         int sampleRate, channels;
@@ -368,11 +368,11 @@ TEST_F(FormatsMedia, EveryExportDecodesBackWithItsCodecRateAndChannels)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OutputSpec spec;
+        OutputPlan plan;
         std::string why;
-        ASSERT_TRUE(c.plan(spec, why)) << why;
+        ASSERT_TRUE(c.plan(plan, why)) << why;
         const std::string out = s_dir->path(std::string("export_") + c.name);
-        ASSERT_EQ(exportTo(spec, out), "");
+        ASSERT_EQ(exportTo(plan, out), "");
         testkit::MediaFacts f = testkit::inspectMedia(out);
         ASSERT_TRUE(f.opened);
         EXPECT_EQ(f.container, c.container);

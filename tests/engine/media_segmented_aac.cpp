@@ -410,8 +410,8 @@ std::string runExport(EngineCore& core, const std::string& source, double second
     std::string why;
     if (!core.timeline().addAudio(source, 0, seconds, 0, why))
         return "refused: " + why;
-    OutputSpec spec;
-    if (!planM4aExport("128000", "44100", "2", spec, why))
+    OutputPlan plan;
+    if (!planM4aExport("128000", "44100", "2", plan, why))
         return "refused: " + why;
     std::promise<std::string> done;
     std::promise<void> started;
@@ -424,7 +424,7 @@ std::string runExport(EngineCore& core, const std::string& source, double second
         }
     };
     events.finished = [&](bool ok, const std::string& w) { done.set_value(ok ? "" : "failed: " + w); };
-    if (!core.render(spec, out, std::move(events), why))
+    if (!core.render(plan, out, std::move(events), why))
         return "refused: " + why;
     auto result = done.get_future();
     if (cancelAtStart) {

@@ -114,11 +114,11 @@ TEST(FormatSettings, ARefusedTextLeavesTheEarlierValue)
     ASSERT_TRUE(applySetting(s, "FlvVideoBitRate", "256000"));
     EXPECT_FALSE(applySetting(s, "FlvVideoBitRate", "fast"));
     EXPECT_EQ(text(s, "FlvVideoBitRate"), "256000");
-    OutputSpec spec;
+    OutputPlan plan;
     std::string why;
     ASSERT_TRUE(applySetting(s, "OutputFormat", "14"));
-    ASSERT_TRUE(resolveOutputSpec(s, spec, why)) << why;
-    EXPECT_EQ(spec.video.bitRate, 256000);
+    ASSERT_TRUE(resolveOutputPlan(s, plan, why)) << why;
+    EXPECT_EQ(plan.video.bitRate, 256000);
 }
 
 // ---- the 18 output codes ---------------------------------------------------
@@ -165,31 +165,31 @@ TEST(FormatPlans, EachCodeWritesItsContainerCodecsSizeAndRate)
             applySetting(s, "OutputWidth", "320");
             applySetting(s, "OutputHeight", "240");
         }
-        OutputSpec spec;
+        OutputPlan plan;
         std::string why;
-        ASSERT_TRUE(resolveOutputSpec(s, spec, why)) << c.code << ": " << why;
+        ASSERT_TRUE(resolveOutputPlan(s, plan, why)) << c.code << ": " << why;
         SCOPED_TRACE("code " + std::to_string(c.code));
-        EXPECT_EQ(spec.muxer, c.muxer);
-        EXPECT_TRUE(spec.video.enabled);
-        EXPECT_EQ(spec.video.encoder, c.video);
-        EXPECT_EQ(spec.video.width, c.width);
-        EXPECT_EQ(spec.video.height, c.height);
-        EXPECT_EQ(spec.video.frameRateNum, c.rateNum);
+        EXPECT_EQ(plan.muxer, c.muxer);
+        EXPECT_TRUE(plan.video.enabled);
+        EXPECT_EQ(plan.video.encoder, c.video);
+        EXPECT_EQ(plan.video.width, c.width);
+        EXPECT_EQ(plan.video.height, c.height);
+        EXPECT_EQ(plan.video.frameRateNum, c.rateNum);
         if (c.rateNum) {
-            EXPECT_EQ(spec.video.frameRateDen, c.rateDen);
+            EXPECT_EQ(plan.video.frameRateDen, c.rateDen);
         }
-        EXPECT_EQ(spec.audio.enabled, *c.audio != 0);
+        EXPECT_EQ(plan.audio.enabled, *c.audio != 0);
         if (*c.audio) {
-            EXPECT_EQ(spec.audio.encoder, c.audio);
-            EXPECT_EQ(spec.audio.sampleRate, c.sampleRate);
-            EXPECT_EQ(spec.audio.channels, c.channels);
+            EXPECT_EQ(plan.audio.encoder, c.audio);
+            EXPECT_EQ(plan.audio.sampleRate, c.sampleRate);
+            EXPECT_EQ(plan.audio.channels, c.channels);
         }
     }
     EngineSettings s;
     s.OutputFormat = 18;
-    OutputSpec spec;
+    OutputPlan plan;
     std::string why;
-    EXPECT_FALSE(resolveOutputSpec(s, spec, why));
+    EXPECT_FALSE(resolveOutputPlan(s, plan, why));
     EXPECT_FALSE(why.empty());
 }
 
@@ -223,19 +223,19 @@ TEST(FormatPlans, WindowValuesAreAdaptedToWhatEncodersTake)
         s.OutputFormat = c.code;
         for (auto [name, value] : c.set)
             ASSERT_TRUE(applySetting(s, name, value)) << name << " = " << value;
-        OutputSpec spec;
+        OutputPlan plan;
         std::string why;
-        ASSERT_TRUE(resolveOutputSpec(s, spec, why)) << why;
+        ASSERT_TRUE(resolveOutputPlan(s, plan, why)) << why;
         SCOPED_TRACE("code " + std::to_string(c.code));
-        EXPECT_EQ(spec.video.width, c.width);
-        EXPECT_EQ(spec.video.height, c.height);
-        EXPECT_EQ(spec.video.frameRateNum, c.rateNum);
+        EXPECT_EQ(plan.video.width, c.width);
+        EXPECT_EQ(plan.video.height, c.height);
+        EXPECT_EQ(plan.video.frameRateNum, c.rateNum);
         if (c.rateNum) {
-            EXPECT_EQ(spec.video.frameRateDen, c.rateDen);
+            EXPECT_EQ(plan.video.frameRateDen, c.rateDen);
         }
-        EXPECT_EQ(spec.audio.sampleRate, c.sampleRate);
-        EXPECT_EQ(spec.audio.channels, c.channels);
-        EXPECT_EQ(spec.audio.bitRate, c.audioBitRate);
+        EXPECT_EQ(plan.audio.sampleRate, c.sampleRate);
+        EXPECT_EQ(plan.audio.channels, c.channels);
+        EXPECT_EQ(plan.audio.bitRate, c.audioBitRate);
     }
 }
 
@@ -247,20 +247,20 @@ TEST(FormatPlans, DiscsShowAtFourByThreeAndWidescreenAtSixteenByNine)
         s.OutputWidth = 320;
         s.OutputHeight = 240;
         ASSERT_TRUE(applySetting(s, "MpegScale16x9", "1"));
-        OutputSpec spec;
+        OutputPlan plan;
         std::string why;
-        ASSERT_TRUE(resolveOutputSpec(s, spec, why));
-        ASSERT_GT(spec.video.sarNum, 0) << code;
+        ASSERT_TRUE(resolveOutputPlan(s, plan, why));
+        ASSERT_GT(plan.video.sarNum, 0) << code;
         // display aspect = width * sar / height
-        EXPECT_EQ(int64_t(spec.video.width) * spec.video.sarNum * 9,
-                  int64_t(spec.video.height) * spec.video.sarDen * 16) << code;
+        EXPECT_EQ(int64_t(plan.video.width) * plan.video.sarNum * 9,
+                  int64_t(plan.video.height) * plan.video.sarDen * 16) << code;
         ASSERT_TRUE(applySetting(s, "MpegScale16x9", "0"));
-        ASSERT_TRUE(resolveOutputSpec(s, spec, why));
+        ASSERT_TRUE(resolveOutputPlan(s, plan, why));
         if (code <= 5) {
-            EXPECT_EQ(int64_t(spec.video.width) * spec.video.sarNum * 3,
-                      int64_t(spec.video.height) * spec.video.sarDen * 4) << code;
+            EXPECT_EQ(int64_t(plan.video.width) * plan.video.sarNum * 3,
+                      int64_t(plan.video.height) * plan.video.sarDen * 4) << code;
         } else {
-            EXPECT_EQ(spec.video.sarNum, 0) << code;
+            EXPECT_EQ(plan.video.sarNum, 0) << code;
         }
     }
 }
@@ -268,51 +268,51 @@ TEST(FormatPlans, DiscsShowAtFourByThreeAndWidescreenAtSixteenByNine)
 TEST(FormatPlans, PresetsProfilesAndCompressorsDriveTheirFormats)
 {
     std::string why;
-    OutputSpec spec;
+    OutputPlan plan;
     EngineSettings s;
 
     // MP4 / PSP: everything from the preset entry.
     s.OutputFormat = 12;
     ASSERT_TRUE(applySetting(s, "Mp4Profile", "43"));
-    ASSERT_TRUE(resolveOutputSpec(s, spec, why));
-    EXPECT_EQ(spec.video.encoder, "libx264");
-    EXPECT_EQ(spec.video.width, 640);
-    EXPECT_EQ(spec.video.frameRateNum, 30000);
-    EXPECT_EQ(spec.video.bitRate, 768000);
-    EXPECT_EQ(spec.audio.bitRate, 256000);
+    ASSERT_TRUE(resolveOutputPlan(s, plan, why));
+    EXPECT_EQ(plan.video.encoder, "libx264");
+    EXPECT_EQ(plan.video.width, 640);
+    EXPECT_EQ(plan.video.frameRateNum, 30000);
+    EXPECT_EQ(plan.video.bitRate, 768000);
+    EXPECT_EQ(plan.audio.bitRate, 256000);
     s.OutputFormat = 13;
     ASSERT_TRUE(applySetting(s, "PspProfile", "8"));
-    ASSERT_TRUE(resolveOutputSpec(s, spec, why));
-    EXPECT_EQ(spec.video.encoder, "libx264");
-    EXPECT_EQ(spec.video.bitRate, 512000);
-    EXPECT_EQ(spec.audio.bitRate, 96000);
+    ASSERT_TRUE(resolveOutputPlan(s, plan, why));
+    EXPECT_EQ(plan.video.encoder, "libx264");
+    EXPECT_EQ(plan.video.bitRate, 512000);
+    EXPECT_EQ(plan.audio.bitRate, 96000);
 
     // WMV: the profile set last wins.
     s.OutputFormat = 9;
     const std::string prx = binDir() + "/Profiles/Local Network (768 kbps).prx";
     ASSERT_TRUE(applySetting(s, "ProfileIndex", "2"));
     ASSERT_TRUE(applySetting(s, "ProfileFile", prx)) << prx;
-    ASSERT_TRUE(resolveOutputSpec(s, spec, why));
-    EXPECT_EQ(spec.video.width, 640);
-    EXPECT_EQ(spec.video.bitRate, 672000);
+    ASSERT_TRUE(resolveOutputPlan(s, plan, why));
+    EXPECT_EQ(plan.video.width, 640);
+    EXPECT_EQ(plan.video.bitRate, 672000);
     ASSERT_TRUE(applySetting(s, "ProfileIndex", "2"));
-    ASSERT_TRUE(resolveOutputSpec(s, spec, why));
-    EXPECT_EQ(spec.video.bitRate, systemProfiles()[2].videoBitRate);
+    ASSERT_TRUE(resolveOutputPlan(s, plan, why));
+    EXPECT_EQ(plan.video.bitRate, systemProfiles()[2].videoBitRate);
     EXPECT_EQ(text(s, "ProfileFile"), prx);   // kept, just not current
     std::string windowsStyle = binDir() + "\\Profiles\\Pocket PC (225kbps).prx";
     ASSERT_TRUE(applySetting(s, "ProfileFile", windowsStyle));
-    ASSERT_TRUE(resolveOutputSpec(s, spec, why));
-    EXPECT_EQ(spec.video.bitRate, 193000);
+    ASSERT_TRUE(resolveOutputPlan(s, plan, why));
+    EXPECT_EQ(plan.video.bitRate, 193000);
 
     // RMVB: rv20 + ac3 whatever the profile, from the folder's profiles.
     s.OutputFormat = 11;
     ASSERT_TRUE(applySetting(s, "RealMediaFolder", binDir() + "/rmdll/"));
     ASSERT_TRUE(applySetting(s, "RealMediaProfile", "4"));
-    ASSERT_TRUE(resolveOutputSpec(s, spec, why));
-    EXPECT_EQ(spec.video.encoder, "rv20");
-    EXPECT_EQ(spec.audio.encoder, "ac3");
-    EXPECT_EQ(spec.video.width, 480);
-    EXPECT_EQ(spec.video.bitRate, 640000);
+    ASSERT_TRUE(resolveOutputPlan(s, plan, why));
+    EXPECT_EQ(plan.video.encoder, "rv20");
+    EXPECT_EQ(plan.audio.encoder, "ac3");
+    EXPECT_EQ(plan.video.width, 480);
+    EXPECT_EQ(plan.video.bitRate, 640000);
 
     // AVI: the chosen compressors only while their boxes are ticked.
     s = EngineSettings{};
@@ -328,14 +328,14 @@ TEST(FormatPlans, PresetsProfilesAndCompressorsDriveTheirFormats)
     ASSERT_GE(pcm, 0);
     ASSERT_TRUE(applySetting(s, "VideoCompressorIndex", std::to_string(mjpeg)));
     ASSERT_TRUE(applySetting(s, "AudioCompressorIndex", std::to_string(pcm)));
-    ASSERT_TRUE(resolveOutputSpec(s, spec, why));
-    EXPECT_EQ(spec.video.encoder, "mpeg4");
-    EXPECT_EQ(spec.audio.encoder, "libmp3lame");
+    ASSERT_TRUE(resolveOutputPlan(s, plan, why));
+    EXPECT_EQ(plan.video.encoder, "mpeg4");
+    EXPECT_EQ(plan.audio.encoder, "libmp3lame");
     ASSERT_TRUE(applySetting(s, "UseVideoCompressor", "true"));
     ASSERT_TRUE(applySetting(s, "UseAudioCompressor", "1"));
-    ASSERT_TRUE(resolveOutputSpec(s, spec, why));
-    EXPECT_EQ(spec.video.encoder, "mjpeg");
-    EXPECT_EQ(spec.audio.encoder, "pcm_s16le");
+    ASSERT_TRUE(resolveOutputPlan(s, plan, why));
+    EXPECT_EQ(plan.video.encoder, "mjpeg");
+    EXPECT_EQ(plan.audio.encoder, "pcm_s16le");
 
     // GIF: palette size, quantizer, dithering and loop.
     s.OutputFormat = 17;
@@ -344,12 +344,12 @@ TEST(FormatPlans, PresetsProfilesAndCompressorsDriveTheirFormats)
     ASSERT_TRUE(applySetting(s, "GifQuality", "0"));
     ASSERT_TRUE(applySetting(s, "GifLoop", "3"));
     ASSERT_TRUE(applySetting(s, "GifWidth", "161"));
-    ASSERT_TRUE(resolveOutputSpec(s, spec, why));
-    EXPECT_EQ(spec.video.width, 160);
-    EXPECT_NE(spec.video.postFilter.find("max_colors=32"), std::string::npos);
-    EXPECT_NE(spec.video.postFilter.find("lutrgb"), std::string::npos);
-    EXPECT_NE(spec.video.postFilter.find("dither=none"), std::string::npos);
-    EXPECT_EQ(spec.muxerOptions, (CodecOptions{{"loop", "3"}}));
+    ASSERT_TRUE(resolveOutputPlan(s, plan, why));
+    EXPECT_EQ(plan.video.width, 160);
+    EXPECT_NE(plan.video.postFilter.find("max_colors=32"), std::string::npos);
+    EXPECT_NE(plan.video.postFilter.find("lutrgb"), std::string::npos);
+    EXPECT_NE(plan.video.postFilter.find("dither=none"), std::string::npos);
+    EXPECT_EQ(plan.muxerOptions, (CodecOptions{{"loop", "3"}}));
 }
 
 // ---- preset table, profiles, collections ------------------------------------
@@ -514,7 +514,7 @@ TEST(ExportPlans, ArgumentsAreCheckedAndAdapted)
 {
     struct Case {
         const char* what;
-        std::function<bool(OutputSpec&, std::string&)> plan;
+        std::function<bool(OutputPlan&, std::string&)> plan;
         bool ok;
         const char* muxer;
         const char* encoder;
@@ -546,20 +546,20 @@ TEST(ExportPlans, ArgumentsAreCheckedAndAdapted)
         {"m4a channels 0", [](auto& s, auto& w) { return planM4aExport("128000", "44100", "0", s, w); }, false, "", "", 0, 0, 0},
     };
     for (const Case& c : cases) {
-        OutputSpec spec;
-        spec.muxer = "untouched";
+        OutputPlan plan;
+        plan.muxer = "untouched";
         std::string why;
-        EXPECT_EQ(c.plan(spec, why), c.ok) << c.what;
+        EXPECT_EQ(c.plan(plan, why), c.ok) << c.what;
         if (!c.ok) {
-            EXPECT_EQ(spec.muxer, "untouched") << c.what;
+            EXPECT_EQ(plan.muxer, "untouched") << c.what;
             EXPECT_FALSE(why.empty()) << c.what;
             continue;
         }
-        EXPECT_FALSE(spec.video.enabled) << c.what;
-        EXPECT_EQ(spec.muxer, c.muxer) << c.what;
-        EXPECT_EQ(spec.audio.encoder, c.encoder) << c.what;
-        EXPECT_EQ(spec.audio.sampleRate, c.sampleRate) << c.what;
-        EXPECT_EQ(spec.audio.channels, c.channels) << c.what;
-        EXPECT_EQ(spec.audio.bitRate, c.bitRate) << c.what;
+        EXPECT_FALSE(plan.video.enabled) << c.what;
+        EXPECT_EQ(plan.muxer, c.muxer) << c.what;
+        EXPECT_EQ(plan.audio.encoder, c.encoder) << c.what;
+        EXPECT_EQ(plan.audio.sampleRate, c.sampleRate) << c.what;
+        EXPECT_EQ(plan.audio.channels, c.channels) << c.what;
+        EXPECT_EQ(plan.audio.bitRate, c.bitRate) << c.what;
     }
 }

@@ -68,7 +68,7 @@ struct GraphFree { void operator()(AVFilterGraph* g) const { avfilter_graph_free
 
 // Builds the plan's picture filter the way the pipeline runs it; answers the
 // format it ends in, or an error text.
-std::string checkPostFilter(const VideoOutSpec& v, int w, int h, AVPixelFormat wanted, AVPixelFormat& out)
+std::string checkPostFilter(const VideoOutPlan& v, int w, int h, AVPixelFormat wanted, AVPixelFormat& out)
 {
     std::unique_ptr<AVFilterGraph, GraphFree> graph(avfilter_graph_alloc());
     AVFilterContext* src = nullptr;
@@ -98,34 +98,34 @@ std::string checkPostFilter(const VideoOutSpec& v, int w, int h, AVPixelFormat w
 
 // Opens the plan's encoders as the pipeline does (sizes and rates of 0 taken
 // from a 320x240, 25 fps clip) and writes the muxer's header; "" when all is well.
-std::string tryPlan(const OutputSpec& spec)
+std::string tryPlan(const OutputPlan& plan)
 {
-    const AVOutputFormat* muxer = av_guess_format(spec.muxer.c_str(), nullptr, nullptr);
+    const AVOutputFormat* muxer = av_guess_format(plan.muxer.c_str(), nullptr, nullptr);
     if (!muxer)
-        return "no muxer " + spec.muxer;
+        return "no muxer " + plan.muxer;
     AVFormatContext* raw = nullptr;
     if (avformat_alloc_output_context2(&raw, muxer, nullptr, nullptr) < 0)
         return "output context";
     std::unique_ptr<AVFormatContext, OutputFree> oc(raw);
     std::vector<std::unique_ptr<AVCodecContext, CodecFree>> encoders;
 
-    if (spec.video.enabled) {
-        const AVCodec* codec = avcodec_find_encoder_by_name(spec.video.encoder.c_str());
+    if (plan.video.enabled) {
+        const AVCodec* codec = avcodec_find_encoder_by_name(plan.video.encoder.c_str());
         if (!codec)
-            return "no video encoder " + spec.video.encoder;
+            return "no video encoder " + plan.video.encoder;
         std::unique_ptr<AVCodecContext, CodecFree> c(avcodec_alloc_context3(codec));
-        int align = std::max(spec.video.sizeAlign, 2);
-        c->width = spec.video.width > 0 ? spec.video.width : 320 / align * align;
-        c->height = spec.video.height > 0 ? spec.video.height : 240 / align * align;
-        AVRational rate = spec.video.frameRateNum > 0 ? AVRational{spec.video.frameRateNum, spec.video.frameRateDen}
+        int align = std::max(plan.video.sizeAlign, 2);
+        c->width = plan.video.width > 0 ? plan.video.width : 320 / align * align;
+        c->height = plan.video.height > 0 ? plan.video.height : 240 / align * align;
+        AVRational rate = plan.video.frameRateNum > 0 ? AVRational{plan.video.frameRateNum, plan.video.frameRateDen}
                                                       : AVRational{25, 1};
         c->time_base = av_inv_q(rate);
         c->framerate = rate;
         AVPixelFormat pix = AV_PIX_FMT_YUV420P;
-        if (!spec.video.pixelFormat.empty()) {
-            pix = av_get_pix_fmt(spec.video.pixelFormat.c_str());
+        if (!plan.video.pixelFormat.empty()) {
+            pix = av_get_pix_fmt(plan.video.pixelFormat.c_str());
             if (pix == AV_PIX_FMT_NONE)
-                return "unknown picture format " + spec.video.pixelFormat;
+                return "unknown picture format " + plan.video.pixelFormat;
         } else if (codec->pix_fmts) {
             bool has420 = false;
             for (const AVPixelFormat* p = codec->pix_fmts; *p != AV_PIX_FMT_NONE; ++p)
@@ -133,24 +133,24 @@ std::string tryPlan(const OutputSpec& spec)
             if (!has420)
                 pix = codec->pix_fmts[0];
         }
-        if (!spec.video.postFilter.empty()) {
-            std::string e = checkPostFilter(spec.video, c->width, c->height, pix, pix);
+        if (!plan.video.postFilter.empty()) {
+            std::string e = checkPostFilter(plan.video, c->width, c->height, pix, pix);
             if (!e.empty())
                 return e;
         }
         c->pix_fmt = pix;
-        if (spec.video.sarNum > 0)
-            c->sample_aspect_ratio = {spec.video.sarNum, spec.video.sarDen};
-        if (spec.video.bitRate > 0)
-            c->bit_rate = spec.video.bitRate;
-        if (spec.video.gopSize >= 0)
-            c->gop_size = spec.video.gopSize;
+        if (plan.video.sarNum > 0)
+            c->sample_aspect_ratio = {plan.video.sarNum, plan.video.sarDen};
+        if (plan.video.bitRate > 0)
+            c->bit_rate = plan.video.bitRate;
+        if (plan.video.gopSize >= 0)
+            c->gop_size = plan.video.gopSize;
         if (muxer->flags & AVFMT_GLOBALHEADER)
             c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        Dict options(spec.video.options);
+        Dict options(plan.video.options);
         int r = avcodec_open2(c.get(), codec, &options.d);
         if (r < 0)
-            return "video encoder " + spec.video.encoder + " " + std::to_string(c->width) + "x" +
+            return "video encoder " + plan.video.encoder + " " + std::to_string(c->width) + "x" +
                    std::to_string(c->height) + ": " + err(r);
         if (!options.leftover().empty())
             return "video option not taken: " + options.leftover();
@@ -161,25 +161,25 @@ std::string tryPlan(const OutputSpec& spec)
         st->sample_aspect_ratio = c->sample_aspect_ratio;
         encoders.push_back(std::move(c));
     }
-    if (spec.audio.enabled) {
-        const AVCodec* codec = avcodec_find_encoder_by_name(spec.audio.encoder.c_str());
+    if (plan.audio.enabled) {
+        const AVCodec* codec = avcodec_find_encoder_by_name(plan.audio.encoder.c_str());
         if (!codec)
-            return "no audio encoder " + spec.audio.encoder;
+            return "no audio encoder " + plan.audio.encoder;
         std::unique_ptr<AVCodecContext, CodecFree> c(avcodec_alloc_context3(codec));
-        c->sample_rate = spec.audio.sampleRate;
-        av_channel_layout_default(&c->ch_layout, spec.audio.channels);
-        c->sample_fmt = spec.audio.sampleFormat.empty() ? codec->sample_fmts[0]
-                                                        : av_get_sample_fmt(spec.audio.sampleFormat.c_str());
-        if (spec.audio.bitRate > 0)
-            c->bit_rate = spec.audio.bitRate;
-        c->time_base = {1, spec.audio.sampleRate};
+        c->sample_rate = plan.audio.sampleRate;
+        av_channel_layout_default(&c->ch_layout, plan.audio.channels);
+        c->sample_fmt = plan.audio.sampleFormat.empty() ? codec->sample_fmts[0]
+                                                        : av_get_sample_fmt(plan.audio.sampleFormat.c_str());
+        if (plan.audio.bitRate > 0)
+            c->bit_rate = plan.audio.bitRate;
+        c->time_base = {1, plan.audio.sampleRate};
         if (muxer->flags & AVFMT_GLOBALHEADER)
             c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        Dict options(spec.audio.options);
+        Dict options(plan.audio.options);
         int r = avcodec_open2(c.get(), codec, &options.d);
         if (r < 0)
-            return "audio encoder " + spec.audio.encoder + " at " + std::to_string(spec.audio.sampleRate) +
-                   " Hz, " + std::to_string(spec.audio.channels) + " ch, " + std::to_string(spec.audio.bitRate) +
+            return "audio encoder " + plan.audio.encoder + " at " + std::to_string(plan.audio.sampleRate) +
+                   " Hz, " + std::to_string(plan.audio.channels) + " ch, " + std::to_string(plan.audio.bitRate) +
                    " bit/s: " + err(r);
         if (!options.leftover().empty())
             return "audio option not taken: " + options.leftover();
@@ -190,10 +190,10 @@ std::string tryPlan(const OutputSpec& spec)
     }
     if (avio_open_dyn_buf(&oc->pb) < 0)
         return "dyn buf";
-    Dict options(spec.muxerOptions);
+    Dict options(plan.muxerOptions);
     int r = avformat_write_header(oc.get(), &options.d);
     if (r < 0)
-        return "muxer " + spec.muxer + " refuses the streams: " + err(r);
+        return "muxer " + plan.muxer + " refuses the streams: " + err(r);
     if (!options.leftover().empty())
         return "muxer option not taken: " + options.leftover();
     return "";
@@ -206,11 +206,11 @@ std::string tryCode(int code, std::initializer_list<std::pair<std::string, std::
     for (const auto& [name, value] : set)
         if (!applySetting(s, name, value))
             return "setting refused: " + name + " = " + value;
-    OutputSpec spec;
+    OutputPlan plan;
     std::string why;
-    if (!resolveOutputSpec(s, spec, why))
+    if (!resolveOutputPlan(s, plan, why))
         return why;
-    return tryPlan(spec);
+    return tryPlan(plan);
 }
 
 class Quiet : public ::testing::Test
@@ -227,7 +227,7 @@ TEST_F(EncodersTakeThePlans, TheCheckCatchesWhatEncodersAndMuxersRefuse)
 {
     // Unadapted plans of the kinds the rules exist for.
     auto base = [] {
-        OutputSpec s;
+        OutputPlan s;
         s.muxer = "flv";
         s.video.encoder = "flv";
         s.video.width = 320;
@@ -237,7 +237,7 @@ TEST_F(EncodersTakeThePlans, TheCheckCatchesWhatEncodersAndMuxersRefuse)
         return s;
     };
     EXPECT_EQ(tryPlan(base()), "");
-    OutputSpec s = base();
+    OutputPlan s = base();
     s.muxer = "swf";
     s.audio.sampleRate = 48000;                 // swf takes 11025/22050/44100 only
     EXPECT_NE(tryPlan(s), "");
@@ -274,10 +274,10 @@ TEST_F(EncodersTakeThePlans, EveryCodeWithTheWindowDefaults)
         s.OutputFormat = code;
         for (const auto& [n, v] : mpeg)
             ASSERT_TRUE(applySetting(s, n, v));
-        OutputSpec spec;
+        OutputPlan plan;
         std::string why;
-        ASSERT_TRUE(resolveOutputSpec(s, spec, why));
-        EXPECT_EQ(tryPlan(spec), "") << code;
+        ASSERT_TRUE(resolveOutputPlan(s, plan, why));
+        EXPECT_EQ(tryPlan(plan), "") << code;
     }
 }
 
@@ -349,31 +349,31 @@ TEST_F(EncodersTakeThePlans, EveryCompressorAndProfile)
 
 TEST_F(EncodersTakeThePlans, EveryExport)
 {
-    std::vector<std::pair<std::string, OutputSpec>> plans;
+    std::vector<std::pair<std::string, OutputPlan>> plans;
     std::string why;
-    OutputSpec spec;
+    OutputPlan plan;
     for (int hz : {8000, 11025, 22050, 44100, 48000, 96000})
         for (int kbps : {8, 32, 40, 128, 224, 320, 500})
-            if (planMp3Export(hz, kbps, spec, why))
-                plans.push_back({"mp3 " + std::to_string(hz) + "/" + std::to_string(kbps), spec});
+            if (planMp3Export(hz, kbps, plan, why))
+                plans.push_back({"mp3 " + std::to_string(hz) + "/" + std::to_string(kbps), plan});
     for (int ch : {1, 2})
         for (int hz : {8000, 11025, 22050, 44100})
             for (int bytes : {1, 2, 3, 4})
-                if (planWavExport(ch, hz, bytes, spec, why))
-                    plans.push_back({"wav", spec});
+                if (planWavExport(ch, hz, bytes, plan, why))
+                    plans.push_back({"wav", plan});
     for (size_t i = 0; i < systemProfiles().size(); ++i) {
         EngineSettings s;
         s.ProfileIndex = int(i);
-        if (planWmaExport(s, spec, why))
-            plans.push_back({"wma " + systemProfiles()[i].name, spec});
+        if (planWmaExport(s, plan, why))
+            plans.push_back({"wma " + systemProfiles()[i].name, plan});
     }
-    if (planAmrExport(spec, why))
-        plans.push_back({"amr", spec});
+    if (planAmrExport(plan, why))
+        plans.push_back({"amr", plan});
     for (const char* br : {"96000", "128000", "256000", "64"})
         for (const char* hz : {"22050", "44100", "48000", "12345"})
             for (const char* ch : {"1", "2"})
-                if (planM4aExport(br, hz, ch, spec, why))
-                    plans.push_back({std::string("m4a ") + br + "/" + hz + "/" + ch, spec});
+                if (planM4aExport(br, hz, ch, plan, why))
+                    plans.push_back({std::string("m4a ") + br + "/" + hz + "/" + ch, plan});
     EXPECT_EQ(plans.size(), 42u + 32u + systemProfiles().size() + 1u + 32u);
     for (const auto& [what, plan] : plans)
         EXPECT_EQ(tryPlan(plan), "") << what;

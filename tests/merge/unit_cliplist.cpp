@@ -20,9 +20,9 @@ void addClip(ClipList& list, const QString& letter)
 // A list written as a compact text: clips by letter, transitions as "T"
 // followed by their number; a '*' marks a selected row. "a* T3 b c*".
 // A leading transition is made the way a user gets one: moved to the top.
-void build(ClipList& list, const QString& spec)
+void build(ClipList& list, const QString& rows)
 {
-    const QStringList words = spec.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList words = rows.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QList<int> selected;
     bool leading = false;
     for (const QString& word : words) {

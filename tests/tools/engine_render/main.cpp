@@ -18,7 +18,7 @@
 // "error: ..." (exit 1); a cancelled render ends with "cancelled" (exit 0).
 
 #include "engine/EngineSettings.h"
-#include "engine/OutputSpec.h"
+#include "engine/OutputPlan.h"
 #include "engine/VideoEdit.h"
 #include "engine/VideoEditSignals.h"
 
@@ -176,7 +176,7 @@ QString rate(int num, int den)
     return den == 1 ? QString::number(num) : QStringLiteral("%1/%2").arg(num).arg(den);
 }
 
-// The OutputSpec of these settings, as ffmpeg output options.
+// The OutputPlan of these settings, as ffmpeg output options.
 int printFfmpegArgs(const Options& o)
 {
     EngineSettings settings;
@@ -185,17 +185,17 @@ int printFfmpegArgs(const Options& o)
     for (const auto& [name, value] : o.settings)
         if (!applySetting(settings, name.toStdString(), value.toStdString()))
             return fail("setting " + name + " refused");
-    OutputSpec spec;
+    OutputPlan plan;
     std::string why;
-    if (!resolveOutputSpec(settings, spec, why))
+    if (!resolveOutputPlan(settings, plan, why))
         return fail(QString::fromStdString(why));
-    QStringList args{"-f", QString::fromStdString(spec.muxer)};
-    for (const auto& [k, v] : spec.muxerOptions)
+    QStringList args{"-f", QString::fromStdString(plan.muxer)};
+    for (const auto& [k, v] : plan.muxerOptions)
         args << "-" + QString::fromStdString(k) << QString::fromStdString(v);
-    if (!spec.video.enabled) {
+    if (!plan.video.enabled) {
         args << "-vn";
     } else {
-        const VideoOutSpec& vs = spec.video;
+        const VideoOutPlan& vs = plan.video;
         args << "-c:v" << QString::fromStdString(vs.encoder);
         if (vs.width > 0 && vs.height > 0)
             args << "-s" << QStringLiteral("%1x%2").arg(vs.width).arg(vs.height);
@@ -216,10 +216,10 @@ int printFfmpegArgs(const Options& o)
         if (!vs.postFilter.empty())
             args << "-vf" << QString::fromStdString(vs.postFilter);
     }
-    if (!spec.audio.enabled) {
+    if (!plan.audio.enabled) {
         args << "-an";
     } else {
-        const AudioOutSpec& as = spec.audio;
+        const AudioOutPlan& as = plan.audio;
         args << "-c:a" << QString::fromStdString(as.encoder) << "-ar" << QString::number(as.sampleRate)
              << "-ac" << QString::number(as.channels);
         if (as.bitRate > 0)

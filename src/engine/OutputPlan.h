@@ -10,7 +10,7 @@
 
 using CodecOptions = std::vector<std::pair<std::string, std::string>>;
 
-struct VideoOutSpec
+struct VideoOutPlan
 {
     bool enabled = true;
     std::string encoder;          // FFmpeg encoder name, e.g. "libx264"
@@ -35,7 +35,7 @@ struct VideoOutSpec
                                   // before encoding (one input, one output), e.g. GIF palettes
 };
 
-struct AudioOutSpec
+struct AudioOutPlan
 {
     bool enabled = true;
     std::string encoder;          // FFmpeg encoder name, e.g. "aac"
@@ -46,10 +46,10 @@ struct AudioOutSpec
     CodecOptions options;
 };
 
-struct OutputSpec
+struct OutputPlan
 {
     std::string muxer;            // FFmpeg muxer short name, e.g. "mp4"
     CodecOptions muxerOptions;
-    VideoOutSpec video;
-    AudioOutSpec audio;
+    VideoOutPlan video;
+    AudioOutPlan audio;
 };
