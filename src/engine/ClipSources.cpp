@@ -1206,6 +1206,12 @@ bool AudioClipSource::ensureResampler(const AVFrame* f, std::string& why)
                                   nullptr);
     av_channel_layout_uninit(&outLayout);
     m_swr.reset(swr);
+    // A downmix adds channels together: its matrix is scaled so that no
+    // output channel can pass full scale (sound alike in every channel keeps
+    // its level). Float samples would otherwise carry the overshoot to the
+    // encoder, which clips it.
+    if (ret >= 0 && m_format.channels < m_inLayout.nb_channels)
+        ret = av_opt_set_double(swr, "rematrix_maxval", 1.0, 0);
     if (ret < 0 || (ret = swr_init(swr)) < 0) {
         why = "cannot convert this sound: " + avErrorText(ret);
         m_swr.reset();
