@@ -111,7 +111,8 @@ YuvFrameRef yuvRef(const AVFrame* f)
 // pictures nor its sound have more, so the rows keep their boundaries;
 // otherwise each row's clip ends with its own data. A row that has nothing
 // of its own for a clip (black for a sound file, silence for a silent
-// video) leaves the end to the other; a still never runs out.
+// video) leaves the end to the other row if the output has it; a still
+// never runs out.
 class ClipEnds
 {
 public:
@@ -462,8 +463,10 @@ private:
     std::unique_ptr<VideoClipSource> takeClip(size_t i, std::string& why)
     {
         std::unique_ptr<VideoClipSource> clip = m_prefetch.take(i, why);
-        if (clip && !clip->hasMovingPictures() && !m_clips[i].media.still)
-            ranOut(i, 0);   // black or a cover: the sound decides
+        // Black or a cover: the sound decides, when the output has sound;
+        // without it (a GIF) the clip keeps its length.
+        if (clip && !clip->hasMovingPictures() && !m_clips[i].media.still && m_format.hasAudio)
+            ranOut(i, 0);
         return clip;
     }
 
@@ -573,8 +576,10 @@ private:
         } else {
             clip = openClip(i, why);
         }
-        if (clip && !clip->hasSound())
-            ranOut(i, 0);   // silence: the pictures decide
+        // Silence: the pictures decide, when the output has pictures;
+        // without them (an export) the clip keeps its length.
+        if (clip && !clip->hasSound() && m_format.hasVideo)
+            ranOut(i, 0);
         if (clip && i + 1 < m_clips.size() && !m_ahead.valid()) {
             m_aheadIndex = i + 1;
             m_ahead = std::async(std::launch::async, [this, next = i + 1] {
