@@ -98,7 +98,7 @@
 //                     dithers (sierra2_4a), 0 does not. GifLoop goes to the
 //                     gif muxer's loop option (-1 once, 0 forever).
 // Sizes given for 0-7 and 14-17 are made even (or as the encoder needs);
-// 0 means the first video clip's size.
+// 0 means the first video clip's size (of the first clip at least 16x16).
 
 #include "OutputPlan.h"
 #include "ProfileFiles.h"

@@ -14,8 +14,8 @@ struct VideoOutPlan
 {
     bool enabled = true;
     std::string encoder;          // FFmpeg encoder name, e.g. "libx264"
-    int width = 0;                // 0 = the first video clip's width (made even)
-    int height = 0;               // 0 = the first video clip's height (made even)
+    int width = 0;                // 0 = the first video clip's width (made even); clips
+    int height = 0;               // under 16 pixels a side count only when all are
     int sizeAlign = 2;            // when width/height are 0: the clip's size rounded down to a
                                   // multiple of this (some encoders need 4 or 16)
     int frameRateNum = 0;         // 0 = the first video clip's rate

@@ -20,6 +20,9 @@ constexpr int kSoundOnlyChunk = 16384;   // sound alone: fewer, larger hand-offs
 constexpr int kMaxSide = 8192;
 constexpr int kMaxChannels = 8;
 constexpr int kPictureWorkers = 3;   // pictures normalised at once
+// A clip with a side shorter than this (a 1x1 or 2x2 picture, an icon) is
+// too small to watch: it never sets a join's size while a larger clip can.
+constexpr int kSmallestWatchable = 16;
 
 int64_t toUnits(double seconds, double unitsPerSecond)
 {
@@ -640,23 +643,34 @@ bool planRender(const Timeline& timeline, const OutputPlan& plan, RenderFormat& 
         const AVCodec* enc = nullptr;
         if (!findEncoder(plan.video.encoder, enc, why))
             return false;
-        // The size and rate come from the first clip with pictures of its own.
+        // The rate comes from the first clip with pictures of its own, the
+        // size from the first such clip big enough to watch (the largest
+        // when none is).
         const TimelineClip* first = nullptr;
-        for (const TimelineClip& c : videoClips)
-            if (c.media.hasVideo) {
+        const TimelineClip* sized = nullptr;
+        for (const TimelineClip& c : videoClips) {
+            if (!c.media.hasVideo)
+                continue;
+            if (!first)
                 first = &c;
+            if (c.media.width >= kSmallestWatchable && c.media.height >= kSmallestWatchable) {
+                sized = &c;
                 break;
             }
+            if (!sized || int64_t(c.media.width) * c.media.height
+                              > int64_t(sized->media.width) * sized->media.height)
+                sized = &c;
+        }
         int w = plan.video.width, h = plan.video.height;
         int align = 2;   // yuv420p needs even sides
         AVRational sar{1, 1};
         if (plan.video.sarNum > 0 && plan.video.sarDen > 0)
             sar = {plan.video.sarNum, plan.video.sarDen};
         if (w <= 0 || h <= 0) {
-            w = first ? first->media.width : 640;
-            h = first ? first->media.height : 480;
-            if (first && plan.video.sarNum <= 0 && first->media.sampleAspect.num > 0)
-                sar = first->media.sampleAspect;
+            w = sized ? sized->media.width : 640;
+            h = sized ? sized->media.height : 480;
+            if (sized && plan.video.sarNum <= 0 && sized->media.sampleAspect.num > 0)
+                sar = sized->media.sampleAspect;
             if (plan.video.squarePixels && av_cmp_q(sar, AVRational{1, 1}) != 0) {
                 // Wider (or taller) square pixels show the same shape.
                 if (av_cmp_q(sar, AVRational{1, 1}) > 0)
