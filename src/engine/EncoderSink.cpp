@@ -91,6 +91,25 @@ EncoderSink::EncoderSink(OutputPlan plan, std::string target)
 {
 }
 
+bool replaceableOutput(const std::string& target, std::string& why)
+{
+    std::error_code ec;
+    const fs::file_status st = fs::status(target, ec);
+    switch (st.type()) {
+    case fs::file_type::not_found:
+    case fs::file_type::regular:
+        return true;
+    case fs::file_type::directory: why = "the output is a folder"; break;
+    case fs::file_type::character:
+    case fs::file_type::block: why = "the output is a device"; break;
+    case fs::file_type::fifo: why = "the output is a FIFO"; break;
+    case fs::file_type::socket: why = "the output is a socket"; break;
+    case fs::file_type::none: why = "cannot look at the output: " + ec.message(); break;
+    default: why = "the output is not a regular file"; break;
+    }
+    return false;
+}
+
 EncoderSink::~EncoderSink() { abort(); }
 
 bool EncoderSink::createTemporary(std::string& why)
@@ -694,6 +713,8 @@ bool EncoderSink::end(std::string& why)
             return false;
         }
     }
+    if (!replaceableOutput(m_target, why))
+        return false;
     std::error_code ec;
     fs::rename(m_temp, m_target, ec);
     if (ec) {

@@ -5,7 +5,8 @@
 //
 // It writes to a fresh hidden file in the target's folder and renames it to
 // the target only when everything was written; on failure or abort the
-// temporary file is removed, so no partial output is ever left.
+// temporary file is removed, so no partial output is ever left. A target
+// that is no regular file by then is left alone (the render fails).
 //
 // Picture format: the encoder gets yuv420p when it takes it; otherwise the
 // plan's pixelFormat, or the encoder's first format, reached by a conversion
@@ -23,6 +24,11 @@
 
 #include <mutex>
 #include <string>
+
+// The finished file may take `target`'s name: nothing is there yet, or a
+// regular file (links followed). A folder, a device, a FIFO or a socket is
+// never replaced: false and why.
+bool replaceableOutput(const std::string& target, std::string& why);
 
 class EncoderSink : public RenderSink
 {

@@ -28,10 +28,12 @@ bool checkOutputPlace(const std::string& output, std::string& why)
         return false;
     }
     fs::path p = fs::absolute(fs::path(output), ec);
-    if (ec || fs::is_directory(p, ec)) {
+    if (ec) {
         why = "the output is a folder";
         return false;
     }
+    if (!replaceableOutput(p.string(), why))
+        return false;
     if (!fs::is_directory(p.parent_path(), ec)) {
         why = "no such folder: " + p.parent_path().string();
         return false;
