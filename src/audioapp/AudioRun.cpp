@@ -2,6 +2,8 @@
 
 #include "engine/IVideoEdit.h"
 
+#include <QDir>
+
 AudioRun::AudioRun(IVideoEdit* engine, QueueRows* rows, QueueHost* host, SettingsReader settings,
                    QObject* parent)
     : ConversionQueue(engine, rows, host, parent), m_settings(std::move(settings))
@@ -73,8 +75,11 @@ ConversionQueue::Step AudioRun::startRow()
 
     const QString out = freeOutputPath(host()->outputFolder(), CurrentName(), OutputExtension());
     if (!audio::startExport(e, args, out)) {
-        // The row is done with: it never reads "Completed" and is not tried again.
-        rows()->setRowProgress(row, failedText());
+        // The row is done with: it never reads "Completed" and is not tried
+        // again; the closing text says why (a file without sound, say).
+        const QString why = e.lastError().isEmpty() ? QStringLiteral("the engine gave no reason")
+                                                    : e.lastError();
+        rowFailed(row, QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file), why));
         host()->message(QString::fromLatin1(format->failureText), QueueHost::Icon::None);
         return Step::Skipped;
     }

@@ -436,6 +436,14 @@ void ConversionQueue::onRenderFinished(bool succeeded, const QString& reason)
     finishBatch();
 }
 
+void ConversionQueue::rowFailed(int row, const QString& reason)
+{
+    m_rows->setRowProgress(row, failedText());
+    ++m_renderCount;
+    m_currentOutput.clear();
+    noteFailure(m_rows->rowFileName(row), reason);
+}
+
 void ConversionQueue::noteFailure(const QString& name, const QString& reason)
 {
     m_host->logError(m_currentOutput.isEmpty()

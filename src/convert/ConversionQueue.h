@@ -148,6 +148,9 @@ protected:
     virtual Step startRow();
     // A job into output has started: the name is taken and the queue moves on.
     void rowStarted(const QString& output);
+    // The row's job was refused: the row reads failedText() and the batch's
+    // closing text gives the reason.
+    void rowFailed(int row, const QString& reason);
     void setOutputExtension(const QString& extension) { m_outputExtension = extension; }
     IVideoEdit* engine() const { return m_engine; }
     QueueRows* rows() const { return m_rows; }

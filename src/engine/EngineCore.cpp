@@ -41,6 +41,19 @@ bool checkOutputPlace(const std::string& output, std::string& why)
     return true;
 }
 
+// An export writes the timeline's sound: with none there is nothing to write.
+bool checkSound(const Timeline& timeline, std::string& why)
+{
+    if (timeline.hasSound())
+        return true;
+    std::set<std::string> files;
+    for (const TimelineClip& c : timeline.audioClips())
+        files.insert(c.path);
+    why = files.empty() ? "the timeline has no sound"
+        : files.size() == 1 ? "the file has no sound" : "none of the files has sound";
+    return false;
+}
+
 // A render's threads (decoders, encoders, scalers) allocate from heaps of
 // their own, one per thread up to eight per core, which keep freed memory
 // for later. By default each heap may keep twice the largest block freed so
@@ -162,6 +175,8 @@ bool EngineCore::render(const OutputPlan& plan, const std::string& output, Rende
     }
     RenderFormat format;
     if (!planRender(m_timeline, plan, format, why))
+        return false;
+    if (!format.hasVideo && !checkSound(m_timeline, why))
         return false;
 
     m_cancel = false;

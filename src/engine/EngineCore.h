@@ -4,11 +4,11 @@
 //
 // A job: render() checks everything it can at once (timeline not empty,
 // output format known, encoders present, output folder there, output not one
-// of the inputs nor a folder, device or FIFO) and answers false without
-// starting anything when a check fails. Otherwise the worker renders a copy
-// of the timeline, reports progress at most about ten times a second (and
-// once at the end), and calls `finished` exactly once, last, unless the job
-// was cancelled.
+// of the inputs nor a folder, device or FIFO, sound in an export's timeline)
+// and answers false without starting anything when a check fails. Otherwise
+// the worker renders a copy of the timeline, reports progress at most about
+// ten times a second (and once at the end), and calls `finished` exactly
+// once, last, unless the job was cancelled.
 //
 // cancel() stops and joins the worker; the partial output is removed and no
 // callback of that job runs after cancel() returns. The destructor cancels.

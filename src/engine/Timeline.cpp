@@ -98,6 +98,14 @@ double Timeline::duration() const
     return m_video.empty() ? audioDuration() : videoDuration();
 }
 
+bool Timeline::hasSound() const
+{
+    for (const TimelineClip& c : m_audio)
+        if (c.media.hasAudio)
+            return true;
+    return false;
+}
+
 std::vector<std::string> Timeline::inputPaths() const
 {
     std::vector<std::string> paths;

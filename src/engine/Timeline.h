@@ -54,6 +54,9 @@ public:
     double videoDuration() const;
     double audioDuration() const;
 
+    // A clip of the audio row has sound of its own (not only silence).
+    bool hasSound() const;
+
     // Every input file, for refusing an output that would overwrite one.
     std::vector<std::string> inputPaths() const;
 

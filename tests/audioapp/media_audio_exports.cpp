@@ -163,7 +163,7 @@ TEST_F(AudioExportTest, HostileInputsFailTheirOwnRowAndTheBatchGoesOn)
     ASSERT_TRUE(runAll(run));
     EXPECT_TRUE(host.finished);
     const struct { const char* name; bool converts; } expected[] = {
-        {"low", true}, {"wide", true}, {"silent", true}, {"notes", false},
+        {"low", true}, {"wide", true}, {"silent", false}, {"notes", false},
         {"cut", true}, {"empty", false}, {"full", true},
     };
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -182,6 +182,10 @@ TEST_F(AudioExportTest, HostileInputsFailTheirOwnRowAndTheBatchGoesOn)
     const testkit::MediaFacts wideOut = testkit::inspectMedia(out("wide.mp3"));
     EXPECT_EQ(wideOut.channels, 2);
     EXPECT_EQ(wideOut.sampleRate, 44100);
+    // The video without sound reads "Failed", and the closing text says why.
+    EXPECT_EQ(rows.rows[2].progress, "Failed");
+    const QString reason = QDir::toNativeSeparators(silentVideo) + ": the file has no sound";
+    EXPECT_EQ(host.messages.filter(reason).size(), 1) << host.messages.join('\n').toStdString();
 }
 
 TEST_F(AudioExportTest, CancelLeavesNoPartialFile)

@@ -126,6 +126,7 @@ TEST_F(AudioRunTest, AFailedExportIsReportedAndTheRunGoesOn)
     ASSERT_EQ(exports().size(), 1);
     // Row 2's export is refused; row 3 is exported at once.
     engine.exportResult = false;
+    engine.error = "the file has no sound";
     host.onMessage = [this](const QString&) { engine.exportResult = true; };
     engine.emitFinished();
     EXPECT_TRUE(host.events.contains("message:failure to export WMA file"));
@@ -141,7 +142,9 @@ TEST_F(AudioRunTest, AFailedExportIsReportedAndTheRunGoesOn)
     engine.emitFinished();
     EXPECT_EQ(rows.rows[2].progress, "Completed");
     EXPECT_EQ(rows.rows[1].progress, ConversionQueue::failedText());
-    EXPECT_EQ(host.events.count(Closing), 1);
+    // The closing question names the refused file and why.
+    EXPECT_EQ(host.events.filter("ask:").join('|'),
+              "ask:" + ConversionQueue::failedBatchText(1, 3, {"/media/in/b.mp3: the file has no sound"}));
     EXPECT_EQ(exports().size(), 3);   // no row was tried twice
 }
 
@@ -150,10 +153,12 @@ TEST_F(AudioRunTest, AFailedLastExportEndsTheBatch)
     settings.tab = audio::TabAmr;
     addRow("a.mp3", 10);
     engine.exportResult = false;
+    engine.error = "the file has no sound";
     run.ConvertCurrentItem();
-    EXPECT_EQ(host.events.filter("message:").join('|'), "message:failure to export arm file");
+    EXPECT_EQ(host.events.filter("message:").join('|'),
+              "message:failure to export arm file|message:The file could not be converted:\n"
+              "/media/in/a.mp3: the file has no sound");
     EXPECT_EQ(rows.rows[0].progress, ConversionQueue::failedText());
-    EXPECT_EQ(host.events.count(Closing), 1);
     EXPECT_EQ(run.QueueIndex(), "0");
     EXPECT_FALSE(run.isBusy());
 }
