@@ -14,5 +14,19 @@ if [ -x scripts/fuzz.sh ] && [ $# -eq 0 ]; then
 fi
 
 export QT_QPA_PLATFORM=offscreen
+
+# The preview path and the engine's picture memory under AddressSanitizer and
+# UBSan: a small build of the engine with these two tests alone (pooled
+# pictures are guarded there, so FFmpeg's writes past them are caught too).
+if [ $# -eq 0 ]; then
+  asan_tests='^engine_(widget_preview|media_picture_memory)$'
+  cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_TESTS=ON -DQUILLON_BENCH=OFF \
+    -DSANITIZE=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" >/dev/null
+  cmake --build build/asan -j"$(nproc)" --target engine_widget_preview engine_media_picture_memory
+  (cd build/asan \
+     && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+        ctest --output-on-failure -j"$(nproc)" -R "$asan_tests")
+fi
+
 cd build/test
 ctest --output-on-failure -j"$(nproc)" "$@"

@@ -9,10 +9,27 @@ extern "C" {
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+// Address-sanitizer builds guard each pooled picture (see guardedBlock());
+// -DQUILLON_GUARDED_PICTURES=1 does so in any build.
+#if !defined(QUILLON_GUARDED_PICTURES)
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLON_GUARDED_PICTURES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLON_GUARDED_PICTURES 1
+#endif
+#endif
+#endif
+#if !defined(__linux__)
+#undef QUILLON_GUARDED_PICTURES
 #endif
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -79,10 +96,50 @@ struct Slabs
 
 void keepBlock(void*, uint8_t*) {}   // the block is the slab's
 
+#if QUILLON_GUARDED_PICTURES
+// Sanitizer builds: each buffer in pages of its own, between two
+// inaccessible pages, its end right at the second. FFmpeg's code is not
+// instrumented, so its writes past a buffer of ours would go unseen in a
+// slab or a heap block; here the first such write stops the program, and
+// the sanitizer reports it with the writer's stack.
+size_t pageSize() { return size_t(sysconf(_SC_PAGESIZE)); }
+
+void unmapGuarded(void* mapping, uint8_t*)
+{
+    size_t span = 0;
+    std::memcpy(&span, static_cast<uint8_t*>(mapping) + pageSize(), sizeof span);
+    munmap(mapping, span);
+}
+
+AVBufferRef* guardedBlock(size_t block, size_t size)
+{
+    const size_t page = pageSize();
+    const size_t inside = roundUp(block + sizeof(size_t), page);   // the span is kept below the data
+    const size_t span = inside + 2 * page;
+    void* p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    auto* start = static_cast<uint8_t*>(p);
+    uint8_t* end = start + page + inside;
+    if (mprotect(start, page, PROT_NONE) != 0 || mprotect(end, page, PROT_NONE) != 0) {
+        munmap(p, span);
+        return nullptr;
+    }
+    std::memcpy(start + page, &span, sizeof span);
+    AVBufferRef* ref = av_buffer_create(end - block, size, unmapGuarded, p, 0);
+    if (!ref)
+        munmap(p, span);
+    return ref;
+}
+#endif
+
 // Called by the pool, under its lock, when it has no free buffer.
 AVBufferRef* cutBlock(void* opaque, size_t size)
 {
     auto* s = static_cast<Slabs*>(opaque);
+#if QUILLON_GUARDED_PICTURES
+    return guardedBlock(s->block, size);
+#endif
     if (s->left < s->block) {
         size_t bytes = roundUp(std::max(std::min(s->block * kBlocksPerSlab, kSlabBytes), s->block), kLargePage);
         uint8_t* p = mapSlab(bytes);
@@ -103,6 +160,7 @@ AVBufferRef* cutBlock(void* opaque, size_t size)
 }
 
 void freeSlabs(void* opaque) { delete static_cast<Slabs*>(opaque); }
+
 
 // A decoder's pool, for pictures of one shape at a time (its opaque).
 struct DecoderPictures
@@ -200,6 +258,15 @@ AVBufferPool* makePicturePool(size_t size)
     if (!pool)
         delete slabs;
     return pool;
+}
+
+bool picturePoolsGuarded()
+{
+#if QUILLON_GUARDED_PICTURES
+    return true;
+#else
+    return false;
+#endif
 }
 
 void usePicturePools(AVCodecContext* decoder)

@@ -18,7 +18,11 @@ extern "C" {
 
 // A pool of `size`-byte buffers (64-byte aligned) on large pages; freed by
 // av_buffer_pool_uninit() once its buffers are back. Null when out of memory.
+// In address-sanitizer builds each buffer lies alone between inaccessible
+// pages instead, so that a write past it stops the program there.
 AVBufferPool* makePicturePool(size_t size);
+// Whether this build guards pool buffers so.
+bool picturePoolsGuarded();
 
 // Makes a video decoder take its pictures from such pools. Call before
 // avcodec_open2(); decoders that cannot take outside buffers, hardware

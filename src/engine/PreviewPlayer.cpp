@@ -1,6 +1,7 @@
 #include "PreviewPlayer.h"
 
 #include "Pipeline.h"
+#include "PictureMemory.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -165,22 +166,62 @@ void previewSize(const Timeline& timeline, const QWidget* area, int& w, int& h)
     h = std::max(2, int(srcH * scale) / 2 * 2);
 }
 
-QImage toImage(const AVFrame* frame, SwsPtr& sws)
+// Converts the worker's pictures into images for the display. libswscale's
+// RGB writers work in blocks of 16 pixels, and on the last line a block runs
+// past the picture's end (up to 56 bytes where the width leaves 8 to 14
+// pixels of a block): an image of Qt's own, its lines packed end to end,
+// has no room for that. The images' lines here are a multiple of 64 bytes
+// long, in buffers from a picture pool.
+class PreviewImages
 {
-    QImage image(frame->width, frame->height, QImage::Format_RGB32);
-    if (image.isNull())
-        return image;
-    sws.reset(sws_getCachedContext(sws.release(), frame->width, frame->height,
-                                   AVPixelFormat(frame->format), frame->width, frame->height,
-                                   AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr));
-    if (!sws)
-        return QImage();
-    uint8_t* dst[4] = {image.bits(), nullptr, nullptr, nullptr};
-    int dstStride[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    if (sws_scale(sws.get(), frame->data, frame->linesize, 0, frame->height, dst, dstStride) <= 0)
-        return QImage();
-    return image;
-}
+public:
+    PreviewImages() = default;
+    ~PreviewImages() { av_buffer_pool_uninit(&m_pool); }
+    PreviewImages(const PreviewImages&) = delete;
+    PreviewImages& operator=(const PreviewImages&) = delete;
+
+    // A null image when the picture cannot be converted.
+    QImage convert(const AVFrame* frame)
+    {
+        const int w = frame->width, h = frame->height;
+        if (w <= 0 || h <= 0)
+            return QImage();
+        if (!m_pool || w != m_width || h != m_height) {
+            av_buffer_pool_uninit(&m_pool);   // images still shown keep their buffers
+            m_width = w;
+            m_height = h;
+            m_stride = (qsizetype(w) * 4 + 63) / 64 * 64;
+            m_pool = makePicturePool(size_t(m_stride) * size_t(h));
+            if (!m_pool)
+                return QImage();
+        }
+        m_sws.reset(sws_getCachedContext(m_sws.release(), w, h, AVPixelFormat(frame->format), w, h,
+                                         AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr));
+        AVBufferRef* buffer = m_sws ? av_buffer_pool_get(m_pool) : nullptr;
+        if (!buffer)
+            return QImage();
+        uint8_t* dst[4] = {buffer->data, nullptr, nullptr, nullptr};
+        int dstStride[4] = {int(m_stride), 0, 0, 0};
+        if (sws_scale(m_sws.get(), frame->data, frame->linesize, 0, h, dst, dstStride) <= 0) {
+            av_buffer_unref(&buffer);
+            return QImage();
+        }
+        // The image hands the buffer back to the pool when its last copy goes.
+        return QImage(buffer->data, w, h, m_stride, QImage::Format_RGB32, giveBack, buffer);
+    }
+
+private:
+    static void giveBack(void* buffer)
+    {
+        auto* ref = static_cast<AVBufferRef*>(buffer);
+        av_buffer_unref(&ref);
+    }
+
+    SwsPtr m_sws;
+    AVBufferPool* m_pool = nullptr;
+    int m_width = 0, m_height = 0;
+    qsizetype m_stride = 0;
+};
 
 QByteArray interleave(const AVFrame* frame, int channels)
 {
@@ -212,7 +253,7 @@ bool PreviewPlayer::start(const Timeline& timeline, std::string& why)
 
     feed->worker = std::thread([feed, timeline] {
         PreviewFeed& f = *feed;
-        SwsPtr sws;
+        PreviewImages images;
         const int channels = f.format.channels;
         FrameCallbackSink sink;
         auto waitFor = [&f](auto roomLeft) {
@@ -224,7 +265,7 @@ bool PreviewPlayer::start(const Timeline& timeline, std::string& why)
             if (!waitFor([&f] { return f.pictures.size() < size_t(kPicturesAhead); }))
                 return false;
             const double pts = double(frame->pts) * av_q2d(av_inv_q(f.format.frameRate));
-            QImage image = toImage(frame, sws);
+            QImage image = images.convert(frame);
             std::lock_guard<std::mutex> guard(f.lock);
             f.pictures.emplace_back(pts, std::move(image));
             f.decodedEnd = std::max(f.decodedEnd, double(frame->pts + 1) * av_q2d(av_inv_q(f.format.frameRate)));

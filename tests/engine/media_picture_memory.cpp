@@ -1,7 +1,8 @@
 // Decoders given pictures from the engine's own pools decode the same
 // pictures as with libavcodec's buffers, for odd sizes, several picture
 // formats and frame threads; and the pools' buffers are aligned, fresh
-// memory reads as zero, and a buffer outlives its pool.
+// memory reads as zero, and a buffer outlives its pool; in sanitizer builds a
+// write past a buffer stops the program.
 
 #include "engine/AvHandles.h"
 #include "engine/PictureMemory.h"
@@ -158,4 +159,25 @@ TEST(PictureMemory, PoolBuffersAreAlignedFreshAndOutliveThePool)
         for (AVBufferRef*& b : held)
             av_buffer_unref(&b);
     }
+}
+
+// Sanitizer builds guard each buffer: FFmpeg's own code is not instrumented,
+// so a write of its past a buffer of ours is seen only when it faults.
+TEST(PictureMemory, AWritePastAGuardedBufferStopsTheProgram)
+{
+    if (!picturePoolsGuarded())
+        GTEST_SKIP() << "pool buffers are guarded in address-sanitizer builds only";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const size_t size = 5000;   // more than a page, off the 64-byte grid
+    AVBufferPool* pool = makePicturePool(size);
+    ASSERT_NE(pool, nullptr);
+    AVBufferRef* b = av_buffer_pool_get(pool);
+    ASSERT_NE(b, nullptr);
+    const size_t end = (size + 63) / 64 * 64;   // buffers are cut in 64-byte steps
+    volatile uint8_t* data = b->data;
+    data[0] = 1;
+    data[end - 1] = 1;
+    EXPECT_DEATH(data[end] = 1, "");
+    av_buffer_unref(&b);
+    av_buffer_pool_uninit(&pool);
 }

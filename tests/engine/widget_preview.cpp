@@ -180,6 +180,64 @@ TEST_F(PreviewTest, AClipCutShortEndsWhereItsDataEnds)
     EXPECT_LT(clock.elapsed() / 1000.0, data + 1.5);   // not the planned 4 s
 }
 
+// Phone clips stored on their side play upright, to their end, in areas
+// whose preview width leaves part of a 16-pixel block (122, 94 and 72 wide
+// pictures; 152 upright): the image conversion writes such blocks whole.
+TEST_F(PreviewTest, QuarterTurnedClipsPlayUprightAtOddPreviewSizes)
+{
+    struct Case { int rotation; bool sound; int areaW, areaH; int quarter; };
+    const Case cases[] = {
+        {90, true, 305, 217, 1},    // the range picker's area; stored top left shows top right
+        {270, true, 305, 217, 2},   // ... bottom left
+        {90, false, 211, 131, 1},
+        {270, false, 97, 169, 2},
+        {0, true, 153, 99, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.rotation << (c.sound ? " with" : " without")
+                                          << " sound in " << c.areaW << "x" << c.areaH);
+        testkit::ClipOptions o;
+        o.seconds = 1.0;
+        o.width = 320;
+        o.height = 180;
+        o.corner = true;
+        o.rotation = c.rotation;
+        o.audio = c.sound;
+        const std::string file = path("phone.mp4");
+        std::string why;
+        ASSERT_TRUE(testkit::makeClip(file, o, &why)) << why;
+        Timeline timeline;
+        ASSERT_TRUE(timeline.addVideo(file, 0, 1, -1, 0, why)) << why;
+        if (c.sound) {
+            ASSERT_TRUE(timeline.addAudio(file, 0, 1, 0, why)) << why;
+        }
+
+        QWidget area;
+        area.resize(c.areaW, c.areaH);
+        area.show();
+        PreviewPlayer player;
+        player.setArea(&area);
+        Recorder rec(player);
+        ASSERT_TRUE(player.start(timeline, why)) << why;
+        ASSERT_TRUE(runUntil([&] { return rec.finished > 0; }));
+        EXPECT_NEAR(rec.ticks.back(), 1.0, 0.05);
+
+        // The picture, fitted into the area, is bright in one quarter only.
+        const QImage shown = player.display()->grab().toImage();
+        const QSize shape = c.rotation % 180 ? QSize(180, 320) : QSize(320, 180);
+        const QSize fitted = shape.scaled(shown.size(), Qt::KeepAspectRatio);
+        const QPoint origin((shown.width() - fitted.width()) / 2, (shown.height() - fitted.height()) / 2);
+        int bright = -1;
+        for (int q = 0; q < 4; ++q) {
+            const QPoint at = origin + QPoint(fitted.width() * (1 + 2 * (q % 2)) / 4,
+                                              fitted.height() * (1 + 2 * (q / 2)) / 4);
+            if (qGray(shown.pixel(at)) > 128)
+                bright = bright < 0 ? q : 9;
+        }
+        EXPECT_EQ(bright, c.quarter);
+    }
+}
+
 TEST_F(PreviewTest, AnEmptyTimelineIsRefused)
 {
     PreviewPlayer player;
