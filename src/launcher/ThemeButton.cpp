@@ -483,14 +483,25 @@ void ThemeButton::keyPressEvent(QKeyEvent* event)
         return;
     short keyAscii = enter ? 13 : short(text.at(0).unicode());
     emit KeyPress(keyAscii);
-    // A held Enter repeats its key press; only the first one clicks.
-    if (keyAscii == 13 && !event->isAutoRepeat() && m_f.Enabled)
+    // A held Enter repeats its key press; only the first one clicks. Not
+    // every repeat is marked as one: a server without detectable repeats
+    // sends release/press pairs of one time, which a busy client may read
+    // apart, and a server with them sends presses without releases.
+    const bool enterHeld = enter
+        && (m_enterDown || (event->timestamp() != 0 && event->timestamp() == m_enterReleaseTime));
+    if (enter)
+        m_enterDown = true;
+    if (keyAscii == 13 && !event->isAutoRepeat() && !enterHeld && m_f.Enabled)
         emit Click();
 }
 
 void ThemeButton::keyReleaseEvent(QKeyEvent* event)
 {
     event->accept();
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        m_enterDown = false;
+        m_enterReleaseTime = event->timestamp();
+    }
     if (!m_f.Enabled || event->isAutoRepeat())
         return;
     short keyCode = keyCodeOf(event->key());
@@ -512,6 +523,8 @@ void ThemeButton::focusInEvent(QFocusEvent*)
 
 void ThemeButton::focusOutEvent(QFocusEvent*)
 {
+    // Enter's release now goes elsewhere: the next press here is a new one.
+    m_enterDown = false;
     if (!m_f.Enabled)
         return;
     m_f.HasFocus = false;

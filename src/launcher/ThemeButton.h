@@ -157,6 +157,10 @@ private:
     bool m_fresh = false;        // the image is newer than the last blit
     bool m_afterDoubleClick = false;
     bool m_pressedInside = false;
+    // Enter's hold: down since its last true release, and the time of the
+    // last release seen (a repeat's release and press share one time).
+    bool m_enterDown = false;
+    quint64 m_enterReleaseTime = 0;
     int m_paints = 0;
 };
 

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -238,6 +240,43 @@ TEST_F(ButtonFixture, SpaceShowsPressedEnterClicks)
     EXPECT_FALSE(b->IsPressed());
     EXPECT_EQ(log.events, (QStringList {"KeyDown 32", "KeyPress 32", "KeyDown 13", "KeyPress 13",
                                         "Click", "KeyUp 13", "KeyUp 32"}));
+}
+
+// Enter as an X server delivers a hold to a busy client: repeats that Qt
+// could not mark (the release read before its press arrived) carry the
+// release's time; with detectable repeats only presses come.
+TEST_F(ButtonFixture, HeldEnterClicksOnceWhateverMarksTheRepeats)
+{
+    struct Step { QEvent::Type type; ulong time; bool marked; };
+    const auto P = QEvent::KeyPress;
+    const auto R = QEvent::KeyRelease;
+    struct Case { const char* name; std::vector<Step> steps; int clicks; };
+    const Case cases[] = {
+        {"unmarked release/press pairs", {{P, 100, false}, {R, 600, false}, {P, 600, false},
+                                          {R, 633, false}, {P, 633, false}, {R, 900, false}}, 1},
+        {"marked and unmarked mixed", {{P, 100, false}, {R, 600, true}, {P, 600, true},
+                                       {R, 633, false}, {P, 633, false}, {R, 900, false}}, 1},
+        {"presses only", {{P, 100, false}, {P, 600, false}, {P, 633, false}, {R, 900, false}}, 1},
+        {"two real presses", {{P, 100, false}, {R, 200, false}, {P, 300, false},
+                              {R, 400, false}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.events.clear();
+        for (const Step& s : c.steps) {
+            QKeyEvent e(s.type, Qt::Key_Return, Qt::NoModifier, "\r", s.marked);
+            e.setTimestamp(s.time);
+            QApplication::sendEvent(b, &e);
+        }
+        EXPECT_EQ(log.events.count("Click"), c.clicks);
+    }
+    // A hold whose release went to another widget does not swallow the next press.
+    log.events.clear();
+    key(QEvent::KeyPress, Qt::Key_Return, "\r");
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(b, &out);
+    key(QEvent::KeyPress, Qt::Key_Return, "\r");
+    EXPECT_EQ(log.events.count("Click"), 2);
 }
 
 TEST_F(ButtonFixture, HeldEnterClicksOnce)
