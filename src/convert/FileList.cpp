@@ -5,6 +5,7 @@
 #include "shell/AppState.h"
 #include "shell/DialogService.h"
 #include "shell/Errors.h"
+#include "shell/ListColumnFit.h"
 #include "shell/MessageService.h"
 #include "shell/RangeTag.h"
 #include "shell/Utilities.h"
@@ -166,6 +167,9 @@ void FileList::CreateListColumns()
         // Wider where the title would be cut in this font.
         m_view->setColumnWidth(i, std::max(width, m_view->header()->sectionSizeHint(i)));
     }
+    // The columns stay inside the list: a long name gives way, the rest stays whole.
+    if (!ListColumnFit::of(m_view))
+        new ListColumnFit(m_view, ColName);
 }
 
 bool FileList::IsInList(const QString& path) const

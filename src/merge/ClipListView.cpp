@@ -4,6 +4,7 @@
 #include "controls/Twips.h"
 #include "convert/FileList.h"
 #include "shell/AppState.h"
+#include "shell/ListColumnFit.h"
 #include "shell/Utilities.h"
 
 #include <QHeaderView>
@@ -61,6 +62,9 @@ void ClipListView::CreateListColumns()
     for (int i = 0; i < ColumnCount; ++i)
         m_view->setColumnWidth(i, std::max(twipsToPixels(Columns[i].widthTwips),
                                            m_view->header()->sectionSizeHint(i)));
+    // The columns stay inside the list: a long name gives way, the rest stays whole.
+    if (!ListColumnFit::of(m_view))
+        new ListColumnFit(m_view, ColName);
 }
 
 void ClipListView::autoSizeName()

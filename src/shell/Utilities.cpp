@@ -1,5 +1,7 @@
 #include "Utilities.h"
 
+#include "ListColumnFit.h"
+
 #include "Errors.h"
 #include "MessageService.h"
 
@@ -163,6 +165,9 @@ void AutoSizeColumns(QTreeWidget* list, int column)
         for (int c = 0; c < list->columnCount(); ++c)
             list->resizeColumnToContents(c);
     }
+    // A list that keeps its columns inside it gives the name no more than the room left.
+    if (ListColumnFit* fit = ListColumnFit::of(list))
+        fit->fit();
     list->viewport()->update();
 }
 

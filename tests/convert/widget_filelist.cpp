@@ -8,6 +8,7 @@
 #include "convert/FrmVMain.h"
 #include "shell/AppState.h"
 #include "shell/FrmVlvMenu.h"
+#include "shell/ListColumnFit.h"
 #include "shell/RangeTag.h"
 #include "shell/RecordingMessageService.h"
 #include "shell/ScriptedDialogService.h"
@@ -21,6 +22,9 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QScrollBar>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace {
@@ -370,4 +374,51 @@ TEST_F(FileListTest, TheConvertingRowIsScrolledIntoSight)
     EXPECT_TRUE(inSight(25));
     list->setRowProgress(2, "10 %");
     EXPECT_TRUE(inSight(2));
+}
+
+// A 64-character name no longer pushes the other columns off the list: the
+// name is shortened in the middle and shows whole on hover, while number,
+// size, duration, progress and times stay whole at the window's design size.
+TEST_F(FileListTest, ColumnsFitTheListWithALongName)
+{
+    const QString longName = QString(30, 'a') + "_middle_" + QString(22, 'z') + ".avi";
+    ASSERT_EQ(longName.size(), 64);
+    dialogs.openAnswers = {{file(longName, 1000, 12.5), file("b.avi", 10, 7)}};
+    window->btnAddFiles_Click();
+    ASSERT_EQ(list->rowCount(), 2);
+    window->show();
+    QTreeWidget* view = window->FilesListLV;
+    const auto* fit = ListColumnFit::of(view);
+    ASSERT_NE(fit, nullptr);
+
+    const struct { int row; const char* progress; } steps[] = {
+        {1, "0%"}, {1, "37 %"}, {1, "100 %"}, {1, "Completed"}, {2, "Completed"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.progress);
+        list->setRowProgress(s.row, s.progress);
+        int sum = 0;
+        for (int c = 0; c < 7; ++c) {
+            sum += view->columnWidth(c);
+            if (c != FileList::ColName) {
+                EXPECT_GE(view->columnWidth(c), fit->contentWidth(c)) << "column " << c;
+            }
+        }
+        // Progress stands whole inside the list.
+        const int progressRight = view->header()->sectionViewportPosition(FileList::ColProgress)
+            + view->columnWidth(FileList::ColProgress);
+        EXPECT_LE(progressRight, view->viewport()->width());
+        EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
+        EXPECT_LT(view->columnWidth(FileList::ColName), fit->contentWidth(FileList::ColName));
+    }
+    EXPECT_EQ(view->textElideMode(), Qt::ElideMiddle);
+
+    // Hovering the shortened name shows it whole; a whole name shows nothing.
+    const QRect cell = view->visualItemRect(view->topLevelItem(0))
+                           .intersected(QRect(view->header()->sectionViewportPosition(FileList::ColName), 0,
+                                              view->columnWidth(FileList::ColName), view->viewport()->height()));
+    QHelpEvent hover(QEvent::ToolTip, cell.center(), view->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(view->viewport(), &hover);
+    EXPECT_EQ(QToolTip::text(), longName);
+    QToolTip::hideText();
 }

@@ -18,6 +18,7 @@
 #include "shell/AppState.h"
 #include "shell/ControlPack.h"
 #include "shell/DialogService.h"
+#include "shell/ListColumnFit.h"
 #include "shell/RecordingDesktopService.h"
 #include "shell/RecordingMessageService.h"
 #include "shell/ScriptedDialogService.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -565,4 +567,38 @@ TEST_F(MergerTest, TransactionAndStartReachTheirHandlers)
     EXPECT_EQ(window->job()->savepath, dir.filePath("out.avi"));
     EXPECT_EQ(window->savepath->Text(), dir.filePath("out.avi"));
     EXPECT_EQ(boxes.texts(), QStringList{"Please Add Files First"});
+}
+
+// The clip list's columns stay inside the list: a 64-character name gives
+// way (shortened in the middle), and a size such as "108.15 MB", the
+// progress texts and the times show whole at the window's design size.
+TEST_F(MergerTest, ColumnsFitTheListWithALongNameAndALargeSize)
+{
+    const QString longName = QString(30, 'a') + "_middle_" + QString(22, 'z') + ".avi";
+    ASSERT_EQ(longName.size(), 64);
+    const QString large = file("large.mp4", 10, 125.25);
+    {
+        QFile f(large);
+        ASSERT_TRUE(f.resize(qint64(108.15 * 1024 * 1024)));   // sparse: no data written
+    }
+    dialogs.openAnswers = {{file(longName, 100, 12.5), large}};
+    window->btnAddFiles_Click();
+    window->clips()->insertTransitionBelow(0, 12, "Split Vertical", 2);
+    window->show();
+    EXPECT_EQ(column(2).value(2), "108.15 MB");
+    QTreeWidget* view = window->FilesListLV;
+    const auto* fit = ListColumnFit::of(view);
+    ASSERT_NE(fit, nullptr);
+    for (const char* progress : {"0%", "100 %", "Completed"}) {
+        SCOPED_TRACE(progress);
+        window->clips()->setCell(0, merge::ColProgress, progress);
+        window->clips()->setCell(2, merge::ColProgress, progress);
+        for (int c = 0; c < merge::ColumnCount; ++c) {
+            if (c != merge::ColName) {
+                EXPECT_GE(view->columnWidth(c), fit->contentWidth(c)) << "column " << c;
+            }
+        }
+        EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
+        EXPECT_LT(view->columnWidth(merge::ColName), fit->contentWidth(merge::ColName));
+    }
 }
