@@ -245,6 +245,9 @@ void GlossButton::changeEvent(QEvent* event)
             m_enabled = !forced;
             announce("Enabled");
             PaintButtonState(StateUp);
+        } else {
+            // A parent locked or freed: the face follows what a click would do.
+            PaintButtonState(StateUp);
         }
     }
 }
@@ -493,7 +496,7 @@ void GlossButton::paintFace(int state)
     face.down = m_colorDown;
     face.bright = m_colorBright;
     face.borderBrightness = m_borderBrightness;
-    face.enabled = m_enabled;
+    face.enabled = looksEnabled();
     face.inner = &m_inner;
     if (QWidget* container = parentWidget()) {
         face.hasBackground = true;
@@ -584,7 +587,7 @@ void GlossButton::DrawIconWCaption(int state)
     if (!m_caption.isEmpty()) {
         const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic | Qt::TextSingleLine;
         const QRect box(cx, cy, std::max(tw, 1) + 4 * fm.averageCharWidth() + 4, th + 2);
-        if (!m_enabled) {
+        if (!looksEnabled()) {
             p.setPen(oleColor(SysColor::ButtonHighlight));
             p.drawText(box.translated(1, 1), flags, m_caption);
             p.setPen(oleColor(SysColor::ButtonShadow));
@@ -597,7 +600,7 @@ void GlossButton::DrawIconWCaption(int state)
         }
     }
     if (!m_picture.isNull()) {
-        if (!m_enabled) {
+        if (!looksEnabled()) {
             p.drawImage(px + 1, py + 1, monoOf(m_picture, oleColor(SysColor::ButtonHighlight), true));
             p.drawImage(px, py, monoOf(m_picture, oleColor(SysColor::ButtonShadow), true));
         } else if (state == StateHover && m_iconHighLite) {

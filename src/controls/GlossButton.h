@@ -67,6 +67,9 @@ public:
     // Properties.
     bool Enabled() const;
     void setEnabled(bool value);
+    // Whether the face shows the button live: its own flag on and no parent
+    // disabled (a button inside a disabled frame takes no input either).
+    bool looksEnabled() const { return m_enabled && isEnabled(); }
     QFont Font() const;
     void setFont(const QFont& font);
     // The font size given as text ("14"); an unusable text changes nothing.

@@ -115,7 +115,11 @@ void FrmVMain::setupDesign()
     }
 
     // ---- run: cmdStart, GlossButton3, the busy controls, ProgressBar1 ----
-    addBusyState({fraOutputFolder});
+    // Both "Add Files" buttons lock together: a run's list stays as it was started.
+    QList<QWidget*> locked {fraOutputFolder};
+    if (GlossButton7 && m_variant.secondAddButton && !m_variant.splitButton)
+        locked << GlossButton7;
+    addBusyState(locked);
     m_queueHost = std::make_unique<WindowQueueHost>(this, panel, busy,
                                                     [this] { return savepath->Text(); });
     if (m_variant.videoFormats)
@@ -243,8 +247,8 @@ void FrmVMain::GlossButton2_Click()
 
 void FrmVMain::Label71_Click()
 {
-    // Only an existing folder is opened; nothing is reported or created.
-    tryStep([this] { OpenFolder(savepath->Text()); });
+    // Only an existing folder is opened; a missing one is neither reported nor created.
+    tryStep([this] { OpenFolderOrSay(savepath->Text(), this); });
 }
 
 // ---- window buttons ----

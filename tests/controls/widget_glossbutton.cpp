@@ -287,6 +287,39 @@ TEST_F(GlossButtonTest, EnablingThroughTheWidgetOrTheButtonEndsTheSame)
     EXPECT_FALSE(b->Enabled());
 }
 
+// A button inside a disabled frame takes no input, so it shows the disabled
+// face as one whose own flag is off, and its live face comes back with the frame.
+TEST_F(GlossButtonTest, ButtonInADisabledFrameLooksDisabled)
+{
+    const QVariantMap design {{"Style", 0}, {"Caption", "Browse ..."}, {"ForeColor", 0x000000}};
+    QWidget frame(&host);
+    frame.setGeometry(0, 0, 200, 100);
+    frame.show();
+    GlossButton* inFrame = GlossButton::fromDesign(&frame, "GlossButton2", design);
+    inFrame->setGeometry(10, 10, 100, 30);
+    inFrame->show();
+    QWidget otherFrame(&host);
+    otherFrame.setGeometry(0, 100, 200, 100);
+    otherFrame.show();
+    GlossButton* flagOff = GlossButton::fromDesign(&otherFrame, "flagOff", design);
+    flagOff->setGeometry(10, 10, 100, 30);
+    flagOff->show();
+    flagOff->setEnabled(false);
+    inFrame->PaintButtonState(GlossButton::StateUp);
+    const QImage live = inFrame->image();
+
+    frame.setEnabled(false);
+    EXPECT_TRUE(inFrame->Enabled());   // its own flag is untouched
+    EXPECT_FALSE(inFrame->looksEnabled());
+    EXPECT_NE(inFrame->image(), live);
+    flagOff->PaintButtonState(GlossButton::StateUp);
+    EXPECT_EQ(inFrame->image(), flagOff->image());
+
+    frame.setEnabled(true);
+    EXPECT_TRUE(inFrame->looksEnabled());
+    EXPECT_EQ(inFrame->image(), live);
+}
+
 TEST_F(GlossButtonTest, EnterKeyPressesAndReleasesWithoutClick)
 {
     GlossButton* b = make({{"Style", 7}});

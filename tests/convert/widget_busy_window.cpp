@@ -13,10 +13,13 @@
 #include "convert/SettingsPanel.h"
 #include "shell/ControlPack.h"
 #include "shell/RecordingMessageService.h"
+#include "shell/ScriptedDialogService.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QMouseEvent>
 #include <gtest/gtest.h>
 
 TEST(ConverterWindow, LoadsWithWmvAndRunsLockingTheRightControls)
@@ -110,4 +113,57 @@ TEST(ConverterWindow, DoubleClickOpensThePickerOnTheRow)
     EXPECT_EQ(w.list()->rowTag(1), path + "*/*2*/*4.5");
     EXPECT_EQ(w.list()->cell(1, FileList::ColStart), "2");
     EXPECT_EQ(w.list()->cell(1, FileList::ColEnd), "4.5");
+}
+
+// During a run a button looks live exactly when a click on it does something:
+// both "Add Files" buttons lock together, and "Browse ..." greys with the
+// folder box it sits beside.
+TEST(ConverterWindow, ARunsLockedButtonsLookLockedAndTheOthersLive)
+{
+    QTemporaryDir in, out;
+    FakeVideoEdit engine;
+    FrmVMain w(&engine);
+    w.setProgramEnd([] {});
+    w.savepath->setText(out.path());
+    const QString path = in.path() + "/a.avi";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    engine.durations[path] = 6;
+    ASSERT_TRUE(w.list()->AddFileToList(in.path(), "a.avi"));
+
+    struct Row { const char* name; GlossButton* button; bool liveWhileBusy; };
+    const Row rows[] = {
+        {"btnAddFiles", w.btnAddFiles, false},   {"GlossButton7 Add Files", w.GlossButton7, false},
+        {"btnRemoveSel", w.btnRemoveSel, false}, {"btnClearList", w.btnClearList, false},
+        {"GlossButton2 Browse", w.GlossButton2, false}, {"GlossButton9 Help", w.GlossButton9, true},
+        {"GlossButton10 About", w.GlossButton10, true},
+    };
+    for (const Row& r : rows) {
+        ASSERT_NE(r.button, nullptr) << r.name;
+        EXPECT_TRUE(r.button->looksEnabled()) << r.name << " before the run";
+    }
+
+    emit w.busy->cmdStart->Click();
+    ASSERT_TRUE(w.busy->locked());
+    for (const Row& r : rows)
+        EXPECT_EQ(r.button->looksEnabled(), r.liveWhileBusy) << r.name << " during the run";
+    // The lower "Add Files" adds nothing while locked: no Open dialog.
+    ScriptedDialogService dialogs;
+    const QPointF at = w.GlossButton7->rect().center();
+    for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, w.GlossButton7->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(w.GlossButton7, &e);
+    }
+    EXPECT_EQ(dialogs.calls, 0);
+
+    RecordingMessageService boxes;
+    boxes.script = {MessageService::AnswerOk};
+    emit w.busy->GlossButton3->Click();
+    ASSERT_FALSE(w.busy->locked());
+    for (const Row& r : rows)
+        EXPECT_TRUE(r.button->looksEnabled()) << r.name << " after the run";
 }
