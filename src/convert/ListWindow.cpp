@@ -122,7 +122,7 @@ void ListWindow::loadFrameAndFormats()
 
 void ListWindow::GlossButton9_Click()
 {
-    tryStep([this] { OpenFile(ProgramFolder() + QLatin1Char('/') + m_helpFile); });
+    tryStep([this] { OpenFileOrSay(ProgramFolder() + QLatin1Char('/') + m_helpFile, this); });
 }
 
 void ListWindow::GlossButton10_Click()

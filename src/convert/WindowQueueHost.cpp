@@ -70,5 +70,5 @@ bool WindowQueueHost::ask(const QString& text, Icon icon, bool yesNo)
 
 void WindowQueueHost::openFolder(const QString& path)
 {
-    OpenFolder(path);
+    OpenFolderOrSay(path, m_window);
 }

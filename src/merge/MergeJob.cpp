@@ -190,7 +190,7 @@ void MergeJob::onRenderFinished(bool succeeded, const QString& reason)
         if (m_host->ask(QStringLiteral(
                             "All Conversion Processes Finished! Do you want play output file?"),
                         QueueHost::Icon::Information, true))
-            OpenFile(savepath);
+            OpenFileOrSay(savepath, m_owner);
     } else {
         m_host->message(QStringLiteral("The output file could not be made:\n%1")
                             .arg(reason.isEmpty() ? savepath : reason),

@@ -1,6 +1,9 @@
 #include "DesktopService.h"
 
+#include "MessageService.h"
+
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -44,4 +47,35 @@ bool OpenFile(const QString& path)
 bool OpenUrl(const QUrl& url)
 {
     return url.isValid() && DesktopService::current().openUrl(url);
+}
+
+QString noOpenerText(const QString& path, bool folder)
+{
+    return (folder ? QStringLiteral("No program was found to open this folder. You find it at:\n")
+                   : QStringLiteral("No program was found to open this file. You find it at:\n"))
+        + QDir::toNativeSeparators(path);
+}
+
+namespace {
+bool openOrSay(const QString& path, bool folder, QWidget* owner)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !(folder ? info.isDir() : info.isFile()))
+        return false;
+    if (DesktopService::current().openUrl(QUrl::fromLocalFile(info.absoluteFilePath())))
+        return true;
+    MsgBox(noOpenerText(info.absoluteFilePath(), folder), MessageService::Ok,
+           MessageService::Information, QString(), owner);
+    return false;
+}
+} // namespace
+
+bool OpenFolderOrSay(const QString& path, QWidget* owner)
+{
+    return openOrSay(path, true, owner);
+}
+
+bool OpenFileOrSay(const QString& path, QWidget* owner)
+{
+    return openOrSay(path, false, owner);
 }

@@ -5,10 +5,13 @@
 #include <QString>
 #include <QUrl>
 
+class QWidget;
+
 class DesktopService
 {
 public:
     virtual ~DesktopService() = default;
+    // False when nothing could be started to open it (no desktop opener).
     virtual bool openUrl(const QUrl& url) = 0;
 
     static DesktopService& current();
@@ -27,3 +30,10 @@ bool OpenFolder(const QString& path);
 // Opens an existing file with its default program.
 bool OpenFile(const QString& path);
 bool OpenUrl(const QUrl& url);
+
+// As OpenFolder and OpenFile; when the folder or file is there but the
+// desktop has nothing to open it with, a box says so and gives its path.
+bool OpenFolderOrSay(const QString& path, QWidget* owner);
+bool OpenFileOrSay(const QString& path, QWidget* owner);
+// The boxes' texts.
+QString noOpenerText(const QString& path, bool folder);

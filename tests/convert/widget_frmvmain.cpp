@@ -12,6 +12,7 @@
 #include "shell/AppState.h"
 #include "shell/ControlPack.h"
 #include "shell/RecordingDesktopService.h"
+#include "shell/RecordingMessageService.h"
 #include "shell/ScriptedDialogService.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -235,6 +237,41 @@ TEST_F(FrameTest, OutputFolderLabelOpensOnlyAnExistingFolder)
     ASSERT_EQ(desktop.opened.size(), 1);
     EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(dir.path()));
     EXPECT_EQ(window->savepath->Text(), dir.path());
+}
+
+// Where the desktop has nothing to open a folder or a file with, Help and
+// the output folder label say so in a box with the path; where it opens
+// them, no box comes.
+TEST_F(FrameTest, WithoutADesktopOpenerHelpAndTheFolderSaySoWithThePath)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    window->savepath->setText(dir.path());
+    const QString guide = QStringLiteral(QUILLON_BIN_DIR) + "/splicer-guide.html";
+    ASSERT_TRUE(QFileInfo(guide).isFile());
+    struct Case { const char* name; std::function<void()> click; QString path; bool folder; };
+    const Case cases[] = {
+        {"Help", [this] { window->GlossButton9_Click(); }, guide, false},
+        {"Output Folder :", [this] { window->Label71_Click(); }, dir.path(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool opens : {true, false}) {
+            RecordingDesktopService desktop;
+            RecordingMessageService boxes;
+            desktop.answer = opens;
+            c.click();
+            ASSERT_EQ(desktop.opened.size(), 1);
+            EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(QFileInfo(c.path).absoluteFilePath()));
+            if (opens) {
+                EXPECT_TRUE(boxes.boxes.isEmpty());
+                continue;
+            }
+            ASSERT_EQ(boxes.boxes.size(), 1);
+            EXPECT_EQ(boxes.boxes[0].text, noOpenerText(QFileInfo(c.path).absoluteFilePath(), c.folder));
+            EXPECT_TRUE(boxes.boxes[0].text.contains(QDir::toNativeSeparators(c.path)));
+        }
+    }
 }
 
 } // namespace
