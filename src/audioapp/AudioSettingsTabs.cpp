@@ -91,12 +91,8 @@ AudioSettingsTabs::AudioSettingsTabs(QWidget* parent) : QWidget(parent)
     vkFrame14 = frames[2];
     vkFrame15 = frames[3];
     vkFrame16 = frames[4];
-    // The M4a frame's title is grey.
-    {
-        QPalette pal = vkFrame16->palette();
-        pal.setColor(QPalette::WindowText, QColor(0x80, 0x80, 0x80));
-        vkFrame16->setPalette(pal);
-    }
+    // The M4a frame's title is grey; its labels stay black.
+    vkFrame16->setTitleColor(0x808080);
 
     // 11 MP3
     label(vkFrame13, "Label73", "Sampling Rate", 1080, 720);

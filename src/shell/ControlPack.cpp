@@ -33,6 +33,12 @@ void VkFrame::setTitle(const QString& title)
     update();
 }
 
+void VkFrame::setTitleColor(quint32 color)
+{
+    m_titleColor = color & 0xFFFFFF;
+    update();
+}
+
 void VkFrame::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -44,7 +50,7 @@ void VkFrame::paintEvent(QPaintEvent*)
         p.drawRect(box);
         const QRect titleRect(8, 0, fontMetrics().horizontalAdvance(m_title) + 6, h);
         p.fillRect(titleRect, palette().window());
-        p.setPen(palette().color(QPalette::WindowText));
+        p.setPen(m_titleColor ? oleColor(*m_titleColor) : palette().color(QPalette::WindowText));
         p.drawText(titleRect, Qt::AlignCenter, m_title);
     } else {
         p.drawRect(box);

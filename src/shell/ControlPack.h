@@ -2,7 +2,8 @@
 // Stand-ins for the themed control pack the windows were designed with:
 // Qt's own widgets carrying the members and events the windows use.
 //   VkCommand      push button: Enabled, Click
-//   VkFrame        group frame: Enabled (disables every child), ShowTitle, BorderColor
+//   VkFrame        group frame: Enabled (disables every child), ShowTitle, BorderColor,
+//                  its title's own colour
 //   VkCheck        check box: Value (1 ticked), Click after the user toggles it
 //   VkOptionButton option button: Click when the user picks it
 //   VkBar          progress bar with double Min, Max, Value; Change on every
@@ -18,6 +19,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QWidget>
+
+#include <optional>
 
 class QLabel;
 
@@ -45,6 +48,9 @@ public:
     void setBorderColor(quint32 color);
     QString Title() const { return m_title; }
     void setTitle(const QString& title);
+    // The title's own colour (&HBBGGRR); unset, the title takes the frame's
+    // text colour, as its contents do.
+    void setTitleColor(quint32 color);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -52,6 +58,7 @@ protected:
 private:
     QString m_title;
     bool m_showTitle = true;
+    std::optional<quint32> m_titleColor;
     quint32 m_borderColor = 0x808080;
 };
 

@@ -10,7 +10,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
+// The space the product line keeps from the box's edges, in pixels.
+constexpr int AboutMargin = 8;
+
 Design::TwipsBox shifted(Design::TwipsBox box, int dx)
 {
     box.left += dx;
@@ -57,13 +62,12 @@ Form2::Form2(Program program, QWidget* parent)
     }
     Label1 = makeLabel(this, QStringLiteral("Label1"), label, shifted(D::Label1, dx), labelColor, sans,
                        9.75, true, italic);
-    // A long label runs on towards the box's right edge instead of being cut.
+    // A label longer than the room right of its place keeps its one line and
+    // moves left until it ends inside the box.
     Label1->adjustSize();
-    if (Label1->x() + Label1->width() > width() - 6) {
-        Label1->setWordWrap(true);
-        Label1->setFixedWidth(width() - 6 - Label1->x());
-        Label1->adjustSize();
-    }
+    const int room = width() - AboutMargin;
+    if (Label1->x() + Label1->width() > room)
+        Label1->move(std::max(AboutMargin, room - Label1->width()), Label1->y());
     VersionL = makeLabel(this, QStringLiteral("VersionL"), QStringLiteral("Version : 1.02"),
                          shifted(D::VersionL, dx), 0x954F15, sans, 8.25, true);
     BuildL = makeLabel(this, QStringLiteral("BuildL"), QStringLiteral("Build: 010908"),

@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 
 #include "controls/ControlReporter.h"
 #include "controls/GlossButton.h"
@@ -40,6 +41,23 @@ QImage loadBackground(const QString& path)
     if (image.isNull())
         return QImage();
     return image.convertToFormat(QImage::Format_RGB32);
+}
+
+QImage coverWindow(const QImage& picture, const QSize& window)
+{
+    if (picture.isNull() || (picture.width() >= window.width() && picture.height() >= window.height()))
+        return picture;
+    const int w = std::max(picture.width(), window.width());
+    const int h = std::max(picture.height(), window.height());
+    QImage out(w, h, QImage::Format_RGB32);
+    const QImage src = picture.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        const auto* from = reinterpret_cast<const quint32*>(src.constScanLine(std::min(y, src.height() - 1)));
+        auto* to = reinterpret_cast<quint32*>(out.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            to[x] = from[std::min(x, src.width() - 1)];
+    }
+    return out;
 }
 
 void paintBackground(QPainter& painter, QWidget* window, const QImage& picture)
@@ -170,7 +188,8 @@ void FramedWindow::setupFrame(const QString& objectName, const QString& iconPath
     setWindowTitle(QStringLiteral("Velmora launchpad"));
     setWindowIcon(QIcon(QPixmap::fromImage(loadPicture(iconPath))));
     setFixedSize(size);
-    m_picture = loadBackground(backgroundPath);
+    // A picture a pixel short of the window would leave a strip of bare face.
+    m_picture = coverWindow(loadBackground(backgroundPath), size);
 
     namespace D = Design::Converter;
     GlossButton4 = GlossButton::fromDesign(this, QStringLiteral("GlossButton4"),

@@ -26,6 +26,10 @@ QRect designRect(const Design::TwipsBox& box);
 // The picture, or a null image when the file is missing or unreadable
 // (reported through the control reporter).
 QImage loadBackground(const QString& path);
+// A picture narrower or lower than its window, carried on to the window's
+// size by repeating its last column and row (their key pixels included, so
+// the shape's corners stay as they are); others come back as they are.
+QImage coverWindow(const QImage& picture, const QSize& window);
 // Draws the picture; without one, a plain dark face so the window stays usable.
 void paintBackground(QPainter& painter, QWidget* window, const QImage& picture);
 // Cuts the window to the picture's non-key pixels; no picture: no shaping.

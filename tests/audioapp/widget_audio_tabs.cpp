@@ -5,7 +5,11 @@
 #include "shell/ControlPack.h"
 
 #include <QComboBox>
+#include <QImage>
+#include <QLabel>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 QStringList items(const QComboBox* c)
@@ -151,4 +155,34 @@ TEST(AudioFormatButtonsTest, ButtonsChooseTheirTabAndOnlyTheChosenOneIsMarked)
     EXPECT_EQ(tabs.Combowma->count(), 6);
     EXPECT_EQ(tabs.Combowma->currentIndex(), 1);
     EXPECT_EQ(tabs.texts().wmaProfile, "Music");
+}
+
+// Every settings frame draws its labels in black; only the M4a frame's title
+// is grey, so its labels do not look disabled.
+TEST(AudioSettingsTabsTest, LabelsAreBlackAndOnlyTheM4aTitleIsGrey)
+{
+    AudioSettingsTabs tabs;
+    auto darkest = [](const QImage& image, const QRect& area) {
+        int best = 255;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                best = std::min(best, qGray(image.pixel(x, y)));
+        return best;
+    };
+    const struct { VkFrame* frame; int titleGray; } frames[] = {
+        {tabs.vkFrame13, 0}, {tabs.vkFrame11, 0}, {tabs.vkFrame14, 0},
+        {tabs.vkFrame15, 0}, {tabs.vkFrame16, 0x80},
+    };
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.frame->objectName().toStdString());
+        const QImage shot = f.frame->grab().toImage();
+        const QRect title(8, 0, f.frame->fontMetrics().horizontalAdvance(f.frame->Title()) + 6,
+                          f.frame->fontMetrics().height());
+        EXPECT_NEAR(darkest(shot, title), f.titleGray, 0x10);
+        const QList<QLabel*> labels = f.frame->findChildren<QLabel*>();
+        for (const QLabel* label : labels) {
+            SCOPED_TRACE(label->objectName().toStdString());
+            EXPECT_LT(darkest(shot, label->geometry()), 0x40);
+        }
+    }
 }

@@ -113,6 +113,26 @@ TEST_F(Form1Test, OpensOnWmaWithTheSecondAudioOnlyProfile)
     EXPECT_EQ(engine.count("set OutputFormat"), 0);
 }
 
+// The window is a pixel wider than its picture: the last column carries the
+// picture's edge on, key corners included, instead of a strip of bare face.
+TEST_F(Form1Test, ThePictureCoversTheWholeWidth)
+{
+    auto w = open(InputModeAudio);
+    ASSERT_FALSE(w->picture().isNull());
+    ASSERT_EQ(w->width(), 779);
+    const QImage& pic = w->picture();
+    EXPECT_EQ(pic.size(), w->size());
+    for (int y = 0; y < pic.height(); ++y)
+        ASSERT_EQ(pic.pixel(778, y), pic.pixel(777, y)) << "row " << y;
+    const QImage shown = w->grab().toImage();
+    for (int y : {100, 300, 500})
+        EXPECT_EQ(shown.pixel(778, y), shown.pixel(777, y)) << "row " << y;
+    // The shape leaves the corner's key pixels out in the last column too.
+    const QRegion shape = w->mask();
+    for (int y = 0; y < pic.height(); ++y)
+        EXPECT_EQ(shape.contains(QPoint(778, y)), shape.contains(QPoint(777, y))) << "row " << y;
+}
+
 TEST_F(Form1Test, AddedRowsAreNotProbedAndReadNotSelected)
 {
     auto w = open(InputModeAudio);

@@ -32,7 +32,17 @@ TEST(About, TextsOfEachProgram)
         EXPECT_EQ(box.Label1->text(), QString::fromLatin1(c.label));
         EXPECT_EQ(box.Label1->palette().color(QPalette::WindowText), c.colour);
         EXPECT_EQ(box.Label1->font().italic(), c.italic);
-        EXPECT_EQ(box.Label1->x(), c.left);
+        // At its design place where the line fits there; a longer line moves
+        // left, whole and on one line, and ends inside the box.
+        const int textWidth = box.Label1->fontMetrics().horizontalAdvance(box.Label1->text());
+        EXPECT_FALSE(box.Label1->wordWrap());
+        EXPECT_GE(box.Label1->width(), textWidth);
+        EXPECT_LE(box.Label1->height(), 2 * box.Label1->fontMetrics().height() - 1);
+        if (c.left + box.Label1->width() <= box.width() - 8) {
+            EXPECT_EQ(box.Label1->x(), c.left);
+        } else {
+            EXPECT_EQ(box.Label1->geometry().right(), box.width() - 8 - 1);
+        }
         EXPECT_EQ(box.VersionL->text(), "Version : 1.02");
         EXPECT_EQ(box.BuildL->text(), "Build: 010908");
         EXPECT_EQ(box.Label18->text(), "WWW   :");
