@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QTreeWidget>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -26,12 +27,6 @@ std::atomic<qint64> nextSerial{1};
 
 constexpr int StartColumn = 5;
 constexpr int EndColumn = 6;
-
-// A slider value as text, to single precision.
-QString singleText(float v)
-{
-    return QString::number(double(v), 'g', 7);
-}
 
 QString lengthText(double seconds)
 {
@@ -289,10 +284,27 @@ void RangePicker::Command6_Click()
     Slider1->setValue(v);
 }
 
+QString RangePicker::thumbText(double value, double resolution, double minimum, double maximum)
+{
+    const double low = RoundHalfEven(minimum, 2);
+    const double high = RoundHalfEven(maximum, 2);
+    if (value >= maximum)
+        return ShortNumber(high);
+    if (value <= minimum)
+        return ShortNumber(low);
+    // One pixel of track moves a thumb by the resolution: digits below it
+    // are noise. Clip lengths are given to two decimals, and so are these.
+    int digits = 2;
+    if (resolution > 0 && std::isfinite(resolution))
+        digits = std::clamp(int(std::ceil(-std::log10(resolution))), 0, 2);
+    return ShortNumber(std::clamp(RoundHalfEven(value, digits), low, high));
+}
+
 void RangePicker::onRangeChange(float lower, float upper)
 {
-    Stime->setText(singleText(lower));
-    Etime->setText(singleText(upper));
+    const double resolution = sld->Resolution();
+    Stime->setText(thumbText(lower, resolution, sld->MinValue(), sld->MaxValue()));
+    Etime->setText(thumbText(upper, resolution, sld->MinValue(), sld->MaxValue()));
     PreviewRange();
 }
 

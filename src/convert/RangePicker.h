@@ -75,6 +75,11 @@ public:
     void SaveSelection();
     void ClearSelection();
 
+    // A thumb's value as Start/End show it: rounded to the slider's
+    // resolution (the value of one pixel of track), at most two decimals;
+    // a thumb at an end reads that end's value.
+    static QString thumbText(double value, double resolution, double minimum, double maximum);
+
     // What is wrong with a typed range, naming the box ("" when it can be
     // saved): each box a number of seconds ("Not selected" = no limit), the
     // start from 0 and below the end, neither past the clip's length

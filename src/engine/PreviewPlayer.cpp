@@ -238,6 +238,11 @@ QByteArray interleave(const AVFrame* frame, int channels)
 bool PreviewPlayer::start(const Timeline& timeline, std::string& why)
 {
     stop();
+    // A timeline without pictures (none added, or sound alone) shows none,
+    // not the last picture of what played before.
+    if (timeline.videoClips().empty())
+        if (PreviewDisplay* display = displayWidget())
+            display->setImage(QImage());
     OutputPlan plan;
     plan.muxer = "null";
     plan.video.enabled = !timeline.videoClips().empty();

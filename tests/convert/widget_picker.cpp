@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -294,4 +295,45 @@ TEST(RangePicker, SavingABadRangeNamesTheBoxAndWritesNothing)
     EXPECT_EQ(boxes.boxes.size(), 1);
     EXPECT_EQ(tagOf(f.item(2)), "/clips/b.avi*/*2*/*8");
     EXPECT_FALSE(f.picker.isVisible());
+}
+
+// Start and End show a thumb's value to the slider's resolution (one pixel
+// of track), never more than two decimals; a thumb at an end reads the end.
+TEST(RangePicker, ThumbValuesAreRoundedToTheSlidersResolution)
+{
+    const struct { double value, resolution, min, max; const char* text; } cases[] = {
+        {0.5068966, 0.0706, 0, 20.46, "0.51"},     // a 20 s clip: two decimals
+        {0.5068966, 0.2, 0, 58, "0.5"},            // one decimal
+        {123.456789, 2.07, 0, 600.25, "123"},      // a long clip: whole seconds
+        {600.2, 2.07, 0, 600.25, "600"},
+        {599.9, 3.0, 0, 599.93, "599.93"},         // rounding never passes the end
+        {20.46f, 0.0706, 0, 20.46f, "20.46"},      // at the end: the end itself
+        {0, 0.0706, 0, 20.46, "0"},
+        {3.14159, 0, 0, 100, "3.14"},              // no track: two decimals
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(RangePicker::thumbText(c.value, c.resolution, c.min, c.max), c.text);
+    }
+
+    // Dragging a thumb on the picker writes such texts.
+    Fixture f;
+    f.open(1);
+    QWidget* thumb = f.picker.sld->picLower();
+    const QPointF grab(7, 7);
+    QMouseEvent press(QEvent::MouseButtonPress, grab, thumb->mapToGlobal(grab), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(thumb, &press);
+    const QPointF to(7 + 37, 7);
+    QMouseEvent move(QEvent::MouseMove, to, thumb->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(thumb, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, thumb->mapToGlobal(to), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(thumb, &release);
+    ASSERT_GT(f.picker.sld->LowerValue(), 0.f);
+    const QString start = f.picker.Stime->text();
+    EXPECT_LE(start.size() - start.indexOf('.') - 1, 2) << start.toStdString();
+    EXPECT_NEAR(start.toDouble(), f.picker.sld->LowerValue(), f.picker.sld->Resolution());
+    EXPECT_EQ(f.picker.Etime->text(), "20.46");
 }

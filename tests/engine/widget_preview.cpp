@@ -100,6 +100,13 @@ TEST_F(PreviewTest, PlaysStillsWithATransitionToTheEndInsideTheArea)
     EXPECT_NEAR(qGray(middle), 200, 6);
     area.resize(400, 300);
     EXPECT_EQ(player.display()->geometry(), area.rect());
+
+    // A preview of nothing (a row that is no clip: nothing could be added)
+    // shows black, not that picture.
+    player.start(Timeline(), why);
+    player.stop();
+    const QImage blank = player.display()->grab().toImage();
+    EXPECT_EQ(qGray(blank.pixel(blank.width() / 2, blank.height() / 2)), 0);
 }
 
 TEST_F(PreviewTest, StopEndsPlaybackAndNothingFollows)

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QApplication>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -131,18 +132,37 @@ TEST(FrmTransChooser, AddHidesAndHandsOverTheChoiceCloseAddsNothing)
     EXPECT_EQ(length, "3");
     EXPECT_FALSE(chooser.picker()->isVisible());
 
-    // Opened again: the length last typed, nothing selected, the same engine.
+    // Opened again: the length last typed, the same engine, and the entry
+    // last added selected, previewed and in view, where the keyboard goes on.
     QTimer::singleShot(0, [&] {
         FrmTrans* p = chooser.picker();
         EXPECT_EQ(p->txtDur->text(), "3");
-        EXPECT_EQ(p->ListNormal->currentRow(), -1);
         EXPECT_EQ(p->ListNormal->count(), 4);
+        EXPECT_EQ(p->ListNormal->currentRow(), 2);
+        EXPECT_TRUE(p->ListNormal->item(2)->isSelected());
+        EXPECT_EQ(p->lastPreviewed(), 2);
+        EXPECT_TRUE(p->ListNormal->visualItemRect(p->ListNormal->item(2))
+                        .intersects(p->ListNormal->viewport()->rect()));
+        EXPECT_EQ(QApplication::focusWidget(), p->ListNormal);
+        QTest::keyClick(p->ListNormal, Qt::Key_Down);
+        EXPECT_EQ(p->ListNormal->currentRow(), 3);
+        p->ListNormal->setCurrentRow(2);
         p->cmdAdd->click();
     });
     ASSERT_TRUE(chooser.choose(Names, number, name, length));
+    EXPECT_EQ(number, 2);
+    EXPECT_EQ(name, "Wide Narrow Down");
+    EXPECT_EQ(engines.made.size(), 1);
+
+    // Names without the last choice: nothing selected.
+    QTimer::singleShot(0, [&] {
+        FrmTrans* p = chooser.picker();
+        EXPECT_EQ(p->ListNormal->currentRow(), -1);
+        p->cmdAdd->click();
+    });
+    ASSERT_TRUE(chooser.choose({"Iris", "Fade"}, number, name, length));
     EXPECT_EQ(number, -1);
     EXPECT_EQ(name, "");
-    EXPECT_EQ(engines.made.size(), 1);
 
     // A length that is no whole number of at least 1 keeps the picker open
     // with a box; a good one then adds.
