@@ -238,7 +238,11 @@ QString formatName(const SettingsSource& source)
     const int tab = source.currentTab();
     if (tab < 0 || tab >= fmt::TabCount)
         return QString();
-    return QString::fromLatin1(fmt::tabs()[size_t(tab)].caption).trimmed();
+    // "  To  AVI  " names AVI.
+    QString name = QString::fromLatin1(fmt::tabs()[size_t(tab)].caption).simplified();
+    if (name.startsWith(QLatin1String("To ")))
+        name = name.mid(3);
+    return name;
 }
 
 QString wmv9ProfilePath(const QString& programFolder, int index)

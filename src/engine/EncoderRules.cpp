@@ -184,11 +184,13 @@ std::string codecName(const std::string& e)
     return e;
 }
 
+// At most three decimals: 60000/1001 reads 59.94.
 std::string number(double v)
 {
     std::ostringstream out;
     out.imbue(std::locale::classic());
-    out << v;
+    out.precision(12);
+    out << std::round(v * 1000) / 1000;
     return out.str();
 }
 
@@ -305,8 +307,14 @@ std::string HeldValues::text() const
     std::vector<std::string> parts;
     for (double v : values)
         parts.push_back(number(v));
-    if (max >= min)
+    // A range of one or two whole numbers reads as those numbers.
+    if (max >= min && max - min <= 1 && min == std::floor(min)) {
+        parts.push_back(number(min));
+        if (max > min)
+            parts.push_back(number(max));
+    } else if (max >= min) {
         parts.push_back(number(min) + " to " + number(max));
+    }
     std::string out;
     for (size_t i = 0; i < parts.size(); ++i)
         out += (i == 0 ? "" : i + 1 == parts.size() ? " or " : ", ") + parts[i];
