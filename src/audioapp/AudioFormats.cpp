@@ -51,8 +51,16 @@ bool number(const QString& text, double& value)
 
 QString refusal(const char* format, const char* setting, const QString& text)
 {
-    return QStringLiteral("The %1 setting \"%2\" (%3) is not a number the export can use.")
-        .arg(QLatin1String(setting), text, QLatin1String(format));
+    return settingRefusalText(QLatin1String(format), QLatin1String(setting), text, QString());
+}
+
+// A number rounded to a whole one; invalid when the text gives none.
+QVariant wholeValue(const QString& text)
+{
+    double value = 0;
+    if (!number(text, value))
+        return {};
+    return QVariant(qint64(std::nearbyint(value)));
 }
 
 } // namespace
@@ -96,6 +104,30 @@ double leadingNumber(const QString& text)
     bool ok = false;
     const double value = text.mid(begin, i - begin).toDouble(&ok);
     return ok && std::isfinite(value) ? value : 0;
+}
+
+QList<TypedSetting> typedSettings(int tab, const SettingsTexts& t)
+{
+    auto leading = [](const QString& text) { return QVariant(qint64(std::nearbyint(leadingNumber(text)))); };
+    auto asText = [](const QString& text) {
+        double value = 0;
+        return number(text, value) ? QVariant(text.trimmed()) : QVariant();
+    };
+    switch (tab) {
+    case TabMp3:
+        return {{QStringLiteral("Sampling Rate"), t.Combo1, "Mp3SampleRate", wholeValue(t.Combo1)},
+                {QStringLiteral("BitRate"), t.Combo2, "Mp3BitRate", wholeValue(t.Combo2)}};
+    case TabWav:
+        return {{QStringLiteral("Channels"), t.Combo3, "WavChannels", leading(t.Combo3)},
+                {QStringLiteral("SamplePerSec"), t.Combo4, "WavSampleRate", leading(t.Combo4)},
+                {QStringLiteral("BitPersSample"), t.Combo5, "WavBytesPerSample", leading(t.Combo5)}};
+    case TabM4a:
+        return {{QStringLiteral("M4aSampleRate"), t.Combo6, "M4aSampleRate", asText(t.Combo6)},
+                {QStringLiteral("M4aBitRate"), t.Combo7, "M4aBitRate", asText(t.Combo7)},
+                {QStringLiteral("M4aAudioChannels"), t.Combo8, "M4aChannels", asText(t.Combo8)}};
+    default:
+        return {};
+    }
 }
 
 bool exportArgs(int tab, const SettingsTexts& texts, ExportArgs& args, QString& why)

@@ -2,6 +2,8 @@
 // soundshift's audio format table and the arguments of each export, made
 // from the texts of the settings tabs.
 
+#include "convert/SettingsCheck.h"
+
 #include <QString>
 #include <array>
 
@@ -56,6 +58,10 @@ struct ExportArgs
 // be numbers. False, with a sentence for the user, when a text cannot give a
 // usable value: the run reports it at Start instead of failing every row.
 bool exportArgs(int tab, const SettingsTexts& texts, ExportArgs& args, QString& why);
+
+// The values typed on the tab, with the export argument each becomes (read
+// as exportArgs reads it), for the engine to judge before a run.
+QList<TypedSetting> typedSettings(int tab, const SettingsTexts& texts);
 
 // The leading number of a text, 0 when it starts with none ("44100 Hz" is 44100).
 double leadingNumber(const QString& text);

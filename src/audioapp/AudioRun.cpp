@@ -1,8 +1,8 @@
 #include "AudioRun.h"
 
+#include "convert/SettingsCheck.h"
 #include "engine/IVideoEdit.h"
 
-#include <QDir>
 
 AudioRun::AudioRun(IVideoEdit* engine, QueueRows* rows, QueueHost* host, SettingsReader settings,
                    QObject* parent)
@@ -22,7 +22,12 @@ bool AudioRun::readyToStart()
     const Settings s = m_settings();
     audio::ExportArgs args;
     QString why;
-    if (audio::exportArgs(s.tab, s.texts, args, why))
+    if (audio::exportArgs(s.tab, s.texts, args, why)) {
+        const audio::AudioFormat* format = audio::formatForTab(s.tab);
+        why = settingsRefusal(*engine(), QString::fromLatin1(format->name),
+                              audio::typedSettings(s.tab, s.texts));
+    }
+    if (why.isEmpty())
         return true;
     host()->message(why, QueueHost::Icon::Warning);
     return false;
@@ -40,6 +45,7 @@ ConversionQueue::Step AudioRun::startRow()
         rows()->setRowProgress(row, failedText());
         host()->message(format ? QString::fromLatin1(format->failureText) : why,
                         QueueHost::Icon::None);
+        noteFailure(why);
         return Step::Skipped;
     }
 
@@ -79,7 +85,7 @@ ConversionQueue::Step AudioRun::startRow()
         // again; the closing text says why (a file without sound, say).
         const QString why = e.lastError().isEmpty() ? QStringLiteral("the engine gave no reason")
                                                     : e.lastError();
-        rowFailed(row, QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file), why));
+        rowFailed(row, why);
         host()->message(QString::fromLatin1(format->failureText), QueueHost::Icon::None);
         return Step::Skipped;
     }

@@ -1,6 +1,7 @@
 #include "convert/ConversionQueue.h"
 
 #include "controls/ControlReporter.h"
+#include "convert/SettingsCheck.h"
 #include "engine/IVideoEdit.h"
 #include "shell/MessageService.h"
 #include "shell/RangeTag.h"
@@ -39,6 +40,11 @@ QString pathKey(const QString& path)
 }
 
 } // namespace
+
+QString QueueHost::settingsRefusal(IVideoEdit&)
+{
+    return QString();
+}
 
 bool QueueHost::outputWritten(const QString& path) const
 {
@@ -82,15 +88,19 @@ QString ConversionQueue::ItemCount() const
     return QString::number(m_rows->rowCount());
 }
 
-QString ConversionQueue::skippedText() { return QStringLiteral("Skipped: no length"); }
+QString ConversionQueue::skippedText() { return QStringLiteral("Skipped"); }
 QString ConversionQueue::failedText() { return QStringLiteral("Failed"); }
+QString ConversionQueue::noLengthReason()
+{
+    return QStringLiteral("no length could be read (not a media file?)");
+}
 
 QString ConversionQueue::cancelQuestion()
 {
     return QStringLiteral("Are you sure to Cancel conversion process?");
 }
 
-QString ConversionQueue::failedBatchText(int failed, int total, const QStringList& reasons)
+QString ConversionQueue::failedBatchText(int failed, int total, const QList<Unconverted>& groups)
 {
     QString text;
     if (failed < total)
@@ -99,11 +109,17 @@ QString ConversionQueue::failedBatchText(int failed, int total, const QStringLis
         text = QStringLiteral("The file could not be converted:");
     else
         text = QStringLiteral("None of the %1 files could be converted:").arg(total);
-    constexpr int Shown = 5;
-    for (int i = 0; i < reasons.size() && i < Shown; ++i)
-        text += QLatin1Char('\n') + reasons.at(i);
-    if (reasons.size() > Shown)
-        text += QStringLiteral("\n...");
+    // Every row is named; a long list of one reason is cut short, its count kept.
+    constexpr int ShownNames = 6;
+    for (const Unconverted& g : groups) {
+        QStringList names = g.names.mid(0, ShownNames);
+        if (g.names.size() > ShownNames)
+            names << QStringLiteral("and %1 more").arg(g.names.size() - ShownNames);
+        // An all-failed single file needs no name before its reason.
+        const bool named = total > 1;
+        text += QLatin1Char('\n') + (named ? names.join(QStringLiteral(", ")) + QStringLiteral(": ") : QString())
+                + g.reason;
+    }
     if (failed < total)
         text += QStringLiteral("\n\nDo you want to open the output folder?");
     return text;
@@ -228,8 +244,9 @@ void ConversionQueue::ConvertCurrentItem()
         }
         m_outputSet.clear();
         m_outputList.clear();
-        m_failedNames.clear();
-        m_failedReasons.clear();
+        m_failed.clear();
+        m_failedCount = 0;
+        m_adjustments.clear();
         m_renderCount = 0;
         ++m_batch;
     }
@@ -259,17 +276,13 @@ ConversionQueue::Step ConversionQueue::convertOne()
     // its reason, and the batch goes on: a trimmed row would otherwise reach
     // the engine and stop the batch on "Audio format fail".
     if (!m_videoFile.isEmpty() && !m_host->inputReadable(m_videoFile)) {
-        const int row = m_queueIndex.toInt();
-        m_rows->setRowProgress(row, failedText());
-        ++m_renderCount;
-        m_currentOutput.clear();
-        noteFailure(m_rows->rowFileName(row),
-                    QStringLiteral("%1: the file is gone or cannot be read")
-                        .arg(QDir::toNativeSeparators(m_videoFile)));
+        m_rows->setRowProgress(m_queueIndex.toInt(), failedText());
+        noteFailure(QStringLiteral("the file is gone or cannot be read"));
         return Step::Skipped;
     }
     if (!m_prepared) {
         m_rows->setRowProgress(m_queueIndex.toInt(), skippedText());
+        noteFailure(noLengthReason());
         return Step::Skipped;
     }
     return startRow();
@@ -319,8 +332,18 @@ ConversionQueue::Step ConversionQueue::startRow()
     return Step::Started;
 }
 
+bool ConversionQueue::readyToStart()
+{
+    const QString why = m_host->settingsRefusal(*m_engine);
+    if (why.isEmpty())
+        return true;
+    m_host->message(why, QueueHost::Icon::Warning);
+    return false;
+}
+
 void ConversionQueue::rowStarted(const QString& output)
 {
+    collectAdjustments(*m_engine, m_adjustments);
     m_rendering = true;
     m_currentOutput = output;
     m_outputSet.insert(pathKey(output));
@@ -425,7 +448,7 @@ void ConversionQueue::onRenderFinished(bool succeeded, const QString& reason)
         const int row = renderingRow();
         if (row)
             m_rows->setRowProgress(row, failedText());
-        noteFailure(row ? m_rows->rowFileName(row) : m_videoFile, why);
+        noteRowFailure(row ? m_rows->rowFileName(row) : m_videoFile, why);
     }
     if (m_queueIndex != Com) {
         ConvertCurrentItem();
@@ -441,18 +464,37 @@ void ConversionQueue::rowFailed(int row, const QString& reason)
     m_rows->setRowProgress(row, failedText());
     ++m_renderCount;
     m_currentOutput.clear();
-    noteFailure(m_rows->rowFileName(row), reason);
+    noteRowFailure(m_rows->rowFileName(row), reason);
 }
 
-void ConversionQueue::noteFailure(const QString& name, const QString& reason)
+void ConversionQueue::noteFailure(const QString& reason)
+{
+    // The row ended here without a job: nothing of it was written.
+    ++m_renderCount;
+    m_currentOutput.clear();
+    noteRowFailure(m_rows->rowFileName(m_queueIndex.toInt()), reason);
+}
+
+void ConversionQueue::noteRowFailure(const QString& name, const QString& reason)
 {
     m_host->logError(m_currentOutput.isEmpty()
                          ? QStringLiteral("Conversion of %1 failed: %2").arg(m_videoFile, reason)
                          : QStringLiteral("Conversion of %1 into %2 failed: %3")
                                .arg(m_videoFile, m_currentOutput, reason));
-    m_failedNames << name;
-    if (!m_failedReasons.contains(reason))
-        m_failedReasons << reason;
+    ++m_failedCount;
+    for (Unconverted& g : m_failed) {
+        if (g.reason == reason) {
+            g.names << name;
+            return;
+        }
+    }
+    m_failed << Unconverted{reason, {name}};
+}
+
+QString ConversionQueue::closingText(const QString& text) const
+{
+    const QString note = adjustmentsNote(m_adjustments);
+    return note.isEmpty() ? text : note + QStringLiteral("\n\n") + text;
 }
 
 bool ConversionQueue::startLateRow()
@@ -474,13 +516,12 @@ void ConversionQueue::finishBatch()
     // A cancel question left open over the finished batch answers nothing.
     if (m_cancelAsked)
         m_host->dismissQuestion(cancelQuestion());
-    if (m_failedNames.isEmpty()) {
-        if (m_host->ask(m_closingQuestion, QueueHost::Icon::Information, true))
+    if (m_failedCount == 0) {
+        if (m_host->ask(closingText(m_closingQuestion), QueueHost::Icon::Information, true))
             m_host->openFolder(m_host->outputFolder());
     } else {
-        const QString text =
-            failedBatchText(int(m_failedNames.size()), m_renderCount, m_failedReasons);
-        if (m_failedNames.size() >= m_renderCount)
+        const QString text = closingText(failedBatchText(m_failedCount, m_renderCount, m_failed));
+        if (m_failedCount >= m_renderCount)
             m_host->message(text, QueueHost::Icon::Critical);
         else if (m_host->ask(text, QueueHost::Icon::Warning, true))
             m_host->openFolder(m_host->outputFolder());

@@ -33,6 +33,9 @@ public:
     virtual QString outputFolder() const = 0;
     // The settings step; answers the output extension (null when no tab block ran).
     virtual QString applySettings(IVideoEdit& engine) = 0;
+    // Why the typed settings cannot make the output (the first value the
+    // format cannot take, with what it takes); empty when they can.
+    virtual QString settingsRefusal(IVideoEdit& engine);
 
     // The busy look, switched on and off in two parts each.
     virtual void busyOnFirst() = 0;
@@ -116,13 +119,23 @@ public:
 
     static QString durationText(double end);
 
-    // Row progress texts of our own for rows that could not be converted.
+    // Row progress texts of our own for rows that could not be converted;
+    // short enough for the Progress column (the reasons go in the closing box).
     static QString skippedText();
     static QString failedText();
     static QString cancelQuestion();
-    // The closing question of a batch in which `failed` of `total` renders
-    // failed, with each distinct reason once; an all-failed batch asks nothing.
-    static QString failedBatchText(int failed, int total, const QStringList& reasons);
+    // Why a row was skipped: its file gave no length.
+    static QString noLengthReason();
+    // Rows of a batch that did not convert, grouped by their reason.
+    struct Unconverted
+    {
+        QString reason;
+        QStringList names;
+    };
+    // The closing box of a batch in which `failed` of `total` rows did not
+    // convert, each reason once with the names of its rows; a question
+    // unless no row converted.
+    static QString failedBatchText(int failed, int total, const QList<Unconverted>& groups);
 
     // The question after the last row (each program words it its own way).
     void setClosingQuestion(const QString& text) { m_closingQuestion = text; }
@@ -142,7 +155,8 @@ protected:
     // on this row until cancelled; Skipped: the row is done, the next follows.
     enum class Step { Started, Stopped, Skipped };
     // Whether a new batch may start; a refusal reports its reason itself.
-    virtual bool readyToStart() { return true; }
+    // By default the window's typed settings are judged by the engine.
+    virtual bool readyToStart();
     // Turns the prepared row into a job: the converters render its picture
     // and sound with the panel's settings.
     virtual Step startRow();
@@ -151,6 +165,9 @@ protected:
     // The row's job was refused: the row reads failedText() and the batch's
     // closing text gives the reason.
     void rowFailed(int row, const QString& reason);
+    // The current row did not convert, for this reason: it is counted and
+    // named in the closing box.
+    void noteFailure(const QString& reason);
     void setOutputExtension(const QString& extension) { m_outputExtension = extension; }
     IVideoEdit* engine() const { return m_engine; }
     QueueRows* rows() const { return m_rows; }
@@ -161,7 +178,8 @@ private:
     Step convertOne();
     bool advance();                 // false when the queue became "com"
     void finishBatch();
-    void noteFailure(const QString& name, const QString& reason);
+    void noteRowFailure(const QString& name, const QString& reason);
+    QString closingText(const QString& text) const;
     bool startLateRow();            // a row added while the last one rendered
     void setQueueIndex(const QString& value);
     int renderingRow() const;       // row whose progress shows, 0 when none
@@ -196,9 +214,10 @@ private:
     bool m_inConvert = false;
     bool m_cancelAsked = false;     // the cancel question is open
     quint64 m_batch = 0;            // counts batches, so a stale answer is known
-    int m_renderCount = 0;          // rows of this batch that ended: rendered, or failed before
-    QStringList m_failedNames;      // rows of this batch whose render failed
-    QStringList m_failedReasons;    // their reasons, each once
+    int m_renderCount = 0;          // rows of this batch that ended: rendered, failed or skipped
+    int m_failedCount = 0;          // rows of this batch that did not convert
+    QList<Unconverted> m_failed;    // their names, by reason
+    QStringList m_adjustments;      // values the batch's outputs held only as others
     QString m_currentOutput;
     QSet<QString> m_outputSet;
     QStringList m_outputList;

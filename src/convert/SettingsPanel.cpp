@@ -51,8 +51,10 @@ public:
             m_next += m_columns - m_next % m_columns;
         const int row = (m_next / m_columns) * 2;
         const int col = m_next % m_columns;
-        if (caption)
+        if (caption) {
             m_layout->addWidget(caption, row, col, 1, span);
+            caption->setBuddy(w);
+        }
         m_layout->addWidget(w, row + 1, col, 1, span);
         m_next += span;
         return w;
@@ -340,6 +342,12 @@ QString SettingsPanel::applyTo(IVideoEdit& engine) const
     return settings::applySettings(*this, engine, m_programFolder);
 }
 
+QString SettingsPanel::refusal(IVideoEdit& engine) const
+{
+    applyTo(engine);
+    return settingsRefusal(engine, settings::formatName(*this), settings::typedSettings(*this));
+}
+
 void SettingsPanel::fitTabCaptions()
 {
     // The family's own width first, then narrower, before the text gets
@@ -481,6 +489,15 @@ QString SettingsPanel::text(const QString& name) const
     if (auto* e = qobject_cast<QLineEdit*>(w))
         return e->text();
     return {};
+}
+
+QString SettingsPanel::caption(const QString& name) const
+{
+    QWidget* w = control(name);
+    for (QLabel* l : findChildren<QLabel*>())
+        if (w && l->buddy() == w)
+            return l->text().trimmed();
+    return name;
 }
 
 bool SettingsPanel::checked(const QString& name) const

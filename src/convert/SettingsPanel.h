@@ -36,6 +36,10 @@ public:
 
     // The settings step on this panel's current values.
     QString applyTo(IVideoEdit& engine) const;
+    // Sends the current tab's settings, then asks the engine whether it can
+    // take every value typed on it: the refusal of the first it cannot
+    // take, or an empty text.
+    QString refusal(IVideoEdit& engine) const;
 
     // Tabs and frames.
     QTabWidget* SSTab1 = nullptr;
@@ -65,6 +69,7 @@ public:
     int index(const QString& control) const override;
     QString text(const QString& control) const override;
     bool checked(const QString& control) const override;
+    QString caption(const QString& control) const override;
 
     // Controls, named as in the window design.
     // AVI

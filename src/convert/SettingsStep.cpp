@@ -214,6 +214,37 @@ const std::vector<Step>& stepsFor(int tab)
     return table()[size_t(tab)];
 }
 
+QList<TypedSetting> typedSettings(const SettingsSource& source)
+{
+    QList<TypedSetting> typed;
+    for (const Step& s : stepsFor(source.currentTab())) {
+        if (!holds(s.when, source) || (s.value != Value::Text && s.value != Value::Number))
+            continue;
+        const QString control = QString::fromLatin1(s.control);
+        const QString text = source.text(control);
+        QVariant value = text;
+        if (s.value == Value::Number) {
+            bool ok = false;
+            const double n = text.trimmed().toDouble(&ok);
+            value = ok ? QVariant(n) : QVariant();
+        }
+        typed << TypedSetting{source.caption(control), text, s.member, value};
+    }
+    return typed;
+}
+
+QString formatName(const SettingsSource& source)
+{
+    const int tab = source.currentTab();
+    if (tab < 0 || tab >= fmt::TabCount)
+        return QString();
+    // "  To  AVI  " names AVI.
+    QString name = QString::fromLatin1(fmt::tabs()[size_t(tab)].caption).simplified();
+    if (name.startsWith(QLatin1String("To ")))
+        name = name.mid(3);
+    return name;
+}
+
 QString wmv9ProfilePath(const QString& programFolder, int index)
 {
     const auto& profiles = lists::wmv9Profiles();

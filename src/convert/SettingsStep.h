@@ -4,6 +4,8 @@
 // a data table so the converter, frameshift and the merge window send
 // exactly the same things.
 
+#include "convert/SettingsCheck.h"
+
 #include <QString>
 #include <vector>
 
@@ -20,6 +22,8 @@ public:
     // Text of a box, or of a list's selected entry (an editable list's text).
     virtual QString text(const QString& control) const = 0;
     virtual bool checked(const QString& control) const = 0;
+    // The caption of a control's box, as the user reads it.
+    virtual QString caption(const QString& control) const { return control; }
 };
 
 namespace settings {
@@ -61,6 +65,12 @@ const std::vector<Step>& stepsFor(int tab);
 // Answers the output extension, or a null string when no tab block ran.
 QString applySettings(const SettingsSource& source, IVideoEdit& engine,
                       const QString& programFolder);
+
+// The values typed on the current tab (its boxes and editable lists that
+// send a number or a text), with what each sends, for the engine to judge.
+QList<TypedSetting> typedSettings(const SettingsSource& source);
+// The current tab's format as its header names it.
+QString formatName(const SettingsSource& source);
 
 // The full path handed to ProfileFile for a WMV 9 list index; empty when out of range.
 QString wmv9ProfilePath(const QString& programFolder, int index);

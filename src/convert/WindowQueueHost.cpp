@@ -36,6 +36,11 @@ QString WindowQueueHost::applySettings(IVideoEdit& engine)
     return m_panel ? m_panel->applyTo(engine) : QString();
 }
 
+QString WindowQueueHost::settingsRefusal(IVideoEdit& engine)
+{
+    return m_panel ? m_panel->refusal(engine) : QString();
+}
+
 void WindowQueueHost::busyOnFirst() { m_busy->busyOnFirst(); }
 void WindowQueueHost::busyOnSecond() { m_busy->busyOnSecond(); }
 void WindowQueueHost::busyOffFirst() { m_busy->busyOffFirst(); }

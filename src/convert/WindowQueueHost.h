@@ -23,6 +23,7 @@ public:
 
     QString outputFolder() const override;
     QString applySettings(IVideoEdit& engine) override;
+    QString settingsRefusal(IVideoEdit& engine) override;
     void busyOnFirst() override;
     void busyOnSecond() override;
     void busyOffFirst() override;

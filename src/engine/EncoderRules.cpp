@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -115,7 +117,14 @@ void adaptVideo(VideoOutPlan& v)
     }
 }
 
-void adaptAudio(AudioOutPlan& a, const std::string& muxer)
+std::string kbpsList(std::span<const int> kbps)
+{
+    return std::to_string(kbps.front()) + " to " + std::to_string(kbps.back()) + " kbit/s";
+}
+
+// Adapts the sound; `bitRatesHeld` tells what the encoder's bit rates were at
+// the chosen sample rate ("8 to 160 kbit/s"), for the adjustment note.
+void adaptAudio(AudioOutPlan& a, const std::string& muxer, std::string& bitRatesHeld)
 {
     const std::string& e = a.encoder;
     if (a.sampleRate <= 0)
@@ -127,23 +136,29 @@ void adaptAudio(AudioOutPlan& a, const std::string& muxer)
 
     if (e == "mp2") {
         a.sampleRate = nearestOf(a.sampleRate, kMp2Rates);
-        a.bitRate = nearestKbps(a.bitRate, a.sampleRate >= 32000 ? std::span<const int>(kMp2Kbps)
-                                                                 : std::span<const int>(kMpegLsfKbps));
+        std::span<const int> table = a.sampleRate >= 32000 ? std::span<const int>(kMp2Kbps)
+                                                           : std::span<const int>(kMpegLsfKbps);
+        a.bitRate = nearestKbps(a.bitRate, table);
+        bitRatesHeld = kbpsList(table);
     } else if (e == "libmp3lame") {
         a.sampleRate = nearestOf(a.sampleRate, kMp3Rates);
         std::span<const int> table = a.sampleRate >= 32000   ? std::span<const int>(kMp3Kbps)
                                      : a.sampleRate >= 16000 ? std::span<const int>(kMpegLsfKbps)
                                                              : std::span<const int>(kMp3Mpeg25Kbps);
         a.bitRate = nearestKbps(a.bitRate, table);
+        bitRatesHeld = kbpsList(table);
     } else if (e == "ac3") {
         a.sampleRate = nearestOf(a.sampleRate, kAc3Rates);
         a.bitRate = nearestKbps(a.bitRate, kAc3Kbps);
+        bitRatesHeld = kbpsList(kAc3Kbps);
     } else if (e == "aac") {
         a.sampleRate = nearestOf(a.sampleRate, kAacRates);
         a.bitRate = std::clamp<int64_t>(a.bitRate, 8000, 512000);
+        bitRatesHeld = "8 to 512 kbit/s";
     } else if (e == "wmav2") {
         a.sampleRate = nearestOf(a.sampleRate, kWmaRates);
         a.bitRate = std::clamp<int64_t>(a.bitRate, 24000, 640000);
+        bitRatesHeld = "24 to 640 kbit/s";
     } else if (e == "libopencore_amrnb") {
         a.sampleRate = 8000;
         a.channels = 1;
@@ -154,7 +169,239 @@ void adaptAudio(AudioOutPlan& a, const std::string& muxer)
     }
 }
 
+// A readable name of an encoder, for the notes.
+std::string codecName(const std::string& e)
+{
+    static const std::pair<const char*, const char*> kNames[] = {
+        {"libmp3lame", "MP3"}, {"mp2", "MPEG audio"}, {"ac3", "AC-3"}, {"aac", "AAC"},
+        {"wmav2", "WMA"}, {"libopencore_amrnb", "AMR-NB"}, {"h263", "H.263"}, {"h261", "H.261"},
+        {"h263p", "H.263+"}, {"mpeg1video", "MPEG-1"}, {"mpeg2video", "MPEG-2"},
+        {"mpeg4", "MPEG-4"}, {"rv10", "RealVideo 1"}, {"rv20", "RealVideo 2"},
+        {"flv", "Flash video"}, {"svq1", "Sorenson"}, {"libx264", "H.264"}, {"wmv2", "WMV"}};
+    for (const auto& [encoder, name] : kNames)
+        if (e == encoder)
+            return name;
+    return e;
+}
+
+// At most three decimals: 60000/1001 reads 59.94.
+std::string number(double v)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out.precision(12);
+    out << std::round(v * 1000) / 1000;
+    return out.str();
+}
+
+std::string sizeText(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
+
+std::string sizesHeld(const VideoOutPlan& v)
+{
+    if (v.encoder == "h263" || v.encoder == "h261") {
+        std::string list;
+        const std::span<const Size> sizes = v.encoder == "h263" ? std::span<const Size>(kH263Sizes)
+                                                                : std::span<const Size>(kH261Sizes);
+        for (size_t i = 0; i < sizes.size(); ++i)
+            list += (i == 0 ? "" : i + 1 == sizes.size() ? " or " : ", ")
+                    + sizeText(sizes[i].width, sizes[i].height);
+        return list;
+    }
+    return "sides of 16 to " + number(heldSides(v.encoder).max) + " in steps of "
+           + std::to_string(v.sizeAlign);
+}
+
+void noteVideo(const VideoOutPlan& before, const VideoOutPlan& v, std::vector<std::string>& notes)
+{
+    if (!before.enabled)
+        return;
+    const bool given = before.width > 0 && before.height > 0;
+    if ((given || v.width > 0) && (before.width != v.width || before.height != v.height))
+        notes.push_back((given ? "Picture size " + sizeText(before.width, before.height)
+                               : std::string("The source's picture size"))
+                        + " is written as " + sizeText(v.width, v.height) + ": "
+                        + codecName(v.encoder) + " holds " + sizesHeld(v) + ".");
+    if (before.frameRateNum > 0 && before.frameRateDen > 0
+        && int64_t(before.frameRateNum) * v.frameRateDen != int64_t(v.frameRateNum) * before.frameRateDen)
+        notes.push_back("Frame rate " + number(double(before.frameRateNum) / before.frameRateDen)
+                        + " fps is written as " + number(double(v.frameRateNum) / v.frameRateDen)
+                        + " fps: " + codecName(v.encoder) + " holds "
+                        + heldFrameRates(v.encoder).text() + " fps.");
+}
+
+void noteAudio(const AudioOutPlan& before, const AudioOutPlan& a, const std::string& muxer,
+               const std::string& bitRatesHeld, std::vector<std::string>& notes)
+{
+    if (!before.enabled)
+        return;
+    if (before.sampleRate > 0 && before.sampleRate != a.sampleRate) {
+        const bool flash = muxer == "flv" || muxer == "swf";
+        std::string holder = flash ? muxer : codecName(a.encoder);
+        if (flash)
+            std::transform(holder.begin(), holder.end(), holder.begin(),
+                           [](unsigned char c) { return char(std::toupper(c)); });
+        notes.push_back("Sound at " + std::to_string(before.sampleRate) + " Hz is written at "
+                        + std::to_string(a.sampleRate) + " Hz: " + holder + " holds "
+                        + heldSampleRates(a.encoder, muxer).text() + " Hz.");
+    }
+    if (before.channels > 0 && before.channels != a.channels)
+        notes.push_back("Sound with " + std::to_string(before.channels)
+                        + " channels is written with " + std::to_string(a.channels) + ": "
+                        + codecName(a.encoder) + " holds " + heldChannels(a.encoder).text()
+                        + " channels.");
+    if (before.bitRate > 0 && a.bitRate > 0 && before.bitRate != a.bitRate) {
+        std::string held = bitRatesHeld;
+        if (held.empty()) {
+            held.clear();
+            for (double k : heldAudioBitRates(a.encoder).values)
+                held += (held.empty() ? "" : ", ") + number(k / 1000);
+            held += " kbit/s";
+        }
+        notes.push_back("Sound at " + number(double(before.bitRate) / 1000)
+                        + " kbit/s is written at " + number(double(a.bitRate) / 1000)
+                        + " kbit/s: " + codecName(a.encoder) + " at "
+                        + std::to_string(a.sampleRate) + " Hz holds " + held + ".");
+    }
+}
+
+HeldValues listOf(std::span<const int> values, double scale = 1)
+{
+    HeldValues h;
+    for (int v : values)
+        h.values.push_back(v * scale);
+    std::sort(h.values.begin(), h.values.end());
+    h.values.erase(std::unique(h.values.begin(), h.values.end()), h.values.end());
+    return h;
+}
+
+HeldValues rangeOf(double min, double max)
+{
+    HeldValues h;
+    h.min = min;
+    h.max = max;
+    return h;
+}
+
+HeldValues joined(HeldValues a, const HeldValues& b)
+{
+    a.values.insert(a.values.end(), b.values.begin(), b.values.end());
+    std::sort(a.values.begin(), a.values.end());
+    a.values.erase(std::unique(a.values.begin(), a.values.end()), a.values.end());
+    return a;
+}
+
+constexpr double kAnyRate = 1e9;
+
 } // namespace
+
+bool HeldValues::holds(double value) const
+{
+    for (double v : values)
+        if (std::fabs(v - value) <= 1e-4 * std::max(1.0, std::fabs(v)))
+            return true;
+    return max >= min && value >= min && value <= max;
+}
+
+std::string HeldValues::text() const
+{
+    std::vector<std::string> parts;
+    for (double v : values)
+        parts.push_back(number(v));
+    // A range of one or two whole numbers reads as those numbers.
+    if (max >= min && max - min <= 1 && min == std::floor(min)) {
+        parts.push_back(number(min));
+        if (max > min)
+            parts.push_back(number(max));
+    } else if (max >= min) {
+        parts.push_back(number(min) + " to " + number(max));
+    }
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == parts.size() ? " or " : ", ") + parts[i];
+    return out;
+}
+
+HeldValues heldSampleRates(const std::string& e, const std::string& muxer)
+{
+    if (muxer == "flv" || muxer == "swf")
+        return listOf(kFlashAudioRates);
+    if (e == "mp2")
+        return listOf(kMp2Rates);
+    if (e == "libmp3lame")
+        return listOf(kMp3Rates);
+    if (e == "ac3")
+        return listOf(kAc3Rates);
+    if (e == "aac")
+        return listOf(kAacRates);
+    if (e == "wmav2")
+        return listOf(kWmaRates);
+    if (e == "libopencore_amrnb")
+        return listOf(std::array<int, 1>{8000});
+    if (e.rfind("pcm_", 0) == 0 || e.rfind("adpcm_", 0) == 0)
+        return rangeOf(1000, 384000);
+    return rangeOf(1, kAnyRate);
+}
+
+HeldValues heldAudioBitRates(const std::string& e)
+{
+    if (e == "mp2")
+        return joined(listOf(kMp2Kbps, 1000), listOf(kMpegLsfKbps, 1000));
+    if (e == "libmp3lame")
+        return joined(joined(listOf(kMp3Kbps, 1000), listOf(kMpegLsfKbps, 1000)),
+                      listOf(kMp3Mpeg25Kbps, 1000));
+    if (e == "ac3")
+        return listOf(kAc3Kbps, 1000);
+    if (e == "aac")
+        return rangeOf(8000, 512000);
+    if (e == "wmav2")
+        return rangeOf(24000, 640000);
+    if (e == "libopencore_amrnb")
+        return listOf(kAmrNbRates);
+    return rangeOf(1, kAnyRate);
+}
+
+HeldValues heldChannels(const std::string& e)
+{
+    if (e == "libopencore_amrnb")
+        return rangeOf(1, 1);
+    const bool many = e == "ac3" || e == "aac" || e.rfind("pcm_", 0) == 0;
+    return rangeOf(1, many ? 6 : 2);
+}
+
+HeldValues heldFrameRates(const std::string& e)
+{
+    if (e == "mpeg1video" || e == "mpeg2video") {
+        HeldValues h;
+        for (const Fraction& f : kMpegFrameRates)
+            h.values.push_back(double(f.num) / f.den);
+        return h;
+    }
+    return rangeOf(1, 120);
+}
+
+HeldValues heldSides(const std::string& e)
+{
+    HeldValues h = rangeOf(16, (e == "mpeg1video" || e == "mpeg2video") ? 4094 : 4096);
+    h.values = {0};
+    return h;
+}
+
+HeldValues heldWithin(const HeldValues& a, const HeldValues& b)
+{
+    HeldValues h;
+    for (double v : a.values)
+        if (b.holds(v))
+            h.values.push_back(v);
+    for (double v : b.values)
+        if (a.max >= a.min && v >= a.min && v <= a.max && !h.holds(v))
+            h.values.push_back(v);
+    std::sort(h.values.begin(), h.values.end());
+    if (a.max >= a.min && b.max >= b.min) {
+        h.min = std::max(a.min, b.min);
+        h.max = std::min(a.max, b.max);
+    }
+    return h;
+}
 
 int nearestOf(int value, std::span<const int> allowed)
 {
@@ -169,6 +416,8 @@ int nearestOf(int value, std::span<const int> allowed)
 
 void adaptToEncoders(OutputPlan& plan)
 {
+    const VideoOutPlan videoBefore = plan.video;
+    const AudioOutPlan audioBefore = plan.audio;
     if (plan.muxer == "rm") {
         if (plan.video.encoder != "rv10" && plan.video.encoder != "rv20")
             plan.video.encoder = "rv20";
@@ -184,6 +433,13 @@ void adaptToEncoders(OutputPlan& plan)
             || e == "mpeg1video" || e == "mpeg2video")
             plan.video.squarePixels = true;
     }
+    std::string bitRatesHeld;
     if (plan.audio.enabled)
-        adaptAudio(plan.audio, plan.muxer);
+        adaptAudio(plan.audio, plan.muxer, bitRatesHeld);
+    // An encoder swapped for the container (rm) is the format's own choice:
+    // only values given for the same encoder are told.
+    if (plan.video.enabled && videoBefore.encoder == plan.video.encoder)
+        noteVideo(videoBefore, plan.video, plan.adjustments);
+    if (plan.audio.enabled && audioBefore.encoder == plan.audio.encoder)
+        noteAudio(audioBefore, plan.audio, plan.muxer, bitRatesHeld, plan.adjustments);
 }

@@ -7,6 +7,8 @@
 #include "OutputPlan.h"
 
 #include <span>
+#include <string>
+#include <vector>
 
 // The allowed value nearest to `value` (the larger one on a tie).
 int nearestOf(int value, std::span<const int> allowed);
@@ -29,4 +31,33 @@ int nearestOf(int value, std::span<const int> allowed);
 // - mp2, libmp3lame, ac3, aac, wmav2, amr_nb: their sample-rate and bit-rate
 //   tables (wmav2 needs at least 24 kbit/s and at most 48 kHz; AMR-NB is
 //   8 kHz mono, 4.75 to 12.2 kbit/s); at most 2 channels except ac3 and aac.
+//
+// Every value given (not 0 = "the source's") that moves is told in
+// plan.adjustments, with what the encoder holds.
 void adaptToEncoders(OutputPlan& plan);
+
+// What an encoder holds in any of its modes: a value outside it can never be
+// written, while one inside may still move for another setting's sake (MP3
+// bit rates at a low sample rate, H.263 sizes). A value fits when it is one
+// of `values`, or lies within min..max when max >= min.
+struct HeldValues
+{
+    std::vector<double> values;
+    double min = 1, max = 0;
+    bool holds(double value) const;
+    // "11025, 22050 or 44100", "1 to 2", "0 or 16 to 4096".
+    std::string text() const;
+};
+
+// Sample rates (Hz) of an audio encoder in a muxer.
+HeldValues heldSampleRates(const std::string& encoder, const std::string& muxer);
+// Bit rates (bit/s) of an audio encoder.
+HeldValues heldAudioBitRates(const std::string& encoder);
+// Channel counts of an audio encoder.
+HeldValues heldChannels(const std::string& encoder);
+// Frame rates of a video encoder.
+HeldValues heldFrameRates(const std::string& encoder);
+// Picture sides of a video encoder given as a size (0 = the source's).
+HeldValues heldSides(const std::string& encoder);
+// Two values within `a` and within `b`.
+HeldValues heldWithin(const HeldValues& a, const HeldValues& b);

@@ -157,56 +157,63 @@ struct Member
     std::string_view name;
     bool (*set)(EngineSettings&, std::string_view);
     std::string (*get)(const EngineSettings&);
+    double min = 1, max = 0;   // the numbers it takes; none known when max < min
 };
+
+template <auto Field, int64_t Min, int64_t Max>
+constexpr Member wholeMember(std::string_view name)
+{
+    return {name, setWhole<Field, Min, Max>, getWhole<Field>, double(Min), double(Max)};
+}
 
 using S = EngineSettings;
 constexpr int64_t kMaxSize = 4096;
 
 const Member kMembers[] = {
-    {"OutputFormat", setWhole<&S::OutputFormat, 0, 17>, getWhole<&S::OutputFormat>},
-    {"OutputWidth", setWhole<&S::OutputWidth, 0, kMaxSize>, getWhole<&S::OutputWidth>},
-    {"OutputHeight", setWhole<&S::OutputHeight, 0, kMaxSize>, getWhole<&S::OutputHeight>},
-    {"ColorDepth", setWhole<&S::ColorDepth, 1, 32>, getWhole<&S::ColorDepth>},
+    wholeMember<&S::OutputFormat, 0, 17>("OutputFormat"),
+    wholeMember<&S::OutputWidth, 0, kMaxSize>("OutputWidth"),
+    wholeMember<&S::OutputHeight, 0, kMaxSize>("OutputHeight"),
+    wholeMember<&S::ColorDepth, 1, 32>("ColorDepth"),
     {"MpegScale16x9", setFlag<&S::MpegScale16x9>, getFlag<&S::MpegScale16x9>},
-    {"MpegFrameRate", setMpegFrameRate, getMpegFrameRate},
-    {"MpegAudioSampleRate", setWhole<&S::MpegAudioSampleRate, 8000, 96000>, getWhole<&S::MpegAudioSampleRate>},
-    {"MpegAudioBitRate", setWhole<&S::MpegAudioBitRate, 8000, 640000>, getWhole<&S::MpegAudioBitRate>},
-    {"MpegAudioChannels", setWhole<&S::MpegAudioChannels, 1, 2>, getWhole<&S::MpegAudioChannels>},
-    {"MpegVideoBitRate", setWhole<&S::MpegVideoBitRate, 16000, 50000000>, getWhole<&S::MpegVideoBitRate>},
+    {"MpegFrameRate", setMpegFrameRate, getMpegFrameRate, 1, 120},
+    wholeMember<&S::MpegAudioSampleRate, 8000, 96000>("MpegAudioSampleRate"),
+    wholeMember<&S::MpegAudioBitRate, 8000, 640000>("MpegAudioBitRate"),
+    wholeMember<&S::MpegAudioChannels, 1, 2>("MpegAudioChannels"),
+    wholeMember<&S::MpegVideoBitRate, 16000, 50000000>("MpegVideoBitRate"),
     {"UseVideoCompressor", setFlag<&S::UseVideoCompressor>, getFlag<&S::UseVideoCompressor>},
     {"UseAudioCompressor", setFlag<&S::UseAudioCompressor>, getFlag<&S::UseAudioCompressor>},
     {"VideoCompressorIndex", setVideoCompressorIndex, getWhole<&S::VideoCompressorIndex>},
     {"AudioCompressorIndex", setAudioCompressorIndex, getWhole<&S::AudioCompressorIndex>},
     {"ProfileFile", setProfileFile, getText<&S::ProfileFile>},
     {"ProfileIndex", setProfileIndex, getWhole<&S::ProfileIndex>},
-    {"QuickTimeVideoCompressor", setWhole<&S::QuickTimeVideoCompressor, 0, 9>, getWhole<&S::QuickTimeVideoCompressor>},
-    {"QuickTimeAudioCompressor", setWhole<&S::QuickTimeAudioCompressor, 0, 6>, getWhole<&S::QuickTimeAudioCompressor>},
-    {"QuickTimeAudioChannels", setWhole<&S::QuickTimeAudioChannels, 0, 1>, getWhole<&S::QuickTimeAudioChannels>},
-    {"QuickTimeAudioSampleRate", setQuickTimeAudioSampleRate, getWhole<&S::QuickTimeAudioSampleRate>},
+    wholeMember<&S::QuickTimeVideoCompressor, 0, 9>("QuickTimeVideoCompressor"),
+    wholeMember<&S::QuickTimeAudioCompressor, 0, 6>("QuickTimeAudioCompressor"),
+    wholeMember<&S::QuickTimeAudioChannels, 0, 1>("QuickTimeAudioChannels"),
+    {"QuickTimeAudioSampleRate", setQuickTimeAudioSampleRate, getWhole<&S::QuickTimeAudioSampleRate>, 8000, 96000},
     {"RealMediaFolder", setRealMediaFolder, getText<&S::RealMediaFolder>},
     {"RealMediaProfile", setRealMediaProfile, getWhole<&S::RealMediaProfile>},
-    {"Mp4Profile", setWhole<&S::Mp4Profile, 0, 43>, getWhole<&S::Mp4Profile>},
-    {"PspProfile", setWhole<&S::PspProfile, 0, 10>, getWhole<&S::PspProfile>},
-    {"FlvAudioBitRate", setWhole<&S::FlvAudioBitRate, 8000, 320000>, getWhole<&S::FlvAudioBitRate>},
-    {"FlvAudioChannels", setWhole<&S::FlvAudioChannels, 1, 2>, getWhole<&S::FlvAudioChannels>},
-    {"FlvAudioSampleRate", setWhole<&S::FlvAudioSampleRate, 8000, 48000>, getWhole<&S::FlvAudioSampleRate>},
-    {"FlvVideoBitRate", setWhole<&S::FlvVideoBitRate, 16000, 50000000>, getWhole<&S::FlvVideoBitRate>},
-    {"ThreeGpVideoCodec", setWhole<&S::ThreeGpVideoCodec, 0, 1>, getWhole<&S::ThreeGpVideoCodec>},
-    {"ThreeGpAudioCodec", setWhole<&S::ThreeGpAudioCodec, 0, 1>, getWhole<&S::ThreeGpAudioCodec>},
-    {"ThreeGpVideoBitRate", setWhole<&S::ThreeGpVideoBitRate, 16000, 10000000>, getWhole<&S::ThreeGpVideoBitRate>},
-    {"ThreeGpAudioSampleRate", setWhole<&S::ThreeGpAudioSampleRate, 8000, 48000>, getWhole<&S::ThreeGpAudioSampleRate>},
-    {"SwfAudioBitRate", setWhole<&S::SwfAudioBitRate, 8000, 320000>, getWhole<&S::SwfAudioBitRate>},
-    {"SwfAudioChannels", setWhole<&S::SwfAudioChannels, 1, 2>, getWhole<&S::SwfAudioChannels>},
-    {"SwfAudioSampleRate", setWhole<&S::SwfAudioSampleRate, 8000, 48000>, getWhole<&S::SwfAudioSampleRate>},
-    {"SwfVideoBitRate", setWhole<&S::SwfVideoBitRate, 16000, 50000000>, getWhole<&S::SwfVideoBitRate>},
-    {"GifWidth", setWhole<&S::GifWidth, 16, kMaxSize>, getWhole<&S::GifWidth>},
-    {"GifHeight", setWhole<&S::GifHeight, 16, kMaxSize>, getWhole<&S::GifHeight>},
-    {"GifMaxColors", setWhole<&S::GifMaxColors, 4, 256>, getWhole<&S::GifMaxColors>},
-    {"GifQuantizer", setWhole<&S::GifQuantizer, 0, 2>, getWhole<&S::GifQuantizer>},
-    {"GifLoop", setWhole<&S::GifLoop, -1, 65535>, getWhole<&S::GifLoop>},
-    {"GifQuality", setWhole<&S::GifQuality, 0, 1>, getWhole<&S::GifQuality>},
-    {"MobileInputMode", setWhole<&S::MobileInputMode, -32768, 32767>, getWhole<&S::MobileInputMode>},
-    {"MobileInputOption", setWhole<&S::MobileInputOption, -32768, 32767>, getWhole<&S::MobileInputOption>},
+    wholeMember<&S::Mp4Profile, 0, 43>("Mp4Profile"),
+    wholeMember<&S::PspProfile, 0, 10>("PspProfile"),
+    wholeMember<&S::FlvAudioBitRate, 8000, 320000>("FlvAudioBitRate"),
+    wholeMember<&S::FlvAudioChannels, 1, 2>("FlvAudioChannels"),
+    wholeMember<&S::FlvAudioSampleRate, 8000, 48000>("FlvAudioSampleRate"),
+    wholeMember<&S::FlvVideoBitRate, 16000, 50000000>("FlvVideoBitRate"),
+    wholeMember<&S::ThreeGpVideoCodec, 0, 1>("ThreeGpVideoCodec"),
+    wholeMember<&S::ThreeGpAudioCodec, 0, 1>("ThreeGpAudioCodec"),
+    wholeMember<&S::ThreeGpVideoBitRate, 16000, 10000000>("ThreeGpVideoBitRate"),
+    wholeMember<&S::ThreeGpAudioSampleRate, 8000, 48000>("ThreeGpAudioSampleRate"),
+    wholeMember<&S::SwfAudioBitRate, 8000, 320000>("SwfAudioBitRate"),
+    wholeMember<&S::SwfAudioChannels, 1, 2>("SwfAudioChannels"),
+    wholeMember<&S::SwfAudioSampleRate, 8000, 48000>("SwfAudioSampleRate"),
+    wholeMember<&S::SwfVideoBitRate, 16000, 50000000>("SwfVideoBitRate"),
+    wholeMember<&S::GifWidth, 16, kMaxSize>("GifWidth"),
+    wholeMember<&S::GifHeight, 16, kMaxSize>("GifHeight"),
+    wholeMember<&S::GifMaxColors, 4, 256>("GifMaxColors"),
+    wholeMember<&S::GifQuantizer, 0, 2>("GifQuantizer"),
+    wholeMember<&S::GifLoop, -1, 65535>("GifLoop"),
+    wholeMember<&S::GifQuality, 0, 1>("GifQuality"),
+    wholeMember<&S::MobileInputMode, -32768, 32767>("MobileInputMode"),
+    wholeMember<&S::MobileInputOption, -32768, 32767>("MobileInputOption"),
 };
 
 const Member* findMember(std::string_view name)
@@ -470,6 +477,83 @@ bool applySetting(EngineSettings& settings, std::string_view name, std::string_v
 {
     const Member* m = findMember(name);
     return m && m->set(settings, text);
+}
+
+namespace {
+
+// The part of a planned output a member gives its value to, under the
+// settings' output format; Nothing where the format takes it as it is (or
+// does not use it).
+enum class Feeds { Nothing, Side, FrameRate, SampleRate, BitRate, Channels };
+
+Feeds feeds(const EngineSettings& s, std::string_view name)
+{
+    const int f = s.OutputFormat;
+    if (name == "OutputWidth" || name == "OutputHeight")
+        return (f >= 6 && f <= 8) || f == 10 || (f >= 14 && f <= 16) ? Feeds::Side : Feeds::Nothing;
+    std::string_view rest;
+    if ((f == 6 || f == 7) && name.substr(0, 4) == "Mpeg")
+        rest = name.substr(4);
+    else if (f == 14 && name.substr(0, 3) == "Flv")
+        rest = name.substr(3);
+    else if (f == 16 && name.substr(0, 3) == "Swf")
+        rest = name.substr(3);
+    else if (f == 10 && name == "QuickTimeAudioSampleRate")
+        return Feeds::SampleRate;
+    else if (f == 15 && s.ThreeGpAudioCodec == 0 && name == "ThreeGpAudioSampleRate")
+        return Feeds::SampleRate;
+    if (rest == "FrameRate")
+        return Feeds::FrameRate;
+    if (rest == "AudioSampleRate")
+        return Feeds::SampleRate;
+    if (rest == "AudioBitRate")
+        return Feeds::BitRate;
+    if (rest == "AudioChannels")
+        return Feeds::Channels;
+    return Feeds::Nothing;
+}
+
+} // namespace
+
+bool settingFits(const EngineSettings& settings, std::string_view name, std::string_view text,
+                 std::string& takes)
+{
+    takes.clear();
+    const Member* m = findMember(name);
+    if (!m)
+        return false;
+    EngineSettings trial = settings;
+    const bool applied = m->set(trial, text);
+    const EngineSettings& judged = applied ? trial : settings;
+
+    HeldValues held;
+    const bool ranged = m->max >= m->min;
+    if (ranged) {
+        held.min = m->min;
+        held.max = m->max;
+    }
+    OutputPlan plan;
+    std::string why;
+    if (ranged && resolveOutputPlan(judged, plan, why)) {
+        switch (feeds(judged, name)) {
+        case Feeds::Side: held = heldWithin(held, heldSides(plan.video.encoder)); break;
+        case Feeds::FrameRate: held = heldWithin(held, heldFrameRates(plan.video.encoder)); break;
+        case Feeds::SampleRate:
+            held = heldWithin(held, heldSampleRates(plan.audio.encoder, plan.muxer));
+            break;
+        case Feeds::BitRate: held = heldWithin(held, heldAudioBitRates(plan.audio.encoder)); break;
+        case Feeds::Channels: held = heldWithin(held, heldChannels(plan.audio.encoder)); break;
+        case Feeds::Nothing: break;
+        }
+    }
+    if (ranged)
+        takes = held.text();
+    if (!applied)
+        return false;
+    if (!ranged)
+        return true;
+    const std::optional<double> stored = number(m->get(trial));
+    return stored && held.holds(*stored);
 }
 
 std::optional<std::string> settingText(const EngineSettings& settings, std::string_view name)

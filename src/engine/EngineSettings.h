@@ -173,6 +173,15 @@ struct EngineSettings
 // setting unchanged, for an unknown name or a text that cannot be used.
 bool applySetting(EngineSettings& settings, std::string_view name, std::string_view text);
 
+// Whether the output format of `settings` can take `text` for the member
+// `name`: a number within the member's range above and among what the
+// format's encoders hold at all (EncoderRules.h). A value they hold but move
+// for another setting's sake fits; the plan's adjustments tell of it. When
+// the member has a range, `takes` says what it takes ("11025, 22050 or
+// 44100"), whether the text fits or not.
+bool settingFits(const EngineSettings& settings, std::string_view name, std::string_view text,
+                 std::string& takes);
+
 // The current value of a setting as text; nullopt for an unknown name.
 std::optional<std::string> settingText(const EngineSettings& settings, std::string_view name);
 

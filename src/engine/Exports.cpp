@@ -5,6 +5,7 @@
 #include "SettingsText.h"
 
 #include <array>
+#include <climits>
 
 namespace {
 
@@ -24,6 +25,47 @@ bool refuse(std::string& why, std::string reason)
 }
 
 } // namespace
+
+bool exportArgumentFits(std::string_view name, std::string_view text, std::string& takes)
+{
+    HeldValues held;
+    auto range = [](double min, double max) {
+        HeldValues h;
+        h.min = min;
+        h.max = max;
+        return h;
+    };
+    if (name == "Mp3SampleRate") {
+        held = heldSampleRates("libmp3lame", "mp3");
+    } else if (name == "Mp3BitRate") {
+        held = heldAudioBitRates("libmp3lame");
+        for (double& v : held.values)
+            v /= 1000;   // the argument is in kbit/s
+    } else if (name == "WavChannels") {
+        held = range(1, 8);
+    } else if (name == "WavSampleRate") {
+        held = range(1000, 384000);
+    } else if (name == "WavBytesPerSample") {
+        held = range(1, 4);
+    } else if (name == "M4aBitRate") {
+        held = range(8000, 512000);
+    } else if (name == "M4aSampleRate") {
+        held = heldSampleRates("aac", "ipod");
+    } else if (name == "M4aChannels") {
+        held = heldChannels("aac");
+    } else {
+        takes.clear();
+        return false;
+    }
+    takes = held.text();
+    std::optional<int64_t> value = settingstext::whole(text, INT32_MIN, INT32_MAX);
+    if (!value)
+        return false;
+    // planM4aExport reads a bit rate below 1000 as kbit/s.
+    if (name == "M4aBitRate" && *value > 0 && *value < 1000)
+        *value *= 1000;
+    return held.holds(double(*value));
+}
 
 bool planMp3Export(int sampleRate, int bitRateKbps, OutputPlan& plan, std::string& why)
 {

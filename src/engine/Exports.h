@@ -18,6 +18,15 @@
 #include "OutputPlan.h"
 
 #include <string>
+#include <string_view>
+
+// Whether the export of that kind can take `text` for one of its arguments,
+// named Mp3SampleRate, Mp3BitRate (kbit/s), WavChannels, WavSampleRate,
+// WavBytesPerSample, M4aBitRate, M4aSampleRate, M4aChannels: a whole number
+// the encoder holds at all (the M4A texts as planM4aExport reads them). A
+// value held but moved for another argument's sake (MP3 bit rates at low
+// sample rates) fits. `takes` says what it takes; false for an unknown name.
+bool exportArgumentFits(std::string_view name, std::string_view text, std::string& takes);
 
 // Each answers false with a reason when the arguments cannot be used.
 bool planMp3Export(int sampleRate, int bitRateKbps, OutputPlan& plan, std::string& why);

@@ -61,6 +61,18 @@ private:
     std::vector<bool> m_audioOnly;
 };
 
+// A transition of the built timeline as a render with the current settings
+// draws it: the video clip (from 0) that passes into the next one, the
+// seconds asked, and the seconds it gets (less when a clip is too short to
+// hold it; 0 is a cut).
+struct TimelineTransition
+{
+    int clip = 0;
+    double asked = 0;
+    double given = 0;
+    bool shortened = false;
+};
+
 class IVideoEdit : public QObject
 {
     Q_OBJECT
@@ -71,6 +83,22 @@ public:
     // Settings: generic access by member name; the named accessors below wrap it.
     virtual bool setSetting(const char* name, const QVariant& value) = 0;
     virtual QVariant setting(const char* name) const = 0;
+    // Whether the output format in force can take `value` for the settings
+    // member `name`, or an export can take it for one of its arguments
+    // (Mp3SampleRate, Mp3BitRate, WavChannels, WavSampleRate,
+    // WavBytesPerSample, M4aBitRate, M4aSampleRate, M4aChannels); an invalid
+    // value is no number. `takes` gets what it takes ("1 or 2").
+    virtual bool SettingFits(const char* name, const QVariant& value, QString* takes) const
+    {
+        Q_UNUSED(name);
+        Q_UNUSED(value);
+        Q_UNUSED(takes);
+        return true;
+    }
+    // The values of the last job started that its encoders hold only as
+    // other values, one sentence each ("Picture size 320x240 is written as
+    // 352x288: ...").
+    virtual QStringList JobAdjustments() const { return {}; }
 
 #define VIDEOEDIT_DECLARE_SETTING(Name)                                             \
     bool set##Name(const QVariant& value) { return setSetting(#Name, value); }      \
@@ -87,6 +115,9 @@ public:
     virtual bool AddAudioClipWithTransition(const QString& path, double start, double stop,
                                             double seconds) = 0;
     virtual double TimelineDuration() const = 0;
+    // Every transition of the built timeline, as a render with the current
+    // settings would draw it.
+    virtual QList<TimelineTransition> TimelineTransitions() const { return {}; }
 
     // Rendering and exports: each starts a job and returns at once; the job
     // ends with RenderFinished (never after CancelRender), which says whether

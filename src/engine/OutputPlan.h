@@ -52,4 +52,7 @@ struct OutputPlan
     CodecOptions muxerOptions;
     VideoOutPlan video;
     AudioOutPlan audio;
+    // Values given to the plan that its encoders hold only as other values,
+    // one sentence each, as adaptToEncoders moved them ("" never).
+    std::vector<std::string> adjustments;
 };

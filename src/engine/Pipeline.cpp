@@ -623,6 +623,37 @@ RowPlan planRow(const std::vector<TimelineClip>& clips, bool video, double units
     return plan;
 }
 
+std::vector<TransitionPlan> planTransitions(const std::vector<TimelineClip>& clips,
+                                            double framesPerSecond)
+{
+    std::vector<TransitionPlan> out;
+    const RowPlan row = planRow(clips, true, framesPerSecond);
+    for (size_t i = 0; i < clips.size(); ++i) {
+        const TimelineClip& c = clips[i];
+        if (c.transition < 0 || !(c.overlapSeconds > 0))
+            continue;
+        TransitionPlan t;
+        t.clip = i;
+        t.asked = c.overlapSeconds;
+        t.given = double(row.overlaps[i]) / framesPerSecond;
+        t.shortened = row.overlaps[i] < toUnits(c.overlapSeconds, framesPerSecond);
+        out.push_back(t);
+    }
+    return out;
+}
+
+bool plannedFrameRate(const Timeline& timeline, const OutputPlan& plan, double& framesPerSecond,
+                      std::string& why)
+{
+    OutputPlan withVideo = plan;
+    withVideo.video.enabled = true;
+    RenderFormat format;
+    if (!planRender(timeline, withVideo, format, why))
+        return false;
+    framesPerSecond = av_q2d(format.frameRate);
+    return framesPerSecond > 0;
+}
+
 bool planRender(const Timeline& timeline, const OutputPlan& plan, RenderFormat& format,
                 std::string& why)
 {

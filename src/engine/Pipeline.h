@@ -32,6 +32,25 @@ struct RowPlan
 
 RowPlan planRow(const std::vector<TimelineClip>& clips, bool video, double unitsPerSecond);
 
+// A transition of the video row as planRow lays it at `framesPerSecond`:
+// the clip (from 0) that passes into the next, the seconds asked and the
+// seconds it gets (whole frames; less when a clip is too short to hold it,
+// 0 when it becomes a cut or no clip follows).
+struct TransitionPlan
+{
+    size_t clip = 0;
+    double asked = 0;
+    double given = 0;
+    bool shortened = false;   // fewer frames than the asked length makes
+};
+std::vector<TransitionPlan> planTransitions(const std::vector<TimelineClip>& clips,
+                                            double framesPerSecond);
+
+// The frame rate a render of `timeline` with `plan` runs at; false when it
+// cannot be planned.
+bool plannedFrameRate(const Timeline& timeline, const OutputPlan& plan, double& framesPerSecond,
+                      std::string& why);
+
 bool planRender(const Timeline& timeline, const OutputPlan& plan, RenderFormat& format,
                 std::string& why);
 

@@ -3,6 +3,7 @@
 #include "Collections.h"
 #include "EngineCore.h"
 #include "Exports.h"
+#include "Pipeline.h"
 #include "PreviewPlayer.h"
 #include "Transitions.h"
 
@@ -61,6 +62,21 @@ bool VideoEdit::setSetting(const char* name, const QVariant& value)
     return applySetting(m_core->settings(), name, text.toStdString());
 }
 
+bool VideoEdit::SettingFits(const char* name, const QVariant& value, QString* takes) const
+{
+    if (!name)
+        return false;
+    // An export argument, else a settings member under the format in force.
+    std::string held;
+    const std::string text = value.isValid() ? value.toString().toStdString() : std::string();
+    bool fits = exportArgumentFits(name, text, held);
+    if (!fits && held.empty())
+        fits = settingFits(m_core->settings(), name, text, held);
+    if (takes)
+        *takes = QString::fromStdString(held);
+    return fits && value.isValid();
+}
+
 QVariant VideoEdit::setting(const char* name) const
 {
     if (!name)
@@ -109,6 +125,21 @@ bool VideoEdit::AddAudioClipWithTransition(const QString& path, double start, do
 
 double VideoEdit::TimelineDuration() const { return m_core->timeline().duration(); }
 
+QList<TimelineTransition> VideoEdit::TimelineTransitions() const
+{
+    QList<TimelineTransition> out;
+    OutputPlan plan;
+    std::string why;
+    double fps = 0;
+    const Timeline& timeline = m_core->timeline();
+    if (!resolveOutputPlan(m_core->settings(), plan, why)
+        || !plannedFrameRate(timeline, plan, fps, why))
+        return out;
+    for (const TransitionPlan& t : planTransitions(timeline.videoClips(), fps))
+        out << TimelineTransition{int(t.clip), t.asked, t.given, t.shortened};
+    return out;
+}
+
 // ---------------------------------------------------------------- jobs
 
 bool VideoEdit::startJob(const OutputPlan& plan, const QString& path)
@@ -150,6 +181,9 @@ bool VideoEdit::startJob(const OutputPlan& plan, const QString& path)
     if (!m_core->render(plan, localPath(path), std::move(events), why))
         return refuse(why);
     m_activeJob = job;
+    m_adjustments.clear();
+    for (const std::string& note : plan.adjustments)
+        m_adjustments << QString::fromStdString(note);
     return true;
 }
 

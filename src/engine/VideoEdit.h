@@ -30,6 +30,8 @@ public:
 
     bool setSetting(const char* name, const QVariant& value) override;
     QVariant setting(const char* name) const override;
+    bool SettingFits(const char* name, const QVariant& value, QString* takes) const override;
+    QStringList JobAdjustments() const override { return m_adjustments; }
 
     void ClearTimeline() override;
     bool AddVideoClip(const QString& path, double start, double stop, int flags = 0) override;
@@ -39,6 +41,7 @@ public:
     bool AddAudioClipWithTransition(const QString& path, double start, double stop,
                                     double seconds) override;
     double TimelineDuration() const override;
+    QList<TimelineTransition> TimelineTransitions() const override;
 
     bool RenderToFile(const QString& path) override;
     void CancelRender() override;
@@ -84,6 +87,7 @@ private:
     quint64 m_lastJob = 0;
     quint64 m_activeJob = 0;
     QString m_lastError;
+    QStringList m_adjustments;
     bool m_lastJobOk = false;
     QStringList m_realMediaProfiles;
 };

@@ -1,5 +1,6 @@
 #include "merge/MergeJob.h"
 
+#include "convert/SettingsCheck.h"
 #include "engine/IVideoEdit.h"
 #include "shell/DesktopService.h"
 #include "shell/DialogService.h"
@@ -78,6 +79,12 @@ void MergeJob::StartMergeJob()
     // One job at a time: the busy button covers Start while one runs.
     if (m_busy || !m_engine)
         return;
+    // Typed settings the format cannot take are refused before anything is asked.
+    const QString refused = m_host->settingsRefusal(*m_engine);
+    if (!refused.isEmpty()) {
+        m_host->message(refused, QueueHost::Icon::Warning);
+        return;
+    }
     savepath.clear();
     ChooseOutputFile();
     if (savepath.isEmpty())
@@ -110,6 +117,17 @@ void MergeJob::StartMergeJob()
         return;
     }
 
+    // A transition a clip is too short to hold is named before anything is
+    // written; the user goes on with the lengths it gets, or back to the list.
+    const QString shortened = ShortenedTransitionsText(
+        rows, m_engine->TimelineTransitions(), m_engine->Transitions().names());
+    if (!shortened.isEmpty() && !m_host->ask(shortened, QueueHost::Icon::Warning, true)) {
+        stopPreview();
+        m_host->busyOffFirst();
+        backToIdle();
+        return;
+    }
+
     if (!m_engine->RenderToFile(savepath)) {
         QString why = m_refusalReason ? m_refusalReason() : QString();
         m_host->message(QStringLiteral("The output file could not be made:\n%1")
@@ -120,6 +138,8 @@ void MergeJob::StartMergeJob()
         backToIdle();
         return;
     }
+    m_adjustments.clear();
+    collectAdjustments(*m_engine, m_adjustments);
     m_rendering = true;
 }
 
@@ -187,9 +207,12 @@ void MergeJob::onRenderFinished(bool succeeded, const QString& reason)
     setProgress(m_progMax);
     m_host->busyOffFirst();
     if (succeeded) {
-        if (m_host->ask(QStringLiteral(
-                            "All Conversion Processes Finished! Do you want play output file?"),
-                        QueueHost::Icon::Information, true))
+        QString question =
+            QStringLiteral("All Conversion Processes Finished! Do you want play output file?");
+        const QString note = adjustmentsNote(m_adjustments);
+        if (!note.isEmpty())
+            question = note + QStringLiteral("\n\n") + question;
+        if (m_host->ask(question, QueueHost::Icon::Information, true))
             OpenFileOrSay(savepath, m_owner);
     } else {
         m_host->message(QStringLiteral("The output file could not be made:\n%1")

@@ -80,6 +80,7 @@ private:
     double m_progValue = 1;
     bool m_busy = false;
     bool m_rendering = false;
+    QStringList m_adjustments;   // values the output holds only as others
 };
 
 // The reason the engine gave for its last refusal ("" when it gave none).

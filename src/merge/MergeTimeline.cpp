@@ -3,6 +3,7 @@
 #include "engine/IVideoEdit.h"
 #include "shell/MessageService.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <cmath>
 
@@ -142,6 +143,65 @@ AssemblyResult AssembleTimeline(IVideoEdit& engine, const QList<MergeRow>& rows)
     if (result.clipCount < 2)
         result.outcome = AssemblyResult::TooFewClips;
     return result;
+}
+
+namespace {
+
+// Seconds as the note shows them: at most two decimals, no trailing zeros.
+QString secondsText(double seconds)
+{
+    QString t = QString::number(std::nearbyint(seconds * 100.0) / 100.0, 'f', 2);
+    while (t.endsWith(QLatin1Char('0')))
+        t.chop(1);
+    if (t.endsWith(QLatin1Char('.')))
+        t.chop(1);
+    return t + QStringLiteral(" s");
+}
+
+} // namespace
+
+QString ShortenedTransitionsText(const QList<MergeRow>& rows,
+                                 const QList<TimelineTransition>& planned,
+                                 const QStringList& transitionNames)
+{
+    // The list rows of the clips, in timeline order.
+    QList<int> clipRows;
+    for (int i = 0; i < rows.size(); ++i)
+        if (!rows.at(i).transition)
+            clipRows << i;
+    QStringList lines;
+    for (const TimelineTransition& t : planned) {
+        if (!t.shortened || t.clip < 0 || t.clip >= clipRows.size())
+            continue;
+        const int clipRow = clipRows.at(t.clip);
+        const int tranRow = clipRow + 1;
+        QString effect;
+        if (tranRow < rows.size() && rows.at(tranRow).transition) {
+            bool ok = false;
+            const int number = rows.at(tranRow).tag.toInt(&ok);
+            effect = ok ? transitionNames.value(number) : QString();
+        }
+        const QString from = QFileInfo(rows.at(clipRow).tag).fileName();
+        const QString name = effect.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(effect);
+        if (t.clip + 1 >= clipRows.size()) {
+            lines << QStringLiteral("Row %1%2 after %3: no clip follows, so it is left out")
+                         .arg(tranRow + 1)
+                         .arg(name, from);
+            continue;
+        }
+        const QString to = QFileInfo(rows.at(clipRows.at(t.clip + 1)).tag).fileName();
+        const QString given = t.given > 0 ? secondsText(t.given) : QStringLiteral("a plain cut");
+        lines << QStringLiteral("Row %1%2 between %3 and %4: %5 asked, it gets %6")
+                     .arg(tranRow + 1)
+                     .arg(name, from, to, secondsText(t.asked), given);
+    }
+    if (lines.isEmpty())
+        return QString();
+    return QStringLiteral("These transitions cannot have their length, as a clip beside them is "
+                          "too short:\n")
+           + lines.join(QLatin1Char('\n'))
+           + QStringLiteral("\n\nDo you want to go on with these lengths? "
+                            "Choose No to go back to the list.");
 }
 
 bool TransitionLength(const QString& text, qint16& seconds)

@@ -7,6 +7,7 @@
 #include <QString>
 
 class IVideoEdit;
+struct TimelineTransition;
 
 // One row of the merge list as the job reads it.
 struct MergeRow
@@ -51,6 +52,15 @@ struct AssemblyResult
 // caller's. A transition row numbered -1 (none chosen) joins its clips
 // with a plain cut in picture and sound.
 AssemblyResult AssembleTimeline(IVideoEdit& engine, const QList<MergeRow>& rows);
+
+// The question asked before a render whose timeline cannot give some
+// transitions their length: each such transition row named (its effect from
+// `transitionNames`, the clips it joins) with the length asked and the
+// length it gets; empty when every transition fits. `planned` is the
+// engine's answer for the timeline built from `rows`.
+QString ShortenedTransitionsText(const QList<MergeRow>& rows,
+                                 const QList<TimelineTransition>& planned,
+                                 const QStringList& transitionNames);
 
 // The transition length typed in the picker, rounded to the nearest whole
 // second (a half to the even one), read in the user's number format or with

@@ -142,9 +142,12 @@ TEST_F(AudioRunTest, AFailedExportIsReportedAndTheRunGoesOn)
     engine.emitFinished();
     EXPECT_EQ(rows.rows[2].progress, "Completed");
     EXPECT_EQ(rows.rows[1].progress, ConversionQueue::failedText());
-    // The closing question names the refused file and why.
+    // The failed row is counted and named with why at the end, not celebrated.
+    EXPECT_EQ(host.events.count(Closing), 0);
     EXPECT_EQ(host.events.filter("ask:").join('|'),
-              "ask:" + ConversionQueue::failedBatchText(1, 3, {"/media/in/b.mp3: the file has no sound"}));
+              "ask:1 of 3 files could not be converted:\n"
+              "b.mp3: the file has no sound\n\n"
+              "Do you want to open the output folder?");
     EXPECT_EQ(exports().size(), 3);   // no row was tried twice
 }
 
@@ -157,8 +160,9 @@ TEST_F(AudioRunTest, AFailedLastExportEndsTheBatch)
     run.ConvertCurrentItem();
     EXPECT_EQ(host.events.filter("message:").join('|'),
               "message:failure to export arm file|message:The file could not be converted:\n"
-              "/media/in/a.mp3: the file has no sound");
+              "the file has no sound");
     EXPECT_EQ(rows.rows[0].progress, ConversionQueue::failedText());
+    EXPECT_EQ(host.events.count(Closing), 0);
     EXPECT_EQ(run.QueueIndex(), "0");
     EXPECT_FALSE(run.isBusy());
 }
@@ -231,7 +235,10 @@ TEST_F(AudioRunTest, RangesMobileFlagsAndFilesWithoutLength)
     EXPECT_TRUE(engine.calls.contains("AddAudioClip(/media/in/w.wav,0,7)"));
     EXPECT_EQ(exports().size(), 1);
     engine.emitFinished();
-    EXPECT_EQ(host.events.count(Closing), 1);
+    EXPECT_EQ(host.events.count(Closing), 0);
+    EXPECT_TRUE(host.events.contains("ask:1 of 5 files could not be converted:\nbroken.mp3: "
+                                     + ConversionQueue::noLengthReason()
+                                     + "\n\nDo you want to open the output folder?"));
 }
 
 TEST_F(AudioRunTest, ATrimmedFileGoneSinceAddingFailsItsRowAndTheRestExports)
@@ -253,7 +260,7 @@ TEST_F(AudioRunTest, ATrimmedFileGoneSinceAddingFailsItsRowAndTheRestExports)
     const QStringList boxes = host.events.filter(QRegularExpression("^(ask|message):"));
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].contains("1 of 3 files could not be converted:")) << boxes[0].toStdString();
-    EXPECT_TRUE(boxes[0].contains("/media/in/gone.wav: the file is gone or cannot be read"));
+    EXPECT_TRUE(boxes[0].contains("gone.wav: the file is gone or cannot be read"));
 }
 
 TEST_F(AudioRunTest, BadSettingsAreReportedAtStartAndNothingRuns)
@@ -273,6 +280,73 @@ TEST_F(AudioRunTest, BadSettingsAreReportedAtStartAndNothingRuns)
     host.events.clear();
     run.ConvertCurrentItem();
     EXPECT_EQ(host.events, QStringList({"message:Please Add Files First"}));
+}
+
+TEST_F(AudioRunTest, ATextFileSkippedIsNoFinishedRun)
+{
+    settings.tab = audio::TabMp3;
+    addRow("a.mp3", 10);
+    addRow("readme.txt", 0);
+    run.ConvertCurrentItem();
+    engine.emitFinished();
+    EXPECT_EQ(rows.rows[1].progress, ConversionQueue::skippedText());
+    EXPECT_EQ(host.events.count(Closing), 0);
+    EXPECT_EQ(host.events.filter(QRegularExpression("^(ask|message):")),
+              QStringList{"ask:1 of 2 files could not be converted:\nreadme.txt: "
+                          + ConversionQueue::noLengthReason()
+                          + "\n\nDo you want to open the output folder?"});
+}
+
+TEST_F(AudioRunTest, ValuesTheExportCannotTakeAreRefusedAtStartByTheEngine)
+{
+    // The engine judges each argument the tab makes; the first it refuses is named.
+    engine.fits = [](const QString& name, const QVariant& value, QString& takes) {
+        if (name == "Mp3SampleRate") {
+            takes = "8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100 or 48000";
+            return value.toInt() == 44100 || value.toInt() == 22050;
+        }
+        if (name == "WavChannels") {
+            takes = "1 to 8";
+            return value.toInt() >= 1 && value.toInt() <= 8;
+        }
+        return true;
+    };
+    struct Case
+    {
+        const char* name;
+        int tab;
+        std::function<void(audio::SettingsTexts&)> edit;
+        QString refusal;   // empty: the run starts
+    };
+    const Case cases[] = {
+        {"Mp3RateOutside", audio::TabMp3, [](audio::SettingsTexts& t) { t.Combo1 = "12345"; },
+         "The MP3 setting Sampling Rate cannot be \"12345\": it takes 8000, 11025, 12000, "
+         "16000, 22050, 24000, 32000, 44100 or 48000."},
+        {"WavChannelsOutside", audio::TabWav, [](audio::SettingsTexts& t) { t.Combo3 = "9"; },
+         "The WAV setting Channels cannot be \"9\": it takes 1 to 8."},
+        {"Mp3Fits", audio::TabMp3, [](audio::SettingsTexts& t) { t.Combo1 = "22050"; }, ""},
+    };
+    addRow("a.mp3", 10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings = {};
+        settings.tab = c.tab;
+        c.edit(settings.texts);
+        host.events.clear();
+        engine.clearCalls();
+        run.ConvertCurrentItem();
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(exports().size(), 1);
+            host.answers = {true};
+            run.CancelConversion();
+            EXPECT_FALSE(run.isBusy());
+        } else {
+            EXPECT_EQ(host.events, QStringList{"message:" + c.refusal});
+            EXPECT_TRUE(exports().isEmpty());
+            EXPECT_FALSE(run.isBusy());
+        }
+    }
+    engine.fits = nullptr;
 }
 
 TEST_F(AudioRunTest, OutputsNeverTakeAnInputAnEarlierOutputOrAnExistingFile)

@@ -277,7 +277,11 @@ TEST_F(QueueTest, ZeroLengthRowIsReportedAndTheRunGoesOn)
     EXPECT_EQ(engine.count("AddAudioClip(/media/in/broken.avi"), 0);
     EXPECT_EQ(rows.rows[1].duration, "- : -");
     engine.emitFinished();
-    EXPECT_EQ(host.events.count(ClosingQuestion), 1);
+    // The skipped row is counted and named with its reason at the end.
+    EXPECT_EQ(host.events.count(ClosingQuestion), 0);
+    EXPECT_TRUE(host.events.contains("ask:1 of 3 files could not be converted:\n"
+                                     "broken.avi: " + ConversionQueue::noLengthReason() + "\n\n"
+                                     "Do you want to open the output folder?"));
     EXPECT_EQ(queue.QueueIndex(), "0");
 }
 
@@ -288,7 +292,10 @@ TEST_F(QueueTest, ZeroLengthLastRowEndsTheBatch)
     queue.ConvertCurrentItem();
     engine.emitFinished();
     EXPECT_EQ(renders().size(), 1);
-    EXPECT_EQ(host.events.count(ClosingQuestion), 1);
+    EXPECT_EQ(host.events.filter(QRegularExpression("^(ask|message):")),
+              QStringList{"ask:1 of 2 files could not be converted:\nbroken.avi: "
+                          + ConversionQueue::noLengthReason()
+                          + "\n\nDo you want to open the output folder?"});
     EXPECT_FALSE(host.busy);
     EXPECT_EQ(queue.QueueIndex(), "0");
 }
@@ -331,10 +338,84 @@ TEST_F(QueueTest, AFileGoneSinceAddingFailsItsRowAndTheBatchGoesOn)
         // One box at the end names it; no stop on "Audio format fail".
         EXPECT_EQ(host.events.filter(QRegularExpression("^(ask|message):")),
                   QStringList{"ask:1 of 3 files could not be converted:\n"
-                              "/media/in/gone.avi: the file is gone or cannot be read\n\n"
+                              "gone.avi: the file is gone or cannot be read\n\n"
                               "Do you want to open the output folder?"});
     }
     host.gone.clear();
+}
+
+TEST_F(QueueTest, EveryRowThatDidNotConvertIsCountedAndNamedOnce)
+{
+    // A clip, a text file named .mp4, a file deleted after adding, random
+    // bytes named .avi and a clip without sound: three rows do not convert.
+    addRow("clip.mp4", 10);
+    addRow("notes.mp4", 0);
+    addRow("gone.mp4", 10);
+    addRow("noise.avi", 0);
+    addRow("silent.mp4", 8);
+    host.gone = {"/media/in/gone.mp4"};
+    queue.ConvertCurrentItem();
+    engine.emitFinished();
+    engine.emitFinished();
+    host.gone.clear();
+    EXPECT_EQ(rows.progress(),
+              QStringList({"Completed", ConversionQueue::skippedText(), ConversionQueue::failedText(),
+                           ConversionQueue::skippedText(), "Completed"}));
+    EXPECT_EQ(host.events.filter(QRegularExpression("^(ask|message):")),
+              QStringList{"ask:3 of 5 files could not be converted:\n"
+                          "notes.mp4, noise.avi: " + ConversionQueue::noLengthReason() + "\n"
+                          "gone.mp4: the file is gone or cannot be read\n\n"
+                          "Do you want to open the output folder?"});
+    EXPECT_FALSE(queue.isBusy());
+}
+
+TEST_F(QueueTest, SettingsTheFormatCannotTakeAreRefusedAtStart)
+{
+    addRow("a.avi", 10);
+    host.refusal = "The FLV setting Audio Channels cannot be \"9\": it takes 1 or 2.";
+    queue.ConvertCurrentItem();
+    EXPECT_EQ(host.events, QStringList{"message:" + host.refusal});
+    EXPECT_TRUE(renders().isEmpty());
+    EXPECT_FALSE(queue.isBusy());
+    EXPECT_EQ(queue.QueueIndex(), "0");
+
+    // Mended, the next Start runs.
+    host.refusal.clear();
+    queue.ConvertCurrentItem();
+    EXPECT_EQ(renders().size(), 1);
+}
+
+TEST_F(QueueTest, ValuesTheOutputOnlyRoundsAreToldOnceInTheClosingBox)
+{
+    const QString note = "Picture size 320x240 is written as 352x288: H.263 holds 128x96, 176x144, "
+                         "352x288, 704x576 or 1408x1152.";
+    struct Case
+    {
+        const char* name;
+        QStringList adjustments;   // per row, the same each time
+        QString closing;
+    };
+    const Case cases[] = {
+        {"NoneRounded", {}, ClosingQuestion},
+        {"Rounded", {note},
+         "ask:The output holds some settings only as other values:\n" + note + "\n\n"
+             + ClosingQuestion.mid(4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rows.rows.clear();
+        host.events.clear();
+        engine.adjustments = c.adjustments;
+        ConversionQueue q(&engine, &rows, &host);
+        addRow("a.avi", 10);
+        addRow("b.avi", 10);
+        q.ConvertCurrentItem();
+        engine.emitFinished();
+        engine.emitFinished();
+        EXPECT_EQ(host.events.filter(QRegularExpression("^(ask|message):")),
+                  QStringList{c.closing});
+    }
+    engine.adjustments.clear();
 }
 
 TEST_F(QueueTest, FailedRenderShowsInItsRow)
@@ -349,7 +430,7 @@ TEST_F(QueueTest, FailedRenderShowsInItsRow)
     EXPECT_EQ(rows.progress(), QStringList({ConversionQueue::failedText(), "Completed"}));
     EXPECT_EQ(host.events.count(ClosingQuestion), 0);
     EXPECT_TRUE(host.events.contains("ask:1 of 2 files could not be converted:\n"
-                                     "no output file was written\n\n"
+                                     "a.avi: no output file was written\n\n"
                                      "Do you want to open the output folder?"));
 }
 
@@ -364,10 +445,10 @@ TEST_F(QueueTest, FailedRendersAreToldOnceWithTheirReasons)
     };
     const Case cases[] = {
         {"AllFailAlike", {"Permission denied", "Permission denied", "Permission denied"},
-         "None of the 3 files could be converted:\nPermission denied", false},
+         "None of the 3 files could be converted:\nr1.avi, r2.avi, r3.avi: Permission denied", false},
         {"OneOfOne", {"disk full"}, "The file could not be converted:\ndisk full", false},
         {"SomeFail", {"", "codec failed", "", "disk full"},
-         "2 of 4 files could not be converted:\ncodec failed\ndisk full\n\n"
+         "2 of 4 files could not be converted:\nr2.avi: codec failed\nr4.avi: disk full\n\n"
          "Do you want to open the output folder?", true},
     };
     for (const Case& c : cases) {

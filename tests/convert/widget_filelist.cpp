@@ -25,6 +25,7 @@
 #include <QHelpEvent>
 #include <QScrollBar>
 #include <QToolTip>
+#include <QStyle>
 #include <gtest/gtest.h>
 
 namespace {
@@ -125,6 +126,19 @@ TEST_F(FileListTest, ColumnsOfTheReportView)
     for (int c = 0; c < 7; ++c)
         EXPECT_GE(view->columnWidth(c), view->header()->sectionSizeHint(c)) << titles[c].toStdString();
     EXPECT_FALSE(view->rootIsDecorated());
+}
+
+TEST_F(FileListTest, EveryProgressTextOfARunShowsWhole)
+{
+    // What a run writes into the Progress column, measured in the list's
+    // font against the column less the item's text margins.
+    QTreeWidget* view = window->FilesListLV;
+    const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    const int room = view->columnWidth(FileList::ColProgress) - margins;
+    for (const QString& text : {ConversionQueue::skippedText(), ConversionQueue::failedText(),
+                                QStringLiteral("Completed"), QStringLiteral("99 %")}) {
+        EXPECT_LE(view->fontMetrics().horizontalAdvance(text), room) << text.toStdString();
+    }
 }
 
 TEST_F(FileListTest, TheDesignAreaShowsSixRowsWhole)

@@ -307,3 +307,43 @@ TEST(FormatButtons, SettingWithoutAPropertyPageSaysSo)
     EXPECT_EQ(boxes.boxes[0].icon, MessageService::NoIcon);
     EXPECT_TRUE(boxes.boxes[0].title.isEmpty());
 }
+
+TEST(SettingsPanel, TypedValuesTheFormatCannotTakeAreRefusedByName)
+{
+    // The engine's answers for the FLV tab: what each setting takes.
+    struct Rule { const char* member; QStringList fits; const char* takes; };
+    const Rule rules[] = {
+        {"OutputWidth", {"320", "0"}, "0 or 16 to 4096"},
+        {"OutputHeight", {"240", "0"}, "0 or 16 to 4096"},
+        {"FlvAudioChannels", {"1", "2"}, "1 or 2"},
+        {"FlvAudioSampleRate", {"11025", "22050", "44100"}, "11025, 22050 or 44100"},
+    };
+    struct Case { const char* box; const char* text; QString refusal; };
+    const Case cases[] = {
+        {"txtflvwidth", "abc", "The FLV setting Width cannot be \"abc\": it takes 0 or 16 to 4096."},
+        {"txtflvheight", "-5", "The FLV setting Height cannot be \"-5\": it takes 0 or 16 to 4096."},
+        {"txtflvaudiochannel", "9", "The FLV setting Audio Channels cannot be \"9\": it takes 1 or 2."},
+        {"txtflvaudiosamplerate", "12345",
+         "The FLV setting Audio Sample rate cannot be \"12345\": it takes 11025, 22050 or 44100."},
+        {"txtflvaudiosamplerate", "22050", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box + std::string("=") + c.text);
+        Window w;
+        w.buttons->click(fmt::buttonIndexByCaption("FLV"));
+        ASSERT_EQ(w.panel->currentTab(), int(fmt::TabFlv));
+        w.engine.fits = [&](const QString& name, const QVariant& value, QString& takes) {
+            for (const Rule& r : rules) {
+                if (name == r.member) {
+                    takes = r.takes;
+                    return r.fits.contains(value.toString());
+                }
+            }
+            return true;
+        };
+        w.panel->findChild<QLineEdit*>(c.box)->setText(c.text);
+        EXPECT_EQ(w.panel->refusal(w.engine), c.refusal);
+        // The tab's settings went to the engine first, so it judged them on FLV.
+        EXPECT_TRUE(w.engine.calls.contains("set OutputFormat=14"));
+    }
+}

@@ -92,6 +92,33 @@ TEST(RowPlan, WholeUnitsAndConsistentTotals)
     EXPECT_EQ(audio.total, 66150);
 }
 
+TEST(TransitionPlan, NamesTheTransitionsAClipIsTooShortToHold)
+{
+    // A (4 s), 3 s into B (3.03 s), 2 s into D: B keeps 0.03 s after the
+    // first overlap, so the second one shrinks to one frame at 25 fps.
+    const std::vector<TimelineClip> clips = {clip(4, 0, 3), clip(3.03, 5, 2), clip(5)};
+    const std::vector<TransitionPlan> plans = planTransitions(clips, 25);
+    ASSERT_EQ(plans.size(), 2u);
+    EXPECT_EQ(plans[0].clip, 0u);
+    EXPECT_DOUBLE_EQ(plans[0].given, 3);
+    EXPECT_FALSE(plans[0].shortened);
+    EXPECT_EQ(plans[1].clip, 1u);
+    EXPECT_DOUBLE_EQ(plans[1].asked, 2);
+    EXPECT_DOUBLE_EQ(plans[1].given, 0.04);
+    EXPECT_TRUE(plans[1].shortened);
+    // The same frames as the render's own plan.
+    const RowPlan row = planRow(clips, true, 25);
+    EXPECT_EQ(row.overlaps[1], 1);
+
+    // Every transition fits: none is shortened; one on the last clip has nothing to join.
+    for (const TransitionPlan& p : planTransitions({clip(4, 0, 1), clip(4, 1, 1), clip(4)}, 25))
+        EXPECT_FALSE(p.shortened);
+    const auto last = planTransitions({clip(4), clip(4, 0, 1)}, 25);
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_TRUE(last[0].shortened);
+    EXPECT_EQ(last[0].given, 0);
+}
+
 TEST(OutputGuard, RecognisesAnInputUnderAnyName)
 {
     const fs::path dir = fs::temp_directory_path() / ("quillon-guard-" + std::to_string(::getpid()));

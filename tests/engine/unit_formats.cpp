@@ -239,6 +239,113 @@ TEST(FormatPlans, WindowValuesAreAdaptedToWhatEncodersTake)
     }
 }
 
+TEST(FormatSettings, ValuesAFormatCannotHoldAreToldWithWhatItTakes)
+{
+    using Sets = std::vector<std::pair<const char*, const char*>>;
+    struct Case { int code; Sets set; const char* name; const char* text; bool fits; const char* takes; };
+    const char* sides = "0 or 16 to 4096";
+    const char* aacRates = "7350, 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000, "
+                           "64000, 88200 or 96000";
+    const Case cases[] = {
+        // FLV: no number, negative, outside the channels and the rates it holds.
+        {14, {}, "OutputWidth", "abc", false, sides},
+        {14, {}, "OutputHeight", "-5", false, sides},
+        {14, {}, "OutputWidth", "320", true, sides},
+        {14, {}, "OutputWidth", "0", true, sides},
+        {14, {}, "FlvAudioChannels", "9", false, "1 or 2"},
+        {14, {}, "FlvAudioSampleRate", "12345", false, "11025, 22050 or 44100"},
+        {14, {}, "FlvAudioSampleRate", "22050", true, "11025, 22050 or 44100"},
+        {14, {}, "FlvAudioBitRate", "100000", false, nullptr},
+        {14, {}, "FlvAudioBitRate", "320000", true, nullptr},
+        // 3GP: H.263 rounds a size (told after the run); the AAC rate only counts with AAC.
+        {15, {{"ThreeGpVideoCodec", "1"}}, "OutputWidth", "320", true, sides},
+        {15, {{"ThreeGpAudioCodec", "0"}}, "ThreeGpAudioSampleRate", "22000", false,
+         "8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100 or 48000"},
+        {15, {{"ThreeGpAudioCodec", "1"}}, "ThreeGpAudioSampleRate", "22000", true, "8000 to 48000"},
+        // MPEG-1: its frame rates, 12-bit sizes; a bit rate held at 44.1 kHz fits at 22.05 kHz too.
+        {6, {}, "MpegFrameRate", "26", false, "23.976, 24, 25, 29.97, 30, 50, 59.94 or 60"},
+        {6, {}, "MpegFrameRate", "29.97", true, nullptr},
+        {6, {}, "OutputWidth", "4096", false, "0 or 16 to 4094"},
+        {6, {{"MpegAudioSampleRate", "22050"}}, "MpegAudioBitRate", "384000", true, nullptr},
+        {6, {}, "MpegAudioSampleRate", "11025", false, "16000, 22050, 24000, 32000, 44100 or 48000"},
+        {17, {}, "GifWidth", "8", false, "16 to 4096"},
+        {8, {}, "OutputWidth", "12", false, sides},
+        {10, {{"QuickTimeAudioCompressor", "0"}}, "QuickTimeAudioSampleRate", "44", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " " + c.name + "=" + c.text);
+        EngineSettings s;
+        s.OutputFormat = c.code;
+        for (auto [name, value] : c.set)
+            ASSERT_TRUE(applySetting(s, name, value));
+        const EngineSettings before = s;
+        std::string takes;
+        EXPECT_EQ(settingFits(s, c.name, c.text, takes), c.fits);
+        if (c.takes) {
+            EXPECT_EQ(takes, c.takes);
+        }
+        // Asking changes nothing.
+        EXPECT_EQ(text(s, c.name), text(before, c.name));
+    }
+
+    struct Export { const char* name; const char* text; bool fits; const char* takes; };
+    const Export exports[] = {
+        {"Mp3SampleRate", "12345", false, "8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100 or 48000"},
+        {"Mp3SampleRate", "22050", true, nullptr},
+        {"Mp3BitRate", "320", true, nullptr},
+        {"Mp3BitRate", "100", false, nullptr},
+        {"WavChannels", "9", false, "1 to 8"},
+        {"WavBytesPerSample", "2", true, "1 to 4"},
+        {"M4aChannels", "7", false, "1 to 6"},
+        {"M4aBitRate", "96", true, "8000 to 512000"},
+        {"M4aSampleRate", "44000", false, aacRates},
+        {"Mp3SampleRate", "abc", false, nullptr},
+    };
+    for (const Export& e : exports) {
+        SCOPED_TRACE(std::string(e.name) + "=" + e.text);
+        std::string takes;
+        EXPECT_EQ(exportArgumentFits(e.name, e.text, takes), e.fits);
+        EXPECT_FALSE(takes.empty());
+        if (e.takes) {
+            EXPECT_EQ(takes, e.takes);
+        }
+    }
+}
+
+TEST(FormatPlans, ValuesAnEncoderOnlyRoundsAreTold)
+{
+    using Sets = std::vector<std::pair<const char*, const char*>>;
+    struct Case { int code; Sets set; std::vector<std::string> notes; };
+    const Case cases[] = {
+        {15, {{"ThreeGpVideoCodec", "1"}, {"OutputWidth", "320"}, {"OutputHeight", "240"}},
+         {"Picture size 320x240 is written as 352x288: H.263 holds 128x96, 176x144, 352x288, "
+          "704x576 or 1408x1152."}},
+        {15, {{"ThreeGpVideoCodec", "1"}, {"OutputWidth", "176"}, {"OutputHeight", "144"}}, {}},
+        {14, {{"OutputWidth", "320"}, {"OutputHeight", "240"}}, {}},
+        {14, {{"FlvAudioSampleRate", "22050"}, {"FlvAudioBitRate", "320000"}},
+         {"Sound at 320 kbit/s is written at 160 kbit/s: MP3 at 22050 Hz holds 8 to 160 kbit/s."}},
+        {12, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("code " + std::to_string(c.code));
+        EngineSettings s;
+        s.OutputFormat = c.code;
+        for (auto [name, value] : c.set)
+            ASSERT_TRUE(applySetting(s, name, value));
+        OutputPlan plan;
+        std::string why;
+        ASSERT_TRUE(resolveOutputPlan(s, plan, why)) << why;
+        EXPECT_EQ(plan.adjustments, c.notes);
+    }
+    OutputPlan mp3;
+    std::string why;
+    ASSERT_TRUE(planMp3Export(22050, 320, mp3, why));
+    EXPECT_EQ(mp3.adjustments, std::vector<std::string>{
+        "Sound at 320 kbit/s is written at 160 kbit/s: MP3 at 22050 Hz holds 8 to 160 kbit/s."});
+    ASSERT_TRUE(planMp3Export(44100, 320, mp3, why));
+    EXPECT_TRUE(mp3.adjustments.empty());
+}
+
 TEST(FormatPlans, DiscsShowAtFourByThreeAndWidescreenAtSixteenByNine)
 {
     for (int code : {0, 1, 2, 3, 4, 5, 6, 7}) {

@@ -136,6 +136,77 @@ TEST_F(MergeJobTest, AnsweringNoStillEndsTheJob)
     EXPECT_EQ(host.events.last(), "busyOffSecond");
 }
 
+TEST_F(MergeJobTest, SettingsTheFormatCannotTakeAreRefusedBeforeTheSaveDialog)
+{
+    twoClips();
+    host.refusal = "The FLV setting Width cannot be \"abc\": it takes 0 or 16 to 4096.";
+    job.StartMergeJob();
+    EXPECT_EQ(host.events, QStringList{"message:" + host.refusal});
+    EXPECT_TRUE(dialogs.titles.isEmpty());
+    EXPECT_TRUE(engine.calls.isEmpty());
+    EXPECT_FALSE(job.isBusy());
+}
+
+TEST_F(MergeJobTest, TransitionsAClipCannotHoldAreNamedBeforeAnythingRenders)
+{
+    // A (4 s), a 3 s transition, B (3.03 s), a 2 s "Circle", D: B has 0.03 s
+    // left after the first overlap, so the second one cannot last 2 s.
+    const QString question =
+        "ask:These transitions cannot have their length, as a clip beside them is too short:\n"
+        "Row 4 \"Circle\" between b.mp4 and d.mp4: 2 s asked, it gets 0.04 s\n\n"
+        "Do you want to go on with these lengths? Choose No to go back to the list.";
+    struct Case
+    {
+        const char* name;
+        QList<TimelineTransition> planned;
+        bool answer;
+        bool asked;
+        bool rendered;
+    };
+    const QList<TimelineTransition> fit{{0, 3, 3, false}, {1, 2, 2, false}};
+    const QList<TimelineTransition> shortened{{0, 3, 3, false}, {1, 2, 0.04, true}};
+    const Case cases[] = {
+        {"EveryOneFits", fit, true, false, true},
+        {"GoBack", shortened, false, true, false},
+        {"GoOn", shortened, true, true, true},
+    };
+    engine.transitions = EngineCollection({"Fade", "Wipe", "Circle"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.events.clear();
+        engine.clearCalls();
+        engine.timelineTransitions = c.planned;
+        host.answers = {c.answer};
+        rows.rows = {MergeRow::clip("/m/a.mp4", "0", "4"), MergeRow::tran(0, "3"),
+                     MergeRow::clip("/m/b.mp4", "0", "3.03"), MergeRow::tran(2, "2"),
+                     MergeRow::clip("/m/d.mp4", "0", "5")};
+        dialogs.saveAnswers << out(c.name);
+        job.StartMergeJob();
+        EXPECT_EQ(host.events.contains(question), c.asked);
+        EXPECT_EQ(engine.count("RenderToFile("), c.rendered ? 1 : 0);
+        EXPECT_EQ(job.isBusy(), c.rendered);
+        if (!c.rendered) {
+            EXPECT_EQ(host.events.last(), "busyOffSecond");
+            EXPECT_EQ(job.QueueIndex(), "0");
+        } else {
+            job.CancelConversion();
+        }
+    }
+}
+
+TEST_F(MergeJobTest, ValuesTheOutputOnlyRoundsAreToldInThePlayQuestion)
+{
+    twoClips();
+    engine.adjustments = {"Sound at 320 kbit/s is written at 160 kbit/s: MP3 at 22050 Hz holds 8 "
+                          "to 160 kbit/s."};
+    dialogs.saveAnswers << out("joined");
+    host.answers = {false};
+    job.StartMergeJob();
+    job.onRenderFinished(true, QString());
+    EXPECT_TRUE(host.events.contains("ask:The output holds some settings only as other values:\n"
+                                     + engine.adjustments[0] + "\n\n" + Play.mid(4)));
+}
+
 TEST_F(MergeJobTest, TheExtensionComesFirstThenTheOverwriteQuestion)
 {
     // The file really written exists: it is asked about, and No leaves it alone.

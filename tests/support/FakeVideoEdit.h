@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <functional>
 
 class FakeVideoEdit : public IVideoEdit
 {
@@ -34,6 +35,10 @@ public:
     QStringList realMediaProfiles;
     bool rendering = false;
     QString error;                              // what lastError() answers
+    // SettingFits: every value fits unless this says otherwise (and fills takes).
+    std::function<bool(const QString& name, const QVariant& value, QString& takes)> fits;
+    QStringList adjustments;                    // what JobAdjustments() answers
+    QList<TimelineTransition> timelineTransitions;  // what TimelineTransitions() answers
 
     // Events on demand.
     void emitProgress(double position, double total) { emit RenderProgress(position, total); }
@@ -43,6 +48,16 @@ public:
 
     bool setSetting(const char* name, const QVariant& value) override;
     QVariant setting(const char* name) const override { return m_settings.value(name); }
+    bool SettingFits(const char* name, const QVariant& value, QString* takes) const override
+    {
+        QString held;
+        const bool ok = !fits || fits(QString::fromLatin1(name), value, held);
+        if (takes)
+            *takes = held;
+        return ok;
+    }
+    QStringList JobAdjustments() const override { return adjustments; }
+    QList<TimelineTransition> TimelineTransitions() const override { return timelineTransitions; }
 
     void ClearTimeline() override;
     bool AddVideoClip(const QString& path, double start, double stop, int flags = 0) override;
