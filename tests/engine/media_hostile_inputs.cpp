@@ -213,7 +213,8 @@ bool claimLonger(const std::string& path, double factor)
 
 // The listed length runs from a file's first timestamp to where its data
 // end, whatever its header claims or a bit rate suggests, and a render or
-// export of the whole clip is that long.
+// export of the whole clip (its length kept to two decimals, as the windows
+// keep it) is that long.
 TEST_F(HostileInputs, ListedLengthIsWhatTheDataHold)
 {
     ClipOptions movie;
@@ -231,6 +232,8 @@ TEST_F(HostileInputs, ListedLengthIsWhatTheDataHold)
     tone.seconds = 4;
     ASSERT_TRUE(makeClip(at("vbr.ogg"), vorbis));
     ASSERT_TRUE(makeClip(at("padded.mp3"), tone));
+    tone.seconds = 2.013;
+    ASSERT_TRUE(makeClip(at("odd.wav"), tone));
     ASSERT_TRUE(makeClip(at("late.mkv"), late));
     ASSERT_TRUE(makeClip(at("late.mp4"), late));
     for (const char* name : {"movie.mkv", "movie.mp4"}) {
@@ -247,6 +250,7 @@ TEST_F(HostileInputs, ListedLengthIsWhatTheDataHold)
     struct Case { const char* name; double listed; bool sound; };   // listed 0: what the packets hold
     const Case cases[] = {
         {"vbr.ogg", 4, true},      {"padded.mp3", 4, true},   // no encoder delay or padding
+        {"odd.wav", 2.013, true},  // its last 3 ms too
         {"late.mkv", 3, false},    {"late.mp4", 3, false},    // first timestamp at 10 s
         {"claims10.mkv", 3, false}, {"claims1000.mkv", 3, false},
         {"claims10.mp4", 3, false}, {"claims1000.mp4", 3, false},
@@ -263,16 +267,18 @@ TEST_F(HostileInputs, ListedLengthIsWhatTheDataHold)
         }
         const double listed = engine.MediaDuration(q(c.name));
         EXPECT_NEAR(listed, expected, 0.03);
+        const double stop = std::round(listed * 100) / 100;
         engine.ClearTimeline();
         if (c.sound) {
-            ASSERT_TRUE(engine.AddAudioClip(q(c.name), 0, listed));
+            ASSERT_TRUE(engine.AddAudioClip(q(c.name), 0, stop));
             TempDir out;
             ASSERT_TRUE(engine.Save2WAV(QString::fromStdString(out.path("x.wav")), 2, 44100, 2));
             ASSERT_TRUE(waitForFinished(engine));
             ASSERT_TRUE(engine.lastJobSucceeded());
             EXPECT_NEAR(inspectMedia(out.path("x.wav")).audioDuration, expected, 0.002);
         } else {
-            addWhole(c.name);
+            ASSERT_TRUE(engine.AddVideoClip(q(c.name), 0, stop, 0));
+            ASSERT_TRUE(engine.AddAudioClip(q(c.name), 0, stop));
             const MediaFacts f = render(12, "out.mp4");
             EXPECT_NEAR(f.videoDuration, listed, 0.03);
             EXPECT_NEAR(f.audioDuration, listed, 0.03);
