@@ -2,13 +2,14 @@
 
 extern "C" {
 #include <libavutil/display.h>
+#include <libavutil/intreadwrite.h>
 }
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
-#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -281,19 +282,51 @@ double indexedEnd(const OpenedInput& input, int64_t fileSize)
     return end;
 }
 
-// The end of the last packet read from where the file is now, reading at
-// most `packets` packets or up to byte `stopAt`; -1 when none was found.
-double packetsEnd(const OpenedInput& input, int packets, int64_t stopAt)
+// Where a stream's samples end by its sample tables, for containers whose
+// overall length may claim more (or count from a time before the first
+// sample); -1 when a stream's length is unknown.
+double sampleTablesEnd(const OpenedInput& input)
+{
+    double end = -1;
+    for (int index : {input.videoStream, input.audioStream}) {
+        if (index < 0)
+            continue;
+        const AVStream* st = input.format->streams[index];
+        if (st->duration <= 0 || st->duration == AV_NOPTS_VALUE)
+            return -1;
+        const int64_t first = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+        end = std::max(end, tsSeconds(first + st->duration, st->time_base, input.startTime));
+    }
+    return end;
+}
+
+// Reading a whole file's packets to learn its length stops past this size:
+// the caller would wait too long.
+constexpr int64_t kMostBytesRead = int64_t(256) << 20;
+
+// The end of the last packet read from where the file is now, reading up
+// to byte `stopAt`; -1 when none was found. Samples a packet marks to be
+// dropped at its end (an encoder's padding) do not count, but for Ogg,
+// whose packet times come from granule positions that leave them out already.
+double packetsEnd(const OpenedInput& input, int64_t stopAt)
 {
     AVFormatContext* ctx = input.format.get();
+    const bool paddingTimed = std::string_view(ctx->iformat->name) != "ogg";
     PacketPtr pkt = makePacket();
     double end = -1;
-    for (int n = 0; pkt && n < packets && av_read_frame(ctx, pkt.get()) >= 0; ++n) {
+    while (pkt && av_read_frame(ctx, pkt.get()) >= 0) {
         const int i = pkt->stream_index;
         const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
-        if ((i == input.videoStream || i == input.audioStream) && ts != AV_NOPTS_VALUE)
-            end = std::max(end, tsSeconds(ts + std::max<int64_t>(0, pkt->duration),
-                                          ctx->streams[i]->time_base, input.startTime));
+        if ((i == input.videoStream || i == input.audioStream) && ts != AV_NOPTS_VALUE) {
+            const AVStream* st = ctx->streams[i];
+            double packetEnd = tsSeconds(ts + std::max<int64_t>(0, pkt->duration), st->time_base,
+                                         input.startTime);
+            size_t size = 0;
+            const uint8_t* skip = av_packet_get_side_data(pkt.get(), AV_PKT_DATA_SKIP_SAMPLES, &size);
+            if (paddingTimed && skip && size >= 8 && st->codecpar->sample_rate > 0)
+                packetEnd -= double(AV_RL32(skip + 4)) / st->codecpar->sample_rate;
+            end = std::max(end, packetEnd);
+        }
         av_packet_unref(pkt.get());
         if (avio_tell(ctx->pb) > stopAt)
             return -1;
@@ -301,17 +334,51 @@ double packetsEnd(const OpenedInput& input, int packets, int64_t stopAt)
     return end;
 }
 
-// The end of the last packet found in the file's last stretch, for
-// containers whose packets carry their own times; -1 when none was found.
+// The end of a whole file's packets, read from its start in a reader of
+// their own (one that has read elsewhere does not always find the first
+// packets again); -1 when none was found.
+double packetsEndFromStart(const OpenedInput& input)
+{
+    const AVFormatContext* ctx = input.format.get();
+    OpenedInput again;
+    std::string ignored;
+    if (!ctx->url || !openFormat(ctx->url, ctx->iformat, nullptr, again.format, ignored))
+        return -1;
+    // The same file read the same way numbers its streams the same.
+    const AVFormatContext* other = again.format.get();
+    for (int index : {input.videoStream, input.audioStream}) {
+        if (index >= 0
+            && (unsigned(index) >= other->nb_streams
+                || other->streams[index]->codecpar->codec_type != ctx->streams[index]->codecpar->codec_type))
+            return -1;
+    }
+    again.videoStream = input.videoStream;
+    again.audioStream = input.audioStream;
+    again.startTime = input.startTime;
+    return packetsEnd(again, kMostBytesRead);
+}
+
+// The end of the last packet in the file's last stretch, for containers
+// whose packets carry their own times; -1 when none was found. A reader
+// set down inside the stretch picks up at its next packet or cluster, so
+// when a cluster longer than the stretch hides every packet the stretch
+// grows; a small file is read whole from its start, where the freshly
+// opened reader stands.
 double lastPacketEnd(const OpenedInput& input, int64_t fileSize)
 {
-    constexpr int64_t kTail = 2 << 20;
-    constexpr int kMostPackets = 20000;
+    constexpr int64_t kFirstTail = int64_t(2) << 20;
+    constexpr int64_t kMostTail = int64_t(128) << 20;
     AVFormatContext* ctx = input.format.get();
-    const int64_t from = std::max<int64_t>(0, fileSize - kTail);
-    if (avformat_seek_file(ctx, -1, INT64_MIN, from, INT64_MAX, AVSEEK_FLAG_BYTE) < 0)
-        return -1;
-    return packetsEnd(input, kMostPackets, INT64_MAX);
+    if (fileSize <= kFirstTail)
+        return packetsEnd(input, INT64_MAX);
+    for (int64_t tail = kFirstTail; tail < fileSize && tail <= kMostTail; tail *= 8) {
+        if (avformat_seek_file(ctx, -1, INT64_MIN, fileSize - tail, INT64_MAX, AVSEEK_FLAG_BYTE) < 0)
+            break;
+        const double end = packetsEnd(input, INT64_MAX);
+        if (end >= 0)
+            return end;
+    }
+    return fileSize <= kMostBytesRead ? packetsEndFromStart(input) : -1;
 }
 
 // An AVI whose index is missing (a file cut short loses it: it comes last)
@@ -321,17 +388,29 @@ double lastPacketEnd(const OpenedInput& input, int64_t fileSize)
 // there (the header tells the truth) or nothing was learnt.
 double unindexedAviEnd(const OpenedInput& input)
 {
-    constexpr int64_t kMostBytes = int64_t(256) << 20;
     if (input.videoStream < 0)
         return -1;   // sound chunks are not counted in frames: nothing to compare
     const AVStream* st = input.format->streams[input.videoStream];
     if (st->nb_frames <= 0 || avformat_index_get_entries_count(st) >= st->nb_frames)
         return -1;
-    return packetsEnd(input, INT_MAX, kMostBytes);
+    return packetsEnd(input, kMostBytesRead);
 }
 
-// How long the data of an opened file really lasts: its header's claim,
-// unless a cheap look at the end of the file shows less.
+// Plain sound files, whose packets are timed by counting them. Sound of a
+// fixed sample size lasts its bytes at its rate; other sound is read
+// through from the start: a header's frame count can claim more than the
+// data holds, and a bit rate says little about variable-rate sound.
+double soundDataEnd(const OpenedInput& input, int64_t fileSize)
+{
+    const AVCodecParameters* par = input.format->streams[input.audioStream]->codecpar;
+    if (av_get_bits_per_sample(par->codec_id) > 0 && par->bit_rate > 0)
+        return double(fileSize) * 8 / double(par->bit_rate);
+    return fileSize <= kMostBytesRead ? packetsEnd(input, INT64_MAX) : -1;
+}
+
+// How long the data of an opened file really lasts, from its first
+// timestamp: its header's claim, unless the data end sooner, or unless the
+// claim is only an estimate from the file's size and bit rate.
 double heldDuration(OpenedInput& input)
 {
     AVFormatContext* ctx = input.format.get();
@@ -345,20 +424,18 @@ double heldDuration(OpenedInput& input)
     double held = -1;
     if (kind.find("mov") != std::string_view::npos) {
         held = indexedEnd(input, fileSize);
-    } else if (kind == "matroska,webm" || kind == "flv" || kind == "nut" || kind == "asf") {
+        if (held < 0)
+            held = sampleTablesEnd(input);
+    } else if (kind == "matroska,webm" || kind == "flv" || kind == "nut" || kind == "asf"
+               || kind == "ogg" || kind == "flac") {
         held = lastPacketEnd(input, fileSize);
     } else if (kind == "avi") {
         held = unindexedAviEnd(input);
     } else if (input.videoStream < 0) {
-        // Plain sound files: their bytes at their bit rate.
-        const AVCodecParameters* par = ctx->streams[input.audioStream]->codecpar;
-        if (par->bit_rate > 0)
-            held = double(fileSize) * 8 / double(par->bit_rate);
-        // Variable rates wander: only a claim far beyond the bytes is false.
-        if (held > 0 && claimed <= held * 1.25 + 1)
-            held = -1;
+        held = soundDataEnd(input, fileSize);
     }
-    return held > 0 && held < claimed - 0.1 ? held : claimed;
+    const bool estimated = ctx->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+    return held > 0 && (held < claimed || estimated) ? held : claimed;
 }
 
 } // namespace

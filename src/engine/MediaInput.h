@@ -70,10 +70,13 @@ struct MediaInfo
     std::string why;              // reason when not usable
 };
 
-// What a file holds. The length is what the data really holds when a
-// cheap look at the end of the file shows the header claims more. The answers for the last few files are remembered while
-// the file stays the same one (same inode, size, change and write times), so
-// asking again about a file (its length, then adding it) reads it only once.
+// What a file holds. The length counts from the file's first timestamp to
+// where its data end (by the last packets, or the sample tables or the bytes
+// of a fixed-size sound) when that is sooner than the header's claim or the
+// claim is only an estimate from the file's size; else it is the header's.
+// The answers for the last few files are remembered while the file stays
+// the same one (same inode, size, change and write times), so asking again
+// about a file (its length, then adding it) reads it only once.
 MediaInfo probeMedia(const std::string& path);
 
 // Seconds of a timestamp in `tb`, relative to `origin` seconds.

@@ -10,6 +10,13 @@ namespace {
 // Callers keep lengths to two decimals, so a stop may pass the true end a little.
 constexpr double kRangeSlack = 0.05;
 
+// Where a clip stops: a stop that is the file's length rounded to two
+// decimals means the file's end, so a whole file gives all its samples.
+double clipStop(const MediaInfo& info, double stop)
+{
+    return stop + 0.005 >= info.duration ? info.duration : stop;
+}
+
 bool overlapAsked(const TimelineClip& c, bool video)
 {
     return c.overlapSeconds > 0 && (!video || c.transition >= 0);
@@ -58,7 +65,7 @@ bool Timeline::addVideo(const std::string& path, double start, double stop, int 
     TimelineClip clip;
     clip.path = path;
     clip.start = start;
-    clip.stop = std::min(stop, info.duration);
+    clip.stop = clipStop(info, stop);
     clip.transition = seconds > 0 ? transition : -1;
     clip.overlapSeconds = clip.transition >= 0 ? seconds : 0;
     clip.media = std::move(info);
@@ -83,7 +90,7 @@ bool Timeline::addAudio(const std::string& path, double start, double stop, doub
     TimelineClip clip;
     clip.path = path;
     clip.start = start;
-    clip.stop = std::min(stop, info.duration);
+    clip.stop = clipStop(info, stop);
     clip.overlapSeconds = std::max(0.0, seconds);
     clip.media = std::move(info);
     m_audio.push_back(std::move(clip));

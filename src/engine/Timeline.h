@@ -39,7 +39,8 @@ public:
     // cannot be used, start >= stop, or a range outside the file. A file
     // without sound gives silence to the audio row, and a file without
     // pictures gives the video row black (or its cover picture) for the
-    // clip's length, so both rows keep the same clip boundaries.
+    // clip's length, so both rows keep the same clip boundaries. A stop
+    // within half a hundredth of the file's length is its end.
     bool addVideo(const std::string& path, double start, double stop, int transition,
                   double seconds, std::string& why);
     bool addAudio(const std::string& path, double start, double stop, double seconds,

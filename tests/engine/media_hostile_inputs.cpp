@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -161,6 +162,127 @@ TEST_F(HostileInputs, HeaderClaimingTenTimesItsData)
         MediaFacts f = render(9, "join.wmv");
         EXPECT_NEAR(f.videoDuration, data + 2, 0.2);
         EXPECT_NEAR(f.audioDuration, f.videoDuration, 0.1);
+    }
+}
+
+namespace {
+
+// Multiplies the length a file's header claims (Matroska's segment
+// duration, MP4's movie header), leaving its data as they are.
+bool claimLonger(const std::string& path, double factor)
+{
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const auto read = [&](size_t at, int n) {
+        uint64_t v = 0;
+        for (int i = 0; i < n; ++i)
+            v = v << 8 | uint8_t(bytes[at + size_t(i)]);
+        return v;
+    };
+    const auto write = [&](size_t at, int n, uint64_t v) {
+        for (int i = n - 1; i >= 0; --i, v >>= 8)
+            bytes[at + size_t(i)] = char(v & 0xff);
+    };
+    if (path.ends_with(".mkv")) {
+        const size_t at = bytes.find(std::string_view("\x44\x89\x88", 3));   // Duration, 8-byte float
+        if (at == std::string::npos)
+            return false;
+        const uint64_t raw = read(at + 3, 8);
+        double seconds;
+        std::memcpy(&seconds, &raw, 8);
+        seconds *= factor;
+        uint64_t scaled;
+        std::memcpy(&scaled, &seconds, 8);
+        write(at + 3, 8, scaled);
+    } else {
+        const size_t at = bytes.find("mvhd");
+        if (at == std::string::npos)
+            return false;
+        const bool wide = bytes[at + 4] == 1;   // version 1: 64-bit times
+        const size_t field = at + 8 + (wide ? 20 : 12);
+        const int n = wide ? 8 : 4;
+        write(field, n, uint64_t(double(read(field, n)) * factor));
+    }
+    return writeBytes(path, bytes);
+}
+
+} // namespace
+
+// The listed length runs from a file's first timestamp to where its data
+// end, whatever its header claims or a bit rate suggests, and a render or
+// export of the whole clip (its length kept to two decimals, as the windows
+// keep it) is that long.
+TEST_F(HostileInputs, ListedLengthIsWhatTheDataHold)
+{
+    ClipOptions movie;
+    movie.seconds = 3;
+    movie.keyEvery = 250;   // one key picture: Matroska keeps it all in one cluster
+    ClipOptions late = movie;
+    late.firstTimestamp = 10;
+    ClipOptions vorbis;
+    vorbis.video = false;
+    vorbis.seconds = 4;
+    vorbis.audioEncoder = "libvorbis";
+    vorbis.audioQuality = 5;   // a pure tone needs far less than the header's rate
+    ClipOptions tone;
+    tone.video = false;
+    tone.seconds = 4;
+    ASSERT_TRUE(makeClip(at("vbr.ogg"), vorbis));
+    ASSERT_TRUE(makeClip(at("padded.mp3"), tone));
+    tone.seconds = 2.013;
+    ASSERT_TRUE(makeClip(at("odd.wav"), tone));
+    ASSERT_TRUE(makeClip(at("late.mkv"), late));
+    ASSERT_TRUE(makeClip(at("late.mp4"), late));
+    for (const char* name : {"movie.mkv", "movie.mp4"}) {
+        ASSERT_TRUE(makeClip(at(name), movie));
+        const std::string ext = std::string(name).substr(5);
+        for (int factor : {10, 1000}) {
+            const std::string copy = "claims" + std::to_string(factor) + ext;
+            ASSERT_TRUE(truncateCopy(at(name), at(copy), fileSize(at(name))));
+            ASSERT_TRUE(claimLonger(at(copy), factor));
+        }
+    }
+    ASSERT_TRUE(truncateCopy(at("movie.mkv"), at("half.mkv"), fileSize(at("movie.mkv")) / 2));
+
+    struct Case { const char* name; double listed; bool sound; };   // listed 0: what the packets hold
+    const Case cases[] = {
+        {"vbr.ogg", 4, true},      {"padded.mp3", 4, true},   // no encoder delay or padding
+        {"odd.wav", 2.013, true},  // its last 3 ms too
+        {"late.mkv", 3, false},    {"late.mp4", 3, false},    // first timestamp at 10 s
+        {"claims10.mkv", 3, false}, {"claims1000.mkv", 3, false},
+        {"claims10.mp4", 3, false}, {"claims1000.mp4", 3, false},
+        {"half.mkv", 0, false},    // cut inside its only cluster
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double expected = c.listed;
+        if (expected == 0) {
+            const MediaFacts held = inspectMedia(at(c.name));
+            expected = std::max(held.videoDuration, held.audioDuration);
+            ASSERT_GT(expected, 0.5);
+            ASSERT_LT(expected, 2.5);
+        }
+        const double listed = engine.MediaDuration(q(c.name));
+        EXPECT_NEAR(listed, expected, 0.03);
+        const double stop = std::round(listed * 100) / 100;
+        engine.ClearTimeline();
+        if (c.sound) {
+            ASSERT_TRUE(engine.AddAudioClip(q(c.name), 0, stop));
+            TempDir out;
+            ASSERT_TRUE(engine.Save2WAV(QString::fromStdString(out.path("x.wav")), 2, 44100, 2));
+            ASSERT_TRUE(waitForFinished(engine));
+            ASSERT_TRUE(engine.lastJobSucceeded());
+            EXPECT_NEAR(inspectMedia(out.path("x.wav")).audioDuration, expected, 0.002);
+        } else {
+            ASSERT_TRUE(engine.AddVideoClip(q(c.name), 0, stop, 0));
+            ASSERT_TRUE(engine.AddAudioClip(q(c.name), 0, stop));
+            const MediaFacts f = render(12, "out.mp4");
+            EXPECT_NEAR(f.videoDuration, listed, 0.03);
+            EXPECT_NEAR(f.audioDuration, listed, 0.03);
+        }
     }
 }
 

@@ -186,7 +186,7 @@ bool makeClip(const std::string& path, const ClipOptions& o, std::string* why)
         venc->pix_fmt = codec->pix_fmts ? codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
         venc->time_base = av_inv_q(fps);
         venc->framerate = fps;
-        venc->gop_size = 12;
+        venc->gop_size = o.keyEvery;
         if (o.sarNum > 0)
             venc->sample_aspect_ratio = {o.sarNum, o.sarDen};
         venc->bit_rate = 400000;
@@ -219,7 +219,12 @@ bool makeClip(const std::string& path, const ClipOptions& o, std::string* why)
         aenc->sample_rate = o.sampleRate;
         av_channel_layout_default(&aenc->ch_layout, o.channels);
         aenc->sample_fmt = pickSampleFormat(codec);
-        aenc->bit_rate = 96000;
+        if (o.audioQuality >= 0) {
+            aenc->flags |= AV_CODEC_FLAG_QSCALE;
+            aenc->global_quality = o.audioQuality * FF_QP2LAMBDA;
+        } else {
+            aenc->bit_rate = 96000;
+        }
         aenc->time_base = {1, o.sampleRate};
         if (oc->oformat->flags & AVFMT_GLOBALHEADER)
             aenc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -247,7 +252,7 @@ bool makeClip(const std::string& path, const ClipOptions& o, std::string* why)
             paintRgb(rgb.get(), int(vi), o.corner ? -2 : grey);
             if (!f || !convertPicture(rgb.get(), f.get()))
                 return fail(why, "picture");
-            f->pts = vi++;
+            f->pts = vi++ + std::llround(o.firstTimestamp * av_q2d(fps));
             if (avcodec_send_frame(venc.get(), f.get()) < 0 || !writePackets(venc.get(), vst, oc, pkt.get()))
                 return fail(why, "video encoding");
         } else {
@@ -262,7 +267,7 @@ bool makeClip(const std::string& path, const ClipOptions& o, std::string* why)
             if (av_frame_get_buffer(f.get(), 0) < 0)
                 return fail(why, "audio frame");
             fillTone(f.get(), ai, o.toneHz, o.toneStart, o.sampleRate);
-            f->pts = ai;
+            f->pts = ai + std::llround(o.firstTimestamp * o.sampleRate);
             ai += f->nb_samples;
             if (avcodec_send_frame(aenc.get(), f.get()) < 0 || !writePackets(aenc.get(), ast, oc, pkt.get()))
                 return fail(why, "audio encoding");

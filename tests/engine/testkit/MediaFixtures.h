@@ -19,6 +19,7 @@ struct ClipOptions
     int luma = -1;                 // 0..255: a flat grey picture of that level; -1: moving bars
     int lumaStep = 0;              // the flat grey's level rises by this much per picture
     std::string videoEncoder = "mpeg4";
+    int keyEvery = 12;             // pictures from one key picture to the next
     bool corner = false;           // black with a white top-left quarter (as stored)
     int rotation = 0;              // display matrix: degrees anticlockwise
     bool mirrored = false;         // display matrix: mirrored left to right
@@ -30,6 +31,8 @@ struct ClipOptions
     double toneHz = 440;           // 0 = silence
     double toneStart = 0;          // silence before this many seconds
     std::string audioEncoder;      // "" = aac for mp4/mov/m4a, libmp3lame for mp3, else pcm_s16le
+    int audioQuality = -1;         // 0..10: variable rate at this quality, no bit rate asked
+    double firstTimestamp = 0;     // seconds: where both streams' timestamps begin
 
     std::string muxer;             // "" = from the file name's extension
 };
