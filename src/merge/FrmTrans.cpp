@@ -190,23 +190,13 @@ void FrmTrans::wireList(QListWidget* list, void (FrmTrans::*handler)())
 
 void FrmTrans::fillNormal(const QStringList& names)
 {
-    {
-        const QSignalBlocker block(ListNormal);
-        ListNormal->clear();
-        ListNormal->addItems(names);
-        ListNormal->setCurrentRow(-1);
-        ListNormal->clearSelection();
-    }
-    // The entry last added is selected again (and previewed, as any
-    // selection is), so the keyboard goes on from there.
-    if (m_lastNormalChoice.isEmpty() || chkadvtran->isChecked())
-        return;
-    const int row = names.indexOf(m_lastNormalChoice);
-    if (row < 0)
-        return;
-    ListNormal->setCurrentRow(row);
-    ListNormal->scrollToItem(ListNormal->item(row));
-    ListNormal->setFocus();
+    const QSignalBlocker block(ListNormal);
+    ListNormal->clear();
+    ListNormal->addItems(names);
+    ListNormal->setCurrentRow(-1);
+    ListNormal->clearSelection();
+    // A refilled list starts at its top, not where the last choice was.
+    ListNormal->scrollToTop();
 }
 
 bool FrmTrans::runModal()
@@ -292,8 +282,6 @@ void FrmTrans::cmdAdd_Click()
         txtDur->selectAll();
         return;
     }
-    if (!chkadvtran->isChecked() && chosenNumber() >= 0)
-        m_lastNormalChoice = chosenName();
     accept();
 }
 

@@ -33,9 +33,7 @@ public:
     FrmTrans(EngineFactory makeEngine, const QString& programFolder, QWidget* parent = nullptr);
     ~FrmTrans() override;
 
-    // Empties the normal list and fills it with these names; the entry last
-    // added from it is selected again (with its preview) and takes the
-    // keyboard, otherwise nothing is selected.
+    // Empties the normal list and fills it with these names; nothing selected.
     void fillNormal(const QStringList& names);
     // Shows the picker modal until "Add" hides it (true) or it is closed (false).
     bool runModal();
@@ -86,7 +84,6 @@ private:
     bool m_waitingFirstPicture = false;
     bool m_previewedThisEvent = false;
     bool m_placed = false;
-    QString m_lastNormalChoice;   // the normal list's entry last added
 };
 
 // The merge window's picker: loaded on first use and kept for the program's

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QApplication>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -132,37 +131,41 @@ TEST(FrmTransChooser, AddHidesAndHandsOverTheChoiceCloseAddsNothing)
     EXPECT_EQ(length, "3");
     EXPECT_FALSE(chooser.picker()->isVisible());
 
-    // Opened again: the length last typed, the same engine, and the entry
-    // last added selected, previewed and in view, where the keyboard goes on.
+    // Opened again: the length last typed, nothing selected, the same engine.
     QTimer::singleShot(0, [&] {
         FrmTrans* p = chooser.picker();
         EXPECT_EQ(p->txtDur->text(), "3");
+        EXPECT_EQ(p->ListNormal->currentRow(), -1);
         EXPECT_EQ(p->ListNormal->count(), 4);
-        EXPECT_EQ(p->ListNormal->currentRow(), 2);
-        EXPECT_TRUE(p->ListNormal->item(2)->isSelected());
-        EXPECT_EQ(p->lastPreviewed(), 2);
-        EXPECT_TRUE(p->ListNormal->visualItemRect(p->ListNormal->item(2))
-                        .intersects(p->ListNormal->viewport()->rect()));
-        EXPECT_EQ(QApplication::focusWidget(), p->ListNormal);
-        QTest::keyClick(p->ListNormal, Qt::Key_Down);
-        EXPECT_EQ(p->ListNormal->currentRow(), 3);
-        p->ListNormal->setCurrentRow(2);
         p->cmdAdd->click();
     });
     ASSERT_TRUE(chooser.choose(Names, number, name, length));
-    EXPECT_EQ(number, 2);
-    EXPECT_EQ(name, "Wide Narrow Down");
+    EXPECT_EQ(number, -1);
+    EXPECT_EQ(name, "");
     EXPECT_EQ(engines.made.size(), 1);
 
-    // Names without the last choice: nothing selected.
+    // A long list chosen from near its end reopens at its top, nothing selected.
+    QStringList many;
+    for (int i = 0; i < 70; ++i)
+        many << QStringLiteral("Effect %1").arg(i);
+    QTimer::singleShot(0, [&] {
+        FrmTrans* p = chooser.picker();
+        p->ListNormal->setCurrentRow(65);
+        p->ListNormal->scrollToItem(p->ListNormal->item(65));
+        p->cmdAdd->click();
+    });
+    ASSERT_TRUE(chooser.choose(many, number, name, length));
+    EXPECT_EQ(number, 65);
     QTimer::singleShot(0, [&] {
         FrmTrans* p = chooser.picker();
         EXPECT_EQ(p->ListNormal->currentRow(), -1);
+        EXPECT_TRUE(p->ListNormal->selectedItems().isEmpty());
+        EXPECT_TRUE(p->ListNormal->visualItemRect(p->ListNormal->item(0))
+                        .intersects(p->ListNormal->viewport()->rect()));
         p->cmdAdd->click();
     });
-    ASSERT_TRUE(chooser.choose({"Iris", "Fade"}, number, name, length));
+    ASSERT_TRUE(chooser.choose(many, number, name, length));
     EXPECT_EQ(number, -1);
-    EXPECT_EQ(name, "");
 
     // A length that is no whole number of at least 1 keeps the picker open
     // with a box; a good one then adds.
