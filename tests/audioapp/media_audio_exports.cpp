@@ -184,7 +184,7 @@ TEST_F(AudioExportTest, HostileInputsFailTheirOwnRowAndTheBatchGoesOn)
     EXPECT_EQ(wideOut.sampleRate, 44100);
     // The video without sound reads "Failed", and the closing text says why.
     EXPECT_EQ(rows.rows[2].progress, "Failed");
-    const QString reason = QDir::toNativeSeparators(silentVideo) + ": the file has no sound";
+    const QString reason = QFileInfo(silentVideo).fileName() + ": the file has no sound";
     EXPECT_EQ(host.messages.filter(reason).size(), 1) << host.messages.join('\n').toStdString();
 }
 
