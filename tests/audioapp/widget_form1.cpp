@@ -18,9 +18,9 @@
 #include "shell/AppState.h"
 #include "shell/ControlPack.h"
 #include "shell/RangeTag.h"
-#include "shell/RecordingDesktopService.h"
-#include "shell/RecordingMessageService.h"
-#include "shell/ScriptedDialogService.h"
+#include "RecordingDesktopService.h"
+#include "RecordingMessageService.h"
+#include "ScriptedDialogService.h"
 
 #include <QComboBox>
 #include <QFile>

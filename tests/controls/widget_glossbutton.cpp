@@ -5,7 +5,7 @@
 #include "controls/GlossButton.h"
 #include "controls/GlossPaint.h"
 #include "controls/OleColor.h"
-#include "controls/RecordingReporter.h"
+#include "RecordingReporter.h"
 #include "controls/SubclassHook.h"
 
 #include <QApplication>

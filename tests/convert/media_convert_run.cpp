@@ -13,7 +13,7 @@
 #include "engine/VideoEdit.h"
 #include "testkit/EngineWait.h"
 #include "testkit/MediaFixtures.h"
-#include "shell/RecordingMessageService.h"
+#include "RecordingMessageService.h"
 
 #include <QDir>
 #include <QFile>

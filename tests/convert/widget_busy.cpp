@@ -11,8 +11,8 @@
 #include "convert/SettingsPanel.h"
 #include "convert/WindowQueueHost.h"
 #include "shell/ControlPack.h"
-#include "shell/RecordingDesktopService.h"
-#include "shell/RecordingMessageService.h"
+#include "RecordingDesktopService.h"
+#include "RecordingMessageService.h"
 
 #include <QAction>
 #include <QComboBox>

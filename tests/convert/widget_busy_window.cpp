@@ -12,8 +12,8 @@
 #include "convert/RangePicker.h"
 #include "convert/SettingsPanel.h"
 #include "shell/ControlPack.h"
-#include "shell/RecordingMessageService.h"
-#include "shell/ScriptedDialogService.h"
+#include "RecordingMessageService.h"
+#include "ScriptedDialogService.h"
 
 #include <QAction>
 #include <QComboBox>

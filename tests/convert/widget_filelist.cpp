@@ -10,8 +10,8 @@
 #include "shell/FrmVlvMenu.h"
 #include "shell/ListColumnFit.h"
 #include "shell/RangeTag.h"
-#include "shell/RecordingMessageService.h"
-#include "shell/ScriptedDialogService.h"
+#include "RecordingMessageService.h"
+#include "ScriptedDialogService.h"
 
 #include <QAction>
 #include <QApplication>

@@ -11,9 +11,9 @@
 #include "convert/SettingsPanel.h"
 #include "shell/AppState.h"
 #include "shell/ControlPack.h"
-#include "shell/RecordingDesktopService.h"
-#include "shell/RecordingMessageService.h"
-#include "shell/ScriptedDialogService.h"
+#include "RecordingDesktopService.h"
+#include "RecordingMessageService.h"
+#include "ScriptedDialogService.h"
 
 #include <QApplication>
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "convert/FormatTable.h"
 #include "convert/SettingsPanel.h"
 #include "shell/ControlPack.h"
-#include "shell/RecordingMessageService.h"
+#include "RecordingMessageService.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "controls/RangeTool.h"
 #include "convert/RangePicker.h"
 #include "shell/ControlPack.h"
-#include "shell/RecordingMessageService.h"
+#include "RecordingMessageService.h"
 
 #include <QApplication>
 #include <QKeyEvent>

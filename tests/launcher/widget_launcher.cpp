@@ -3,13 +3,13 @@
 #include "launcher/Form1.h"
 #include "launcher/LaunchTable.h"
 #include "launcher/ThemeButton.h"
-#include "controls/RecordingReporter.h"
+#include "RecordingReporter.h"
 #include "controls/GlossButton.h"
 #include "shell/AppState.h"
 #include "shell/ControlPack.h"
 #include "shell/Form2.h"
-#include "shell/RecordingDesktopService.h"
-#include "shell/RecordingMessageService.h"
+#include "RecordingDesktopService.h"
+#include "RecordingMessageService.h"
 
 #include <QApplication>
 #include <QFile>

@@ -3,7 +3,7 @@
 // disabled), the hover poll behind a pretend pointer, the icon cache.
 #include "launcher/ThemeButton.h"
 #include "controls/OleColor.h"
-#include "shell/RecordingMessageService.h"
+#include "RecordingMessageService.h"
 
 #include <QApplication>
 #include <QCoreApplication>

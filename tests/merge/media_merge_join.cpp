@@ -8,8 +8,8 @@
 #include "engine/VideoEdit.h"
 #include "merge/FrmTrans.h"
 #include "merge/MergeJob.h"
-#include "shell/RecordingDesktopService.h"
-#include "shell/ScriptedDialogService.h"
+#include "RecordingDesktopService.h"
+#include "ScriptedDialogService.h"
 
 #include <QListWidget>
 #include <QTest>

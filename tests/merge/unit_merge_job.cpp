@@ -5,8 +5,8 @@
 #include "RecordingQueue.h"
 
 #include "merge/MergeJob.h"
-#include "shell/RecordingDesktopService.h"
-#include "shell/ScriptedDialogService.h"
+#include "RecordingDesktopService.h"
+#include "ScriptedDialogService.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 
 #include "merge/AddTran.h"
 #include "merge/MergeTimeline.h"
-#include "shell/RecordingMessageService.h"
+#include "RecordingMessageService.h"
 
 #include <gtest/gtest.h>
 #include <ostream>

@@ -3,7 +3,7 @@
 // reporter, and the window still opens, painted plain.
 #include "FakeVideoEdit.h"
 
-#include "controls/RecordingReporter.h"
+#include "RecordingReporter.h"
 #include "convert/FrmVMain.h"
 #include "merge/FrmVMerger.h"
 #include "shell/AppState.h"

@@ -4,7 +4,7 @@
 
 #include "merge/FrmTrans.h"
 #include "merge/MergeTimeline.h"
-#include "shell/RecordingMessageService.h"
+#include "RecordingMessageService.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -19,9 +19,9 @@
 #include "shell/ControlPack.h"
 #include "shell/DialogService.h"
 #include "shell/ListColumnFit.h"
-#include "shell/RecordingDesktopService.h"
-#include "shell/RecordingMessageService.h"
-#include "shell/ScriptedDialogService.h"
+#include "RecordingDesktopService.h"
+#include "RecordingMessageService.h"
+#include "ScriptedDialogService.h"
 
 #include <QAction>
 #include <QApplication>

@@ -13,9 +13,9 @@
 #include "shell/AppState.h"
 #include "shell/ControlPack.h"
 #include "shell/FrmVlvMenu.h"
-#include "shell/RecordingDesktopService.h"
-#include "shell/RecordingMessageService.h"
-#include "shell/ScriptedDialogService.h"
+#include "RecordingDesktopService.h"
+#include "RecordingMessageService.h"
+#include "ScriptedDialogService.h"
 
 #include <QFile>
 #include <QLineEdit>

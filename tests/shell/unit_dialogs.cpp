@@ -1,6 +1,6 @@
 // The dialog results as the windows read them, with a scripted dialog.
 #include "shell/DialogService.h"
-#include "shell/ScriptedDialogService.h"
+#include "ScriptedDialogService.h"
 #include "QtPrinters.h"
 
 #include <QDir>

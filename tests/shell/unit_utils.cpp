@@ -1,7 +1,7 @@
 // Size texts, path parts, text search and the small text helpers.
 #include "shell/Errors.h"
 #include "shell/RangeTag.h"
-#include "shell/RecordingMessageService.h"
+#include "RecordingMessageService.h"
 #include "shell/Utilities.h"
 #include "QtPrinters.h"
 

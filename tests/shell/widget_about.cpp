@@ -3,7 +3,7 @@
 
 #include "shell/ControlPack.h"
 #include "shell/Form2.h"
-#include "shell/RecordingDesktopService.h"
+#include "RecordingDesktopService.h"
 
 #include <QLabel>
 #include <QTest>

@@ -14,7 +14,7 @@
 #include "../support/ConvertedClip.h"
 #include "shell/AppState.h"
 #include "shell/ControlPack.h"
-#include "shell/RecordingMessageService.h"
+#include "RecordingMessageService.h"
 #include "videoapp/Frameshift.h"
 
 #include <QCryptographicHash>

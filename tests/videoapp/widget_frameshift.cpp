@@ -14,9 +14,9 @@
 #include "shell/Form2.h"
 #include "shell/FrmVlvMenu.h"
 #include "shell/Frmin.h"
-#include "shell/RecordingDesktopService.h"
-#include "shell/RecordingMessageService.h"
-#include "shell/ScriptedDialogService.h"
+#include "RecordingDesktopService.h"
+#include "RecordingMessageService.h"
+#include "ScriptedDialogService.h"
 #include "videoapp/Frameshift.h"
 
 #include <QAction>
