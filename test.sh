@@ -5,7 +5,8 @@ cd "$(dirname "$0")"
 . scripts/deps.sh
 quillon_install_deps "${QUILLON_PACKAGES[@]}"
 
-cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_TESTS=ON >/dev/null
+# A new compiler warning anywhere in the tree fails the build.
+cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_TESTS=ON -DQUILLON_WERROR=ON >/dev/null
 cmake --build build/test -j"$(nproc)"
 
 # A short fuzz run of the image readers under the sanitizers.

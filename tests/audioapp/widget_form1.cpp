@@ -80,8 +80,9 @@ TEST_F(Form1Test, EachStartWordGivesItsLabelAndFilter)
         ASSERT_NE(w->lblConv, nullptr);
         EXPECT_EQ(w->lblConv->text(), m.caption);
         // It reads clearly on the dark title band of the picture.
-        if (!w->picture().isNull())
+        if (!w->picture().isNull()) {
             EXPECT_GE(testkit::contrastOnPicture(w->picture(), *w->lblConv), 4.5);
+        }
         w->btnAddFiles_Click();   // cancelled: no file, no message
         ASSERT_FALSE(dialogs.filters.isEmpty());
         EXPECT_TRUE(dialogs.filters.last().first().startsWith(m.firstFilter));

@@ -276,8 +276,9 @@ TEST_F(GlossButtonTest, EnablingThroughTheWidgetOrTheButtonEndsTheSame)
         EXPECT_EQ(b->Enabled(), expected) << path.size() << " steps, last through "
                                           << (path.back().widget ? "QWidget" : "GlossButton");
         // Enabled again, the widget takes mouse events either way.
-        if (expected)
+        if (expected) {
             EXPECT_TRUE(b->isEnabled());
+        }
     }
     // Disabling the parent leaves the button's own flag alone.
     GlossButton* b = make({{"Style", 7}});

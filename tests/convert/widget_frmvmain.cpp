@@ -155,7 +155,7 @@ TEST_F(FrameTest, ControlsStandWhereTheDesignPutsThem)
         EXPECT_FALSE(r.intersects(onWindow(window->GlossButton7)));
         EXPECT_FALSE(r.intersects(onWindow(window->VideoEdit1Display)));
     }
-    for (const QString path : {QStringLiteral("/home/username/Videos/Converted"),
+    for (const QString& path : {QStringLiteral("/home/username/Videos/Converted"),
                                QStringLiteral("/home/username/Quillon Converted Files")}) {
         SCOPED_TRACE(path.toStdString());
         EXPECT_LE(window->savepath->fontMetrics().horizontalAdvance(path) + 12,

@@ -202,11 +202,14 @@ TEST(FormatButtons, EachButtonSelectsItsTabMarkCodeAndExtension)
         emit w.buttons->button(i)->Click();
         EXPECT_EQ(w.panel->currentTab(), b.tab);
         EXPECT_EQ(w.buttons->markedIndex(), i);
-        for (int j = 0; j < fmt::ButtonCount; ++j)
-            if (j != i)
+        for (int j = 0; j < fmt::ButtonCount; ++j) {
+            if (j != i) {
                 EXPECT_EQ(w.buttons->button(j)->ColorBright(), 0x808080u);
-        if (b.mpegTypeIndex >= 0)
+            }
+        }
+        if (b.mpegTypeIndex >= 0) {
             EXPECT_EQ(w.panel->cboMpegType->currentIndex(), b.mpegTypeIndex);
+        }
         const auto [code, ext] = w.atStart();
         EXPECT_EQ(code, QString::number(b.formatCode));
         EXPECT_EQ(ext, b.extension);

@@ -131,8 +131,9 @@ TEST_F(Windows, WhatFrameshiftDoesDifferently)
             EXPECT_EQ(w.titleLabel->text(), e.title);
             EXPECT_EQ(w.titleLabel->pos(), QPoint(232, 8));
             // It reads clearly on the dark title band of the picture.
-            if (!w.picture().isNull())
+            if (!w.picture().isNull()) {
                 EXPECT_GE(testkit::contrastOnPicture(w.picture(), *w.titleLabel), 4.5);
+            }
         } else {
             EXPECT_EQ(w.titleLabel, nullptr);
         }
@@ -171,8 +172,9 @@ TEST_F(Windows, WhatFrameshiftDoesDifferently)
         EXPECT_EQ(w.list()->cell(1, FileList::ColEnd), "3");
         EXPECT_EQ(w.list()->rowTag(1), good + "*/*1.5*/*3");
         EXPECT_EQ(!w.frmVSplitter.isNull(), e.pickerStaysAfterSave);
-        if (w.frmVSplitter)
+        if (w.frmVSplitter) {
             EXPECT_FALSE(w.frmVSplitter->isVisible());
+        }
 
         // Reopening finds the row's file again (the range shown back is
         // checked with real media in the end-to-end run).
