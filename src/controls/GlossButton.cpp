@@ -484,7 +484,7 @@ void GlossButton::ensureImage()
                                          std::max(m_radius, 1));
 }
 
-void GlossButton::paintFace(int state)
+void GlossButton::paintFace(QImage& target, int state) const
 {
     GlossPaint::Face face;
     face.W = width();
@@ -505,14 +505,14 @@ void GlossButton::paintFace(int state)
         face.hasBackground = false;
     }
     switch (m_style) {
-    case 0: GlossPaint::PaintLightStyle(m_image, face); break;
-    case 1: GlossPaint::PaintFlatStyle(m_image, face); break;
-    case 6: GlossPaint::PaintGradientStyle(m_image, face); break;
+    case 0: GlossPaint::PaintLightStyle(target, face); break;
+    case 1: GlossPaint::PaintFlatStyle(target, face); break;
+    case 6: GlossPaint::PaintGradientStyle(target, face); break;
     case 2:
     case 3:
     case 4:
     case 5:
-    case 7: GlossPaint::PaintGlossStyle(m_image, face, m_style); break;
+    case 7: GlossPaint::PaintGlossStyle(target, face, m_style); break;
     default: break;
     }
 }
@@ -527,7 +527,7 @@ void GlossButton::PaintButtonState(int& state)
     m_lastState = state;
     if (m_image.isNull())
         return;
-    paintFace(state);
+    paintFace(m_image, state);
     DrawIconWCaption(state);
 }
 

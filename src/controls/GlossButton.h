@@ -134,6 +134,9 @@ public:
     int lastPaintedState() const { return m_lastState; }
     // The persistent image the button paints into.
     const QImage& image() const { return m_image; }
+    // Paints the face of a drawing state into an image of the button's size,
+    // as the button paints its own image.
+    void paintFace(QImage& target, int state) const;
 
     // Whether the platform offers leave tracking; false leaves every button
     // armed afterwards without hover (tests).
@@ -177,7 +180,6 @@ private:
     void pointerLeft();
     void applyPointer();
     void ensureImage();
-    void paintFace(int state);
 
     // Properties.
     bool m_enabled = true;

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 class PaintSurface
@@ -72,6 +73,9 @@ class ImageSurface : public PaintSurface
 public:
     ImageSurface() = default;
     explicit ImageSurface(const QSize& size) { resize(size); }
+    // Paints into the given RGB32 image as it is, such as a view of a larger
+    // buffer; a copy kept elsewhere would make the first write detach.
+    explicit ImageSurface(QImage image) : m_image(std::move(image)) {}
 
     // A new size starts a new image, filled with the back colour.
     void resize(const QSize& size);

@@ -3,6 +3,8 @@
 #include "controls/OleColor.h"
 #include "controls/Twips.h"
 
+#include "GuardedImage.h"
+
 #include <gtest/gtest.h>
 
 using namespace GlossPaint;
@@ -266,7 +268,8 @@ TEST(Painters, TinySizesNeverWriteOutsideTheImage)
         for (int style = -1; style <= 8; ++style) {
             for (int state = 0; state <= 5; ++state) {
                 for (bool enabled : {true, false}) {
-                    QImage img(s, QImage::Format_RGB32);
+                    GuardedImage guarded(s);
+                    QImage img = guarded.view();
                     const int r = std::max(cornerRadius(style, s.width(), s.height(), 0), 1);
                     const auto inner = roundedMap(s.width(), s.height(), 1, 1, s.width() - 2, s.height() - 2, r);
                     Face f = face(s.width(), s.height(), r, state);
@@ -279,11 +282,13 @@ TEST(Painters, TinySizesNeverWriteOutsideTheImage)
                     case 6: PaintGradientStyle(img, f); break;
                     default: PaintGlossStyle(img, f, style); break;
                     }
+                    ASSERT_TRUE(guarded.isViewOf(img));
+                    EXPECT_EQ(guarded.damage(), "")
+                        << "style " << style << ", state " << state << ", enabled " << enabled;
                 }
             }
         }
     }
-    SUCCEED();
 }
 
 TEST(Canvas, LineStopsBeforeItsEndAndClips)

@@ -8,6 +8,8 @@
 #include "RecordingReporter.h"
 #include "controls/SubclassHook.h"
 
+#include "GuardedImage.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -493,12 +495,19 @@ TEST_F(GlossButtonTest, EverySizeStyleAndStatePaintsWithoutFault)
             b->show();
             for (bool enabled : {true, false}) {
                 b->setEnabled(enabled);
-                for (int state = 0; state <= 4; ++state)
+                for (int state = 0; state <= 4; ++state) {
                     b->PaintButtonState(state);
+                    // The same face again, into an image with guards around it.
+                    GuardedImage guarded(b->size());
+                    QImage img = guarded.view();
+                    b->paintFace(img, state);
+                    ASSERT_TRUE(guarded.isViewOf(img));
+                    EXPECT_EQ(guarded.damage(), "")
+                        << "style " << style << ", state " << state << ", enabled " << enabled;
+                }
             }
             b->setChecked(true);
             delete b;
         }
     }
-    SUCCEED();
 }

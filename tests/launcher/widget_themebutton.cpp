@@ -5,6 +5,8 @@
 #include "controls/OleColor.h"
 #include "RecordingMessageService.h"
 
+#include "GuardedImage.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -413,13 +415,24 @@ TEST_F(ButtonFixture, RegionFollowsSizeAndCorner)
 
 TEST_F(ButtonFixture, TinySizesInEveryState)
 {
+    // The button's own paint again, into an image with guards around it.
+    auto paintsInside = [this](const char* when) {
+        GuardedImage guarded(b->size());
+        ImageSurface s(guarded.view());
+        s.setFont(b->Font());
+        ButtonFields f = b->fields();
+        PaintFrame(f, s, &b->icon()).PaintButton();
+        ASSERT_TRUE(guarded.isViewOf(s.image()));
+        EXPECT_EQ(guarded.damage(), "") << when << ", rounded " << b->RoundedValue();
+    };
     for (int w = 0; w <= 5; ++w)
         for (int h = 0; h <= 5; ++h) {
             b->resize(w, h);
             b->setRoundedValue(w);
             key(QEvent::KeyPress, Qt::Key_Space, " ");
+            paintsInside("pressed");
             key(QEvent::KeyRelease, Qt::Key_Space, " ");
+            paintsInside("released");
             b->grab();
         }
-    SUCCEED();
 }

@@ -5,6 +5,8 @@
 #include "launcher/Themes.h"
 #include "controls/OleColor.h"
 
+#include "GuardedImage.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -589,8 +591,7 @@ TEST(Region, CornersAndRectangle)
     EXPECT_FALSE(PaintFrame::buttonRegion(1, 1, 100).isEmpty());
 }
 
-// Theme 4 painted for real at tiny sizes: nothing may write outside the image
-// (run under the sanitizers too).
+// Theme 4 painted for real at tiny sizes: nothing may write outside the image.
 TEST(ImageSurface, TinySizesPaintSafely)
 {
     for (int w = 0; w <= 6; ++w)
@@ -602,9 +603,10 @@ TEST(ImageSurface, TinySizesPaintSafely)
                 f.HasFocus = state == 2 || state == 4;
                 f.IsPressed = state >= 3;
                 f.RoundedValue = state;
-                ImageSurface s;
-                s.resize(QSize(w, h));
+                GuardedImage guarded(QSize(w, h));
+                ImageSurface s(guarded.view());
                 PaintFrame(f, s).PaintButton();
+                ASSERT_TRUE(guarded.isViewOf(s.image()));
+                EXPECT_EQ(guarded.damage(), "") << "state " << state;
             }
-    SUCCEED();
 }
