@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
@@ -425,14 +427,23 @@ TEST_F(ButtonFixture, TinySizesInEveryState)
         ASSERT_TRUE(guarded.isViewOf(s.image()));
         EXPECT_EQ(guarded.damage(), "") << when << ", rounded " << b->RoundedValue();
     };
+    // With the focus, so that a press draws the focus dots, which reach past
+    // a thin button's left edge.
+    b->setFocus();
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(b, &in);
+    ASSERT_TRUE(b->HasFocus());
+    std::vector<QSize> sizes = {{1, 30}, {30, 1}, {3, 12}, {12, 3}};
     for (int w = 0; w <= 5; ++w)
-        for (int h = 0; h <= 5; ++h) {
-            b->resize(w, h);
-            b->setRoundedValue(w);
-            key(QEvent::KeyPress, Qt::Key_Space, " ");
-            paintsInside("pressed");
-            key(QEvent::KeyRelease, Qt::Key_Space, " ");
-            paintsInside("released");
-            b->grab();
-        }
+        for (int h = 0; h <= 5; ++h)
+            sizes.push_back({w, h});
+    for (const QSize size : sizes) {
+        b->resize(size);
+        b->setRoundedValue(size.width());
+        key(QEvent::KeyPress, Qt::Key_Space, " ");
+        paintsInside("pressed");
+        key(QEvent::KeyRelease, Qt::Key_Space, " ");
+        paintsInside("released");
+        b->grab();
+    }
 }

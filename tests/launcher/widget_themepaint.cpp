@@ -14,6 +14,7 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 using Step = RecordingSurface::Step;
 using K = RecordingSurface;
@@ -591,22 +592,26 @@ TEST(Region, CornersAndRectangle)
     EXPECT_FALSE(PaintFrame::buttonRegion(1, 1, 100).isEmpty());
 }
 
-// Theme 4 painted for real at tiny sizes: nothing may write outside the image.
+// Theme 4 painted for real at tiny and thin sizes (the focus dots reach
+// past a thin image's left edge): nothing may write outside the image.
 TEST(ImageSurface, TinySizesPaintSafely)
 {
+    std::vector<QSize> sizes = {{1, 30}, {30, 1}, {3, 12}, {12, 3}, {2, 9}};
     for (int w = 0; w <= 6; ++w)
         for (int h = 0; h <= 6; ++h)
-            for (int state = 0; state < 6; ++state) {
-                ButtonFields f = launchFields();
-                f.Enabled = state != 5;
-                f.IsMouseOver = state == 1;
-                f.HasFocus = state == 2 || state == 4;
-                f.IsPressed = state >= 3;
-                f.RoundedValue = state;
-                GuardedImage guarded(QSize(w, h));
-                ImageSurface s(guarded.view());
-                PaintFrame(f, s).PaintButton();
-                ASSERT_TRUE(guarded.isViewOf(s.image()));
-                EXPECT_EQ(guarded.damage(), "") << "state " << state;
-            }
+            sizes.push_back({w, h});
+    for (const QSize size : sizes)
+        for (int state = 0; state < 6; ++state) {
+            ButtonFields f = launchFields();
+            f.Enabled = state != 5;
+            f.IsMouseOver = state == 1;
+            f.HasFocus = state == 2 || state == 4;
+            f.IsPressed = state >= 3;
+            f.RoundedValue = state;
+            GuardedImage guarded(size);
+            ImageSurface s(guarded.view());
+            PaintFrame(f, s).PaintButton();
+            ASSERT_TRUE(guarded.isViewOf(s.image()));
+            EXPECT_EQ(guarded.damage(), "") << "state " << state;
+        }
 }
