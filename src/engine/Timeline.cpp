@@ -22,16 +22,15 @@ bool overlapAsked(const TimelineClip& c, bool video)
     return c.overlapSeconds > 0 && (!video || c.transition >= 0);
 }
 
-} // namespace
-
-void Timeline::clear()
+// A clip of a usable file over a range inside it; false with the reason.
+bool makeClip(const std::string& path, double start, double stop, TimelineClip& clip,
+              std::string& why)
 {
-    m_video.clear();
-    m_audio.clear();
-}
-
-bool Timeline::checkRange(const MediaInfo& info, double start, double stop, std::string& why) const
-{
+    MediaInfo info = probeMedia(path);
+    if (!info.usable) {
+        why = info.why;
+        return false;
+    }
     if (!std::isfinite(start) || !std::isfinite(stop) || start < 0 || start >= stop) {
         why = "bad range";
         return false;
@@ -40,7 +39,19 @@ bool Timeline::checkRange(const MediaInfo& info, double start, double stop, std:
         why = "range outside the file";
         return false;
     }
+    clip.path = path;
+    clip.start = start;
+    clip.stop = clipStop(info, stop);
+    clip.media = std::move(info);
     return true;
+}
+
+} // namespace
+
+void Timeline::clear()
+{
+    m_video.clear();
+    m_audio.clear();
 }
 
 bool Timeline::addVideo(const std::string& path, double start, double stop, int transition,
@@ -54,21 +65,12 @@ bool Timeline::addVideo(const std::string& path, double start, double stop, int 
         why = "bad transition length";
         return false;
     }
-    MediaInfo info = probeMedia(path);
-    if (!info.usable) {
-        why = info.why;
-        return false;
-    }
     // A sound file is a picture-less clip: black, or its cover picture.
-    if (!checkRange(info, start, stop, why))
-        return false;
     TimelineClip clip;
-    clip.path = path;
-    clip.start = start;
-    clip.stop = clipStop(info, stop);
+    if (!makeClip(path, start, stop, clip, why))
+        return false;
     clip.transition = seconds > 0 ? transition : -1;
     clip.overlapSeconds = clip.transition >= 0 ? seconds : 0;
-    clip.media = std::move(info);
     m_video.push_back(std::move(clip));
     return true;
 }
@@ -80,19 +82,10 @@ bool Timeline::addAudio(const std::string& path, double start, double stop, doub
         why = "bad overlap length";
         return false;
     }
-    MediaInfo info = probeMedia(path);
-    if (!info.usable) {
-        why = info.why;
-        return false;
-    }
-    if (!checkRange(info, start, stop, why))
-        return false;
     TimelineClip clip;
-    clip.path = path;
-    clip.start = start;
-    clip.stop = clipStop(info, stop);
+    if (!makeClip(path, start, stop, clip, why))
+        return false;
     clip.overlapSeconds = std::max(0.0, seconds);
-    clip.media = std::move(info);
     m_audio.push_back(std::move(clip));
     return true;
 }

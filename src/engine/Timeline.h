@@ -62,7 +62,6 @@ public:
     std::vector<std::string> inputPaths() const;
 
 private:
-    bool checkRange(const MediaInfo& info, double start, double stop, std::string& why) const;
     std::vector<TimelineClip> m_video;
     std::vector<TimelineClip> m_audio;
 };
