@@ -16,7 +16,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDropEvent>
-#include <QFile>
 #include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -60,13 +59,8 @@ protected:
     // (0: the engine cannot use it).
     QString file(const QString& name, qint64 bytes, double seconds)
     {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(bytes, 'v'));
-        f.close();
-        if (seconds > 0)
-            engine.durations.insert(path, seconds);
+        const QString path = fakeMediaFile(dir.path(), name, bytes, seconds, {&engine});
+        EXPECT_FALSE(path.isEmpty()) << name.toStdString();
         return path;
     }
 

@@ -26,7 +26,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -60,17 +59,12 @@ protected:
         setProgramFolder(QString());
     }
 
+    // A file of `bytes` bytes whose length both engines give as `seconds`
+    // (0: the engines cannot use it).
     QString file(const QString& name, qint64 bytes, double seconds)
     {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(bytes, 'v'));
-        f.close();
-        if (seconds > 0) {
-            engine.durations.insert(path, seconds);
-            pickerEngine.durations.insert(path, seconds);
-        }
+        const QString path = fakeMediaFile(dir.path(), name, bytes, seconds, {&engine, &pickerEngine});
+        EXPECT_FALSE(path.isEmpty()) << name.toStdString();
         return path;
     }
 

@@ -53,12 +53,8 @@ protected:
 
     QString file(const QString& name, double seconds)
     {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("clip");
-        f.close();
-        engine.durations.insert(path, seconds);
+        const QString path = fakeMediaFile(dir.path(), name, 4, seconds, {&engine});
+        EXPECT_FALSE(path.isEmpty()) << name.toStdString();
         return path;
     }
     void addThree()

@@ -1,5 +1,8 @@
 #include "FakeVideoEdit.h"
 
+#include <QDir>
+#include <QFile>
+
 namespace {
 QString num(double v) { return QString::number(v, 'g', 10); }
 }
@@ -130,4 +133,17 @@ double FakeVideoEdit::MediaDuration(const QString& path)
 void FakeVideoEdit::setDisplayArea(QWidget* area)
 {
     displayArea = area;
+}
+
+QString fakeMediaFile(const QString& folder, const QString& name, qint64 bytes, double seconds,
+                      std::initializer_list<FakeVideoEdit*> engines)
+{
+    const QString path = QDir(folder).filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray(bytes, 'v')) != bytes)
+        return QString();
+    if (seconds > 0)
+        for (FakeVideoEdit* engine : engines)
+            engine->durations.insert(path, seconds);
+    return path;
 }

@@ -10,6 +10,8 @@
 #include <QMap>
 #include <functional>
 
+#include <initializer_list>
+
 class FakeVideoEdit : public IVideoEdit
 {
     Q_OBJECT
@@ -100,3 +102,9 @@ private:
     QMap<QString, QVariant> m_settings;
     double m_timeline = 0;
 };
+
+// Writes `bytes` bytes as `name` into `folder` and has each engine given
+// answer `seconds` as its length (0: a file they cannot use). Its path, or
+// an empty text when the file cannot be written.
+QString fakeMediaFile(const QString& folder, const QString& name, qint64 bytes, double seconds,
+                      std::initializer_list<FakeVideoEdit*> engines);
