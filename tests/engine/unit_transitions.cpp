@@ -1,6 +1,7 @@
 // The transition effects: every effect over every frame shape it may meet.
 
 #include "engine/Transitions.h"
+#include "testkit/YuvTestFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -16,62 +17,7 @@ namespace {
 
 constexpr int kCount = 70;
 
-// A YUV 4:2:0 frame in its own buffer, with optional padding at the end of
-// each row and guard bytes after each plane that no effect may touch.
-struct TestFrame
-{
-    int w = 0, h = 0;
-    int pad = 0;
-    std::vector<uint8_t> planes[3];
-    static constexpr int kGuard = 64;
-    static constexpr uint8_t kGuardByte = 0xA5;
-
-    TestFrame(int width, int height, int rowPad = 0) : w(width), h(height), pad(rowPad)
-    {
-        for (int i = 0; i < 3; ++i)
-            planes[i].assign(size_t(stride(i)) * size_t(ph(i)) + kGuard, kGuardByte);
-    }
-    int pw(int i) const { return i == 0 ? w : (w + 1) / 2; }
-    int ph(int i) const { return i == 0 ? h : (h + 1) / 2; }
-    int stride(int i) const { return pw(i) + pad; }
-    uint8_t& at(int i, int x, int y) { return planes[i][size_t(y) * size_t(stride(i)) + size_t(x)]; }
-    uint8_t at(int i, int x, int y) const { return planes[i][size_t(y) * size_t(stride(i)) + size_t(x)]; }
-
-    YuvFrameRef ref()
-    {
-        YuvFrameRef r;
-        r.width = w;
-        r.height = h;
-        for (int i = 0; i < 3; ++i) {
-            r.data[i] = planes[i].data();
-            r.linesize[i] = stride(i);
-        }
-        return r;
-    }
-    // Padding bytes and guards still hold the guard value.
-    bool marginsIntact() const
-    {
-        for (int i = 0; i < 3; ++i) {
-            for (int y = 0; y < ph(i); ++y)
-                for (int x = pw(i); x < stride(i); ++x)
-                    if (at(i, x, y) != kGuardByte)
-                        return false;
-            for (size_t k = planes[i].size() - kGuard; k < planes[i].size(); ++k)
-                if (planes[i][k] != kGuardByte)
-                    return false;
-        }
-        return true;
-    }
-    bool samePictureAs(const TestFrame& o) const
-    {
-        for (int i = 0; i < 3; ++i)
-            for (int y = 0; y < ph(i); ++y)
-                for (int x = 0; x < pw(i); ++x)
-                    if (at(i, x, y) != o.at(i, x, y))
-                        return false;
-        return true;
-    }
-};
+using TestFrame = testkit::YuvTestFrame;
 
 // Two pictures that differ everywhere and carry structure in both axes, so
 // that a wrong offset, mirror or plane shows up. A's luma stays below 145,

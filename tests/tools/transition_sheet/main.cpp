@@ -3,6 +3,7 @@
 // pictures, labelled with its number and name, into one PNG for review.
 
 #include "engine/Transitions.h"
+#include "testkit/YuvTestFrame.h"
 
 #include <QColor>
 #include <QFont>
@@ -15,68 +16,36 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <vector>
 
 namespace {
 
-struct YuvImage
-{
-    int w = 0, h = 0;
-    std::vector<uint8_t> planes[3];
-    YuvFrameRef ref()
-    {
-        YuvFrameRef r;
-        r.width = w;
-        r.height = h;
-        for (int i = 0; i < 3; ++i) {
-            r.data[i] = planes[i].data();
-            r.linesize[i] = i == 0 ? w : (w + 1) / 2;
-        }
-        return r;
-    }
-};
-
-YuvImage allocate(int w, int h)
-{
-    YuvImage y;
-    y.w = w;
-    y.h = h;
-    y.planes[0].assign(size_t(w) * size_t(h), 16);
-    y.planes[1].assign(size_t((w + 1) / 2) * size_t((h + 1) / 2), 128);
-    y.planes[2].assign(size_t((w + 1) / 2) * size_t((h + 1) / 2), 128);
-    return y;
-}
+using testkit::YuvTestFrame;
 
 // Studio-range BT.601, as the render pipeline's frames.
-YuvImage toYuv(const QImage& src)
+YuvTestFrame toYuv(const QImage& src)
 {
     const QImage img = src.convertToFormat(QImage::Format_RGB32);
-    YuvImage out = allocate(img.width(), img.height());
-    const int cw = (out.w + 1) / 2;
+    YuvTestFrame out(img.width(), img.height());
     for (int y = 0; y < out.h; ++y)
         for (int x = 0; x < out.w; ++x) {
             const QRgb c = img.pixel(x, y);
             const double r = qRed(c), g = qGreen(c), b = qBlue(c);
-            out.planes[0][size_t(y) * size_t(out.w) + size_t(x)] =
-                uint8_t(std::lround(16 + 0.257 * r + 0.504 * g + 0.098 * b));
+            out.at(0, x, y) = uint8_t(std::lround(16 + 0.257 * r + 0.504 * g + 0.098 * b));
             if (x % 2 == 0 && y % 2 == 0) {
-                const size_t ci = size_t(y / 2) * size_t(cw) + size_t(x / 2);
-                out.planes[1][ci] = uint8_t(std::lround(128 - 0.148 * r - 0.291 * g + 0.439 * b));
-                out.planes[2][ci] = uint8_t(std::lround(128 + 0.439 * r - 0.368 * g - 0.071 * b));
+                out.at(1, x / 2, y / 2) = uint8_t(std::lround(128 - 0.148 * r - 0.291 * g + 0.439 * b));
+                out.at(2, x / 2, y / 2) = uint8_t(std::lround(128 + 0.439 * r - 0.368 * g - 0.071 * b));
             }
         }
     return out;
 }
 
-QImage toRgb(const YuvImage& in)
+QImage toRgb(const YuvTestFrame& in)
 {
     QImage img(in.w, in.h, QImage::Format_RGB32);
-    const int cw = (in.w + 1) / 2;
     for (int y = 0; y < in.h; ++y)
         for (int x = 0; x < in.w; ++x) {
-            const double Y = 1.164 * (in.planes[0][size_t(y) * size_t(in.w) + size_t(x)] - 16);
-            const size_t ci = size_t(y / 2) * size_t(cw) + size_t(x / 2);
-            const double U = in.planes[1][ci] - 128, V = in.planes[2][ci] - 128;
+            const double Y = 1.164 * (in.at(0, x, y) - 16);
+            const double U = in.at(1, x / 2, y / 2) - 128, V = in.at(2, x / 2, y / 2) - 128;
             auto c = [](double v) { return std::clamp(int(std::lround(v)), 0, 255); };
             img.setPixel(x, y, qRgb(c(Y + 1.596 * V), c(Y - 0.392 * U - 0.813 * V), c(Y + 2.017 * U)));
         }
@@ -141,9 +110,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "error: size out of range\n");
         return 2;
     }
-    YuvImage a = toYuv(pictureA(tw, th));
-    YuvImage b = toYuv(pictureB(tw, th));
-    YuvImage out = allocate(tw, th);
+    YuvTestFrame a = toYuv(pictureA(tw, th));
+    YuvTestFrame b = toYuv(pictureB(tw, th));
+    YuvTestFrame out(tw, th);
 
     const auto& names = transitionNames();
     const double steps[] = {0.25, 0.5, 0.75};
