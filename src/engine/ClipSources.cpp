@@ -1,6 +1,7 @@
 #include "ClipSources.h"
 
 #include "PictureMemory.h"
+#include "ThreadCounts.h"
 
 extern "C" {
 #include <libavutil/cpu.h>
@@ -46,12 +47,16 @@ CodecContextPtr openDecoder(AVFormatContext* fmt, int index, std::string& why)
     ctx->pkt_timebase = st->time_base;
     // Each frame thread costs a start-up the first picture waits for, one
     // after another (its tables and pictures are fresh memory), and beside
-    // the encoders more threads than these decode no faster: four up to
-    // 720p, six up to 1080p; larger pictures get as many as the machine has.
+    // the encoders more threads than the table's decode no faster (four up
+    // to 720p, six up to 1080p on 8 cores); larger pictures get as many as
+    // the machine has.
     const int64_t area = int64_t(st->codecpar->width) * st->codecpar->height;
+    const ThreadCounts& counts = threadCounts();
     int threads = 0;
     if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && area > 0)
-        threads = area <= 1280 * 720 ? 4 : area <= 1920 * 1088 ? 6 : 0;
+        threads = area <= 1280 * 720 ? counts.decodeUpTo720p
+            : area <= 1920 * 1088    ? counts.decodeUpTo1080p
+                                     : 0;
     if (threads > 0)
         threads = std::min(threads, av_cpu_count() + 1);   // as the libraries' own choice
     ctx->thread_count = threads;
@@ -393,11 +398,12 @@ bool PictureScaler::prepare(int srcW, int srcH, AVPixelFormat srcFormat, int dst
     SwsPtr sws(sws_alloc_context());
     if (!sws)
         return false;
-    // Big pictures are scaled in two slices on two threads: one thread
-    // cannot keep the encoders of a large output fed, and more slices only
-    // take time from the decoder's threads (measured on 720p and 1080p).
+    // Big pictures are scaled in slices on threads of their own (two on 8
+    // cores): one thread cannot keep the encoders of a large output fed, and
+    // more slices only take time from the decoder's threads (measured on
+    // 720p and 1080p).
     const int64_t area = std::max(int64_t(srcW) * srcH, int64_t(dstW) * dstH);
-    const int threads = m_sliced && area >= kSlicedArea ? kSlices : 1;
+    const int threads = m_sliced && area >= kSlicedArea ? threadCounts().scalerSlices : 1;
     SwsContext* c = sws.get();
     if (av_opt_set_int(c, "srcw", srcW, 0) < 0 || av_opt_set_int(c, "srch", srcH, 0) < 0
         || av_opt_set_int(c, "src_format", srcFormat, 0) < 0
@@ -457,7 +463,7 @@ bool PictureScaler::scale(const AVFrame* src, AVPixelFormat srcFormat, AVFrame* 
 
 // ---------------------------------------------------------------- workers
 
-PictureWorkers::PictureWorkers(int threads)
+PictureWorkers::PictureWorkers(int threads) : m_jobs(QueueDepths::kPictureJobs)
 {
     for (int i = 0; i < threads; ++i)
         m_threads.emplace_back([this] { work(); });
@@ -465,39 +471,25 @@ PictureWorkers::PictureWorkers(int threads)
 
 PictureWorkers::~PictureWorkers()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_changed.notify_all();
+    m_jobs.close();
     for (std::thread& t : m_threads)
         t.join();
 }
 
-void PictureWorkers::run(Job job)
+std::shared_future<void> PictureWorkers::run(Job job)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_jobs.push_back(std::move(job));
-    }
-    m_changed.notify_one();
+    Task task(std::move(job));
+    std::shared_future<void> done = task.get_future().share();
+    m_jobs.push(std::move(task));
+    return done;
 }
 
 void PictureWorkers::work()
 {
     PictureScaler scaler(false);   // the workers scale pictures side by side
     FramePtr turned;
-    std::unique_lock lock(m_mutex);
-    for (;;) {
-        m_changed.wait(lock, [&] { return m_stopping || !m_jobs.empty(); });
-        if (m_jobs.empty())
-            return;
-        Job job = std::move(m_jobs.front());
-        m_jobs.pop_front();
-        lock.unlock();
-        job(scaler, turned);
-        lock.lock();
-    }
+    while (std::optional<Task> task = m_jobs.pop())
+        (*task)(scaler, turned);
 }
 
 // ---------------------------------------------------------------- video
@@ -524,7 +516,7 @@ bool VideoClipSource::open(const TimelineClip& clip, const RenderFormat& format,
     m_orientation = streamOrientation(fmt->streams[m_input.videoStream]);
     const AVCodecParameters* par = fmt->streams[m_input.videoStream]->codecpar;
     const double pictureBytes = std::max(1.0, 1.5 * par->width * par->height);
-    m_decodedAhead = size_t(std::clamp(double(kDecodedAheadBytes) / pictureBytes, 2.0, 8.0));
+    m_decoded.resize(size_t(std::clamp(double(kDecodedAheadBytes) / pictureBytes, 2.0, 8.0)));
     discardOtherStreams(fmt, m_input.videoStream);
     Decoder none;
     if (withDecoder && !attachDecoder(none, why))
@@ -636,19 +628,16 @@ void VideoClipSource::decodeAhead()
 
 void VideoClipSource::stopDecoding()
 {
-    {
-        std::lock_guard lock(m_aheadMutex);
-        m_aheadStop = true;
-        m_decoded.clear();
-    }
-    m_aheadChanged.notify_all();
+    m_aheadStop = true;
+    m_decoded.cancel();
     if (m_relayFrom)
         m_relayFrom->wake();
     if (m_ahead.joinable())
         m_ahead.join();
     // The workers' jobs for this clip use it: they finish first.
-    std::unique_lock lock(m_aheadMutex);
-    m_aheadChanged.wait(lock, [&] { return m_normalising == 0; });
+    for (const auto& job : m_normalising)
+        job.wait();
+    m_normalising.clear();
     m_aheadDone = true;
 }
 
@@ -659,10 +648,7 @@ void VideoClipSource::decodeLoop()
         Decoder previous = m_relayFrom->take(m_aheadStop, this, m_unsent);
         std::string why;
         if (m_aheadStop || !attachDecoder(previous, why)) {
-            std::lock_guard lock(m_aheadMutex);
-            m_aheadWhy = why;
-            m_aheadDone = true;
-            m_aheadChanged.notify_all();
+            m_decoded.close(why);
             return;
         }
     }
@@ -671,17 +657,13 @@ void VideoClipSource::decodeLoop()
     Decoded held;
     bool first = true;
     for (;;) {
-        {
-            std::unique_lock lock(m_aheadMutex);
-            m_aheadChanged.wait(lock, [&] { return m_aheadStop || m_decoded.size() < m_decodedAhead; });
-            if (m_aheadStop)
-                break;
-        }
+        if (!m_decoded.waitForRoom())
+            return;   // stopped
         Decoded d;
         std::string why;
         const bool got = decodeOne(d.frame, d.time, why);
         if (!held.empty()) {
-            if (expectShown(held.time, got ? &d.time : nullptr) && !held.normalising && !held.shown)
+            if (expectShown(held.time, got ? &d.time : nullptr) && !held.normalised.valid() && !held.shown)
                 normaliseAhead(held);
             if (got)
                 held.nextTime = d.time;
@@ -708,22 +690,14 @@ void VideoClipSource::decodeLoop()
             passed.scaler = std::move(m_aheadScaler);
             m_relayTo->put(std::move(passed));
         }
-        std::lock_guard lock(m_aheadMutex);
-        if (m_aheadStop)
-            break;
-        if (!held.empty()) {
-            m_decoded.push_back(std::move(held));
-            m_aheadChanged.notify_all();
-        }
+        if (m_aheadStop || (!held.empty() && !m_decoded.push(std::move(held))))
+            return;   // stopped
         if (!got) {
-            m_aheadWhy = why;
-            break;
+            m_decoded.close(why);
+            return;
         }
         held = std::move(d);
     }
-    std::lock_guard lock(m_aheadMutex);
-    m_aheadDone = true;
-    m_aheadChanged.notify_all();
 }
 
 // Normalises a picture that is expected to be shown, on a worker when there
@@ -737,25 +711,19 @@ void VideoClipSource::normaliseAhead(Decoded& held)
             held.frame.reset();
         return;
     }
-    auto slot = std::make_shared<Normalising>();
-    slot->frame = std::move(held.frame);
-    held.normalising = slot;
-    {
-        std::lock_guard lock(m_aheadMutex);
-        ++m_normalising;
-    }
-    m_workers->run([this, slot](PictureScaler& scaler, FramePtr& turned) {
+    auto given = std::make_shared<Decoded>();
+    given->frame = std::move(held.frame);
+    held.given = given;
+    held.normalised = m_workers->run([this, given](PictureScaler& scaler, FramePtr& turned) {
         std::string failed;   // the caller normalises it again and tells why
-        FramePtr shown = normalise(slot->frame.get(), scaler, turned, failed);
-        // Notified under the lock: once the count is down the clip may go.
-        std::lock_guard lock(m_aheadMutex);
-        if (shown)
-            slot->frame.reset();
-        slot->shown = std::move(shown);
-        slot->done = true;
-        --m_normalising;
-        m_aheadChanged.notify_all();
+        given->shown = normalise(given->frame.get(), scaler, turned, failed);
+        if (given->shown)
+            given->frame.reset();
     });
+    std::erase_if(m_normalising, [](const std::shared_future<void>& job) {
+        return job.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    m_normalising.push_back(held.normalised);
 }
 
 // Follows next(): a picture becomes the current one at the first output
@@ -785,43 +753,33 @@ bool VideoClipSource::expectShown(double time, const double* nextTime)
 
 void DecoderRelay::put(VideoClipSource::Decoder decoder)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_decoder.context)
-            return;
-        m_decoder = std::move(decoder);
-    }
-    m_changed.notify_all();
+    m_decoder.tryPush(decoder);   // when one is there already, this one closes
 }
 
-void DecoderRelay::close()
-{
-    {
-        std::lock_guard lock(m_mutex);
-        m_closed = true;
-    }
-    m_changed.notify_all();
-}
+void DecoderRelay::close() { m_decoder.close(); }
 
 VideoClipSource::Decoder DecoderRelay::take(const std::atomic<bool>& stop,
                                             VideoClipSource* reader,
                                             std::deque<PacketPtr>& unread)
 {
-    std::unique_lock lock(m_mutex);
-    m_reader = reader;
-    m_changed.wait(lock, [&] { return m_decoder.context || m_closed || stop.load(); });
+    {
+        std::lock_guard lock(m_reading);
+        m_reader = reader;
+    }
+    std::optional<VideoClipSource::Decoder> d;
+    if (!stop.load())
+        d = m_decoder.pop();
+    std::lock_guard lock(m_reading);
     m_reader = nullptr;
-    VideoClipSource::Decoder d = std::move(m_decoder);
-    m_decoder = {};
     unread = std::move(m_read);
     m_read.clear();
-    return d;
+    return d ? std::move(*d) : VideoClipSource::Decoder{};
 }
 
 bool DecoderRelay::borrow(AVPacket* pkt)
 {
-    std::lock_guard lock(m_mutex);
-    if (!m_reader || m_decoder.context || m_closed)
+    std::lock_guard lock(m_reading);
+    if (!m_reader || m_decoder.size() > 0 || m_decoder.shut())
         return false;
     // The reader waits in take() meanwhile: its file is ours to read. What
     // is read is kept, to be handed back unless the decoder goes on.
@@ -833,11 +791,8 @@ bool DecoderRelay::borrow(AVPacket* pkt)
     return copied;
 }
 
-void DecoderRelay::wake()
-{
-    std::lock_guard lock(m_mutex);
-    m_changed.notify_all();
-}
+// The waiting clip stops: no decoder is taken any more.
+void DecoderRelay::wake() { m_decoder.cancel(); }
 
 bool VideoClipSource::openCover(int stream, std::string& why)
 {
@@ -864,24 +819,19 @@ bool VideoClipSource::decodeNext(Decoded& out, std::string& why)
     if (m_still)
         return decodeOne(out.frame, out.time, why);   // one picture: nothing to win ahead
     decodeAhead();
-    std::unique_lock lock(m_aheadMutex);
-    m_aheadChanged.wait(lock, [&] {
-        return m_decoded.empty() ? m_aheadDone
-                                 : !m_decoded.front().normalising || m_decoded.front().normalising->done;
-    });
-    if (m_decoded.empty()) {
-        why = m_aheadWhy;
+    std::optional<Decoded> got = m_decoded.pop();
+    if (!got) {
+        why = m_decoded.why();
         return false;
     }
-    out = std::move(m_decoded.front());
-    m_decoded.pop_front();
-    if (out.normalising) {
-        out.shown = std::move(out.normalising->shown);
-        out.frame = std::move(out.normalising->frame);
-        out.normalising.reset();
+    out = std::move(*got);
+    if (out.normalised.valid()) {
+        out.normalised.wait();
+        out.shown = std::move(out.given->shown);
+        out.frame = std::move(out.given->frame);
+        out.normalised = {};
+        out.given.reset();
     }
-    lock.unlock();
-    m_aheadChanged.notify_all();
     m_lastTime = out.time;
     return true;
 }

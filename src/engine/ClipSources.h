@@ -4,12 +4,14 @@
 // frame rate, sound as float planar samples at the output rate and layout.
 
 #include "RenderSink.h"
+#include "Stage.h"
 #include "Timeline.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <future>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -80,7 +82,6 @@ public:
 
     // Pictures of at least this many pixels (source or result) are sliced.
     static constexpr int64_t kSlicedArea = 1280 * 720;
-    static constexpr int kSlices = 2;
 
     bool prepare(int srcW, int srcH, AVPixelFormat srcFormat, int dstW, int dstH);
     SwsContext* get() const { return m_sws.get(); }
@@ -114,15 +115,14 @@ public:
     PictureWorkers(const PictureWorkers&) = delete;
     PictureWorkers& operator=(const PictureWorkers&) = delete;
 
-    void run(Job job);
+    // Queues `job` (waiting while the queue is full); the future tells when it is done.
+    std::shared_future<void> run(Job job);
 
 private:
+    using Task = std::packaged_task<void(PictureScaler&, FramePtr&)>;
     void work();
 
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<Job> m_jobs;
-    bool m_stopping = false;
+    Stage<Task> m_jobs;
     std::vector<std::thread> m_threads;
 };
 
@@ -207,21 +207,17 @@ public:
 private:
     // Pictures decoded ahead and not yet taken: about 12 MB of them, two to eight.
     static constexpr size_t kDecodedAheadBytes = size_t(12) << 20;
-    // A picture being normalised on a worker (guarded by m_aheadMutex).
-    struct Normalising
-    {
-        FramePtr frame;   // the decoded picture; kept only when it failed
-        FramePtr shown;
-        bool done = false;
-    };
     struct Decoded
     {
         FramePtr frame;   // as decoded; dropped once `shown` is made
         FramePtr shown;   // normalised, when it was expected to be shown
         double time = 0;
         double nextTime = std::numeric_limits<double>::quiet_NaN();   // of the picture after, when known
-        std::shared_ptr<Normalising> normalising;   // `frame` and `shown` while it is made
-        bool empty() const { return !frame && !shown && !normalising; }
+        // While a worker normalises it, `frame` and `shown` are the worker's
+        // until `normalised` is done.
+        std::shared_ptr<Decoded> given;
+        std::shared_future<void> normalised;
+        bool empty() const { return !frame && !shown && !normalised.valid(); }
     };
     void normaliseAhead(Decoded& held);
     friend class DecoderRelay;
@@ -248,8 +244,8 @@ private:
     PictureScaler m_aheadScaler;  // the decoding thread's
     std::shared_ptr<VideoFramePool> m_pool;
     std::shared_ptr<PictureWorkers> m_workers;
-    int m_normalising = 0;        // jobs of this clip on the workers (m_aheadMutex)
-    size_t m_decodedAhead = 8;    // how many pictures the decoding thread keeps ready
+    // This clip's jobs on the workers not known to be done (decoding thread).
+    std::vector<std::shared_future<void>> m_normalising;
     RenderFormat m_format;
     double m_start = 0;
     int64_t m_index = 0;
@@ -265,15 +261,12 @@ private:
     double m_lastTime = -1e300;   // of the last picture taken
     double m_decodedTime = -1e300;   // of the last picture decoded
     double m_sourceStep = 0.04;
-    // The decoding thread and what it hands over (guarded by m_aheadMutex).
+    // The decoding thread and the pictures it keeps ready (two to eight).
     std::thread m_ahead;
-    std::mutex m_aheadMutex;
-    std::condition_variable m_aheadChanged;
-    std::deque<Decoded> m_decoded;
+    Stage<Decoded> m_decoded{8};
     std::atomic<bool> m_aheadStop = false;   // the thread is to quit
     std::shared_ptr<DecoderRelay> m_relayFrom, m_relayTo;
-    bool m_aheadDone = false;     // the thread gives no more pictures
-    std::string m_aheadWhy;       // why it stopped, when it failed
+    bool m_aheadDone = false;     // decoding ahead was stopped (caller's side)
     int64_t m_aheadIndex = 0;     // the output frame the last picture decoded is shown from
     bool m_aheadStarted = false;  // (decoding thread only)
     Decoded m_current;           // decoded picture now on show
@@ -327,12 +320,10 @@ public:
     bool borrow(AVPacket* pkt);
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    VideoClipSource::Decoder m_decoder;
+    Stage<VideoClipSource::Decoder> m_decoder{1};
+    std::mutex m_reading;   // guards the two below
     VideoClipSource* m_reader = nullptr;
     std::deque<PacketPtr> m_read;   // borrowed from m_reader
-    bool m_closed = false;
 };
 
 class AudioClipSource

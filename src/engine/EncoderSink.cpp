@@ -1,5 +1,7 @@
 #include "EncoderSink.h"
 
+#include "ThreadCounts.h"
+
 extern "C" {
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
@@ -14,7 +16,6 @@ extern "C" {
 #include <filesystem>
 #include <random>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -27,9 +28,7 @@ namespace {
 // the same above.
 int x264Threads(int height)
 {
-    int wanted = std::max(3, (height + 15) / 16 / 6);
-    int cores = int(std::thread::hardware_concurrency());
-    return cores > 0 ? std::min(cores * 3 / 2, wanted) : wanted;
+    return std::min(threadCounts().x264Most, std::max(3, (height + 15) / 16 / 6));
 }
 
 bool applyOptions(AvDict& dict, const CodecOptions& options)

@@ -1,16 +1,13 @@
 #include "Pipeline.h"
 
 #include "ClipSources.h"
+#include "ThreadCounts.h"
 #include "Transitions.h"
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
-#include <deque>
 #include <future>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 namespace {
@@ -19,7 +16,6 @@ constexpr int kAudioChunk = 1024;        // beside pictures: keeps the two in st
 constexpr int kSoundOnlyChunk = 16384;   // sound alone: fewer, larger hand-offs
 constexpr int kMaxSide = 8192;
 constexpr int kMaxChannels = 8;
-constexpr int kPictureWorkers = 3;   // pictures normalised at once
 // A clip with a side shorter than this (a 1x1 or 2x2 picture, an icon) is
 // too small to watch: it never sets a join's size while a larger clip can.
 constexpr int kSmallestWatchable = 16;
@@ -257,18 +253,16 @@ public:
         : m_clips(clips), m_plan(plan), m_format(format), m_cancel(cancel),
           m_pictures(format.hasVideo ? std::make_shared<VideoFramePool>(format.width, format.height)
                                      : nullptr),
-          m_workers(format.hasVideo ? std::make_shared<PictureWorkers>(kPictureWorkers) : nullptr)
+          m_workers(format.hasVideo ? std::make_shared<PictureWorkers>(threadCounts().pictureWorkers)
+                                    : nullptr),
+          m_tasks(2 * clips.size() + 1), m_opened(clips.size() + 1)
     {
     }
 
     ~ClipPrefetcher()
     {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stopping = true;
-            m_toOpen.clear();
-        }
-        m_changed.notify_all();
+        // Clips still to close close here.
+        m_tasks.cancel();
         if (m_thread.joinable())
             m_thread.join();
     }
@@ -281,87 +275,65 @@ public:
     {
         if (i >= m_clips.size() || i < m_requested)
             return;
-        {
-            std::lock_guard lock(m_mutex);
-            for (; m_requested <= i; ++m_requested)
-                m_toOpen.push_back(m_requested);
-            if (!m_thread.joinable())
-                m_thread = std::thread([this] { work(); });
-        }
-        m_changed.notify_all();
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { work(); });
+        for (; m_requested <= i; ++m_requested)
+            m_tasks.push(Task{m_requested, nullptr});
     }
 
-    // Clip i, waiting for it if need be; null and why when it cannot be opened.
+    // Clip i, waiting for it if need be; null and why when it cannot be
+    // opened. Clips are taken in order.
     std::unique_ptr<VideoClipSource> take(size_t i, std::string& why)
     {
         request(i);
-        std::unique_lock lock(m_mutex);
-        ++m_takers;
-        m_changed.notify_all();
-        m_changed.wait(lock, [&] { return m_ready.count(i) > 0; });
-        --m_takers;
-        auto node = m_ready.extract(i);
-        lock.unlock();
-        Opened& opened = node.mapped();
-        if (!opened.clip)
-            why = std::move(opened.why);
-        return std::move(opened.clip);
+        while (std::optional<Opened> opened = m_opened.pop()) {
+            if (opened->index < i)
+                continue;   // passed over: it closes here
+            if (!opened->clip)
+                why = std::move(opened->why);
+            return std::move(opened->clip);
+        }
+        why = "cancelled";
+        return nullptr;
     }
 
     // Closes a finished clip off the caller's thread; its decoder goes on.
     void retire(std::unique_ptr<VideoClipSource> clip)
     {
-        if (!clip)
-            return;
-        {
-            std::lock_guard lock(m_mutex);
-            if (!m_thread.joinable())
-                return;   // never started: it closes here
-            m_toClose.push_back(std::move(clip));
-        }
-        m_changed.notify_all();
+        if (clip && m_thread.joinable())
+            m_tasks.push(Task{0, std::move(clip)});
     }
 
 private:
+    // Open clip `open`, or close `close`, in the order asked for.
+    struct Task
+    {
+        size_t open = 0;
+        std::unique_ptr<VideoClipSource> close;
+    };
     struct Opened
     {
+        size_t index = 0;
         std::unique_ptr<VideoClipSource> clip;
         std::string why;
     };
 
     void work()
     {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_changed.wait(lock, [&] {
-                return !m_toClose.empty() || !m_toOpen.empty() || m_stopping;
-            });
-            // Closing first keeps fewer clips open at once and hands a
-            // decoder on, unless a clip is being waited for.
-            if (!m_toClose.empty() && (m_takers == 0 || m_toOpen.empty())) {
-                std::unique_ptr<VideoClipSource> done = std::move(m_toClose.front());
-                m_toClose.pop_front();
-                lock.unlock();
-                done->releaseDecoder();
-                done.reset();
-                lock.lock();
+        while (std::optional<Task> task = m_tasks.pop()) {
+            if (task->close) {
+                task->close->releaseDecoder();
                 continue;
             }
-            if (m_toOpen.empty())
-                return;   // stopping, and nothing left to close
-            const size_t i = m_toOpen.front();
-            m_toOpen.pop_front();
-            lock.unlock();
-            Opened opened = open(i);
-            lock.lock();
-            m_ready.emplace(i, std::move(opened));
-            m_changed.notify_all();
+            if (!m_opened.push(open(task->open)))
+                return;
         }
     }
 
     Opened open(size_t i)
     {
         Opened result;
+        result.index = i;
         auto clip = std::make_unique<VideoClipSource>();
         clip->sharePool(m_pictures);
         clip->shareWorkers(m_workers);
@@ -395,13 +367,8 @@ private:
     std::shared_ptr<DecoderRelay> m_lastRelay;
     VideoClipSource::StreamShape m_lastShape;
 
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<size_t> m_toOpen;
-    std::deque<std::unique_ptr<VideoClipSource>> m_toClose;
-    std::map<size_t, Opened> m_ready;
-    int m_takers = 0;
-    bool m_stopping = false;
+    Stage<Task> m_tasks;       // to the prefetching thread
+    Stage<Opened> m_opened;    // from it, in order
     std::thread m_thread;
 };
 

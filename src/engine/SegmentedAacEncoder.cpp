@@ -1,5 +1,7 @@
 #include "SegmentedAacEncoder.h"
 
+#include "ThreadCounts.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -62,12 +64,13 @@ SegmentedAacEncoder::SegmentedAacEncoder(const AVCodecContext* reference, CodecO
     m_reference.reset(copy);
 
     // Four segments in flight already take the export to a third of its
-    // one-pass time; each more holds another segment's sound (about 6 MB).
-    int threads = m_layout.threads > 0
-        ? m_layout.threads
-        : std::min(4, int(std::thread::hardware_concurrency()));
+    // one-pass time on 8 cores; each more holds another segment's sound
+    // (about 6 MB).
+    int threads = m_layout.threads > 0 ? m_layout.threads : threadCounts().aacSegments;
     threads = std::max(1, threads);
     m_maxInFlight = size_t(threads);
+    m_toEncode.resize(m_maxInFlight);
+    m_encoded.resize(m_maxInFlight);
     for (int i = 0; i < threads; ++i)
         m_workers.emplace_back([this] { work(); });
 }
@@ -76,11 +79,8 @@ SegmentedAacEncoder::~SegmentedAacEncoder() { stopWorkers(); }
 
 void SegmentedAacEncoder::stopWorkers()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_changed.notify_all();
+    m_toEncode.cancel();
+    m_encoded.cancel();
     for (std::thread& t : m_workers)
         if (t.joinable())
             t.join();
@@ -130,15 +130,10 @@ bool SegmentedAacEncoder::add(const AVFrame* frame, std::string& why)
 // Writes finished segments until another may go out.
 bool SegmentedAacEncoder::waitForRoom(std::string& why)
 {
-    for (;;) {
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_jobs.size() < m_maxInFlight)
-                return true;
-        }
+    while (m_jobs.size() >= m_maxInFlight)
         if (!writeDone(true, why))
             return false;
-    }
+    return true;
 }
 
 bool SegmentedAacEncoder::finish(std::string& why)
@@ -150,15 +145,10 @@ bool SegmentedAacEncoder::finish(std::string& why)
     if (!waitForRoom(why))
         return false;
     dispatch(true);
-    for (;;) {
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_jobs.empty())
-                return true;
-        }
+    while (!m_jobs.empty())
         if (!writeDone(true, why))
             return false;
-    }
+    return true;
 }
 
 void SegmentedAacEncoder::dispatch(bool last)
@@ -195,30 +185,26 @@ void SegmentedAacEncoder::dispatch(bool last)
     const int64_t keep = m_nextSegment * m_segmentSamples - int64_t(m_layout.preRollFrames) * kFrame;
     while (!m_blocks.empty() && m_blocks.front()->end() <= keep)
         m_blocks.pop_front();
-    {
-        std::lock_guard lock(m_mutex);
-        m_jobs.push_back(std::move(job));
-    }
-    m_changed.notify_all();
+    m_jobs.push_back(job);
+    m_toEncode.push(std::move(job));   // never full: as many as are in flight
 }
 
 bool SegmentedAacEncoder::writeDone(bool wait, std::string& why)
 {
-    for (;;) {
-        std::shared_ptr<Job> head;
-        {
-            std::unique_lock lock(m_mutex);
-            if (m_jobs.empty())
-                return true;
-            if (!m_jobs.front()->done) {
+    while (!m_jobs.empty()) {
+        // Segments come back in any order; they are written in order.
+        while (!m_jobs.front()->done) {
+            std::optional<std::shared_ptr<Job>> back = wait ? m_encoded.pop() : m_encoded.tryPop();
+            if (!back) {
                 if (!wait)
                     return true;
-                m_changed.wait(lock, [this] { return m_jobs.front()->done; });
+                why = "stopped";
+                return false;
             }
-            head = m_jobs.front();
-            m_jobs.pop_front();
+            (*back)->done = true;
         }
-        m_changed.notify_all();
+        std::shared_ptr<Job> head = std::move(m_jobs.front());
+        m_jobs.pop_front();
         if (!head->why.empty()) {
             why = head->why;
             return false;
@@ -229,38 +215,19 @@ bool SegmentedAacEncoder::writeDone(bool wait, std::string& why)
         if (wait)
             return true;
     }
+    return true;
 }
 
 void SegmentedAacEncoder::work()
 {
-    for (;;) {
-        std::shared_ptr<Job> job;
-        {
-            std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [&] {
-                if (m_stopping)
-                    return true;
-                for (auto& j : m_jobs)
-                    if (!j->taken) {
-                        job = j;
-                        return true;
-                    }
-                return false;
-            });
-            if (m_stopping)
-                return;
-            job->taken = true;
-        }
+    while (std::optional<std::shared_ptr<Job>> job = m_toEncode.pop()) {
         std::string why;
-        if (!encode(*job, why) && why.empty())
+        if (!encode(**job, why) && why.empty())
             why = "audio encoding failed";
-        job->pieces = {};
-        {
-            std::lock_guard lock(m_mutex);
-            job->why = why;
-            job->done = true;
-        }
-        m_changed.notify_all();
+        (*job)->pieces = {};
+        (*job)->why = why;
+        if (!m_encoded.push(std::move(*job)))
+            return;
     }
 }
 
@@ -320,12 +287,9 @@ bool SegmentedAacEncoder::encode(Job& job, std::string& why)
 
     for (Piece& piece : job.pieces) {
         for (int64_t at = piece.from; at < piece.to; at += kFrame) {
-            {
-                std::lock_guard lock(m_mutex);
-                if (m_stopping) {
-                    why = "stopped";
-                    return false;
-                }
+            if (m_toEncode.cancelled()) {
+                why = "stopped";
+                return false;
             }
             const int n = int(std::min<int64_t>(kFrame, piece.to - at));
             if (!av_frame_is_writable(frame.get()) || frame->nb_samples == 0) {

@@ -18,11 +18,10 @@
 
 #include "AvHandles.h"
 #include "OutputPlan.h"
+#include "Stage.h"
 
-#include <condition_variable>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -38,7 +37,7 @@ public:
         int segmentFrames = 768;   // frames of 1024 samples kept from each segment
         int preRollFrames = 512;   // frames encoded before a segment and thrown away
         int tailFrames = 3;        // frames fed past a segment's end
-        int threads = 0;           // 0 = one a core, four at most
+        int threads = 0;           // 0 = the thread table's count (four on 8 cores)
     };
     // Hands one packet on (time base 1/sample rate); false stops with `why`.
     using Writer = std::function<bool(AVPacket* packet, std::string& why)>;
@@ -77,7 +76,7 @@ private:
         std::vector<Piece> pieces;                // the sound from `first` on, in order
         bool last = false;
         int64_t keepFrom = 0, keepTo = 0;         // packet times kept: [keepFrom, keepTo)
-        bool taken = false, done = false;
+        bool done = false;                        // (caller's thread)
         std::vector<PacketPtr> packets;
         std::string why;
     };
@@ -101,10 +100,9 @@ private:
     int64_t m_received = 0;
     int64_t m_nextSegment = 0;   // index of the next segment to dispatch
 
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<std::shared_ptr<Job>> m_jobs;   // in order, oldest first
+    std::deque<std::shared_ptr<Job>> m_jobs;   // in flight, oldest first (caller's thread)
     size_t m_maxInFlight = 0;
-    bool m_stopping = false;
+    Stage<std::shared_ptr<Job>> m_toEncode;    // to the workers
+    Stage<std::shared_ptr<Job>> m_encoded;     // back from them, in any order
     std::vector<std::thread> m_workers;
 };

@@ -14,17 +14,14 @@ ThreadedSink::ThreadedSink(RenderSink& inner, size_t pictures, size_t sounds, si
 
 void ThreadedSink::setDepth(Lane& lane, size_t depth)
 {
-    lane.depth = std::max<size_t>(1, depth);
-    lane.batch = std::max<size_t>(1, lane.depth / 2);
+    depth = std::max<size_t>(1, depth);
+    lane.queue.resize(depth, std::max<size_t>(1, depth / 2));
 }
 
 ThreadedSink::~ThreadedSink()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_changed.notify_all();
+    m_video.queue.cancel();
+    m_audio.queue.cancel();
     join();
 }
 
@@ -45,44 +42,22 @@ bool ThreadedSink::begin(const RenderFormat& format, std::string& why)
 
 void ThreadedSink::work(Lane& lane)
 {
-    for (;;) {
-        FramePtr frame;
-        bool wake = false;
-        {
-            std::unique_lock lock(m_mutex);
-            const auto waitStart = std::chrono::steady_clock::now();
-            waitFor(lock, lane.consumerWaiting, [&] {
-                return m_stopping || m_failed || m_closing || !lane.queue.empty();
-            });
-            const auto waited = std::chrono::steady_clock::now() - waitStart;
-            lane.idle += waited;
-            if (!lane.started)
-                lane.beforeFirst = waited;
-            lane.started = true;
-            if (m_stopping || m_failed || lane.queue.empty())
-                return;
-            frame = std::move(lane.queue.front());
-            lane.queue.pop_front();
-            // A producer held up by a full queue resumes once half of it is free.
-            wake = lane.producerWaiting > 0 && lane.queue.size() + lane.batch <= lane.depth;
-        }
-        if (wake)
-            m_changed.notify_all();
+    while (std::optional<FramePtr> frame = lane.queue.pop()) {
         std::string why;
-        const bool ok = lane.isVideo ? m_inner.video(frame.get(), why)
-                                     : m_inner.audio(frame.get(), why);
+        const bool ok = lane.isVideo ? m_inner.video(frame->get(), why)
+                                     : m_inner.audio(frame->get(), why);
         if (!ok) {
-            std::lock_guard lock(m_mutex);
-            if (!m_failed) {
-                m_failed = true;
-                m_why = why;
-            }
-            m_video.queue.clear();
-            m_audio.queue.clear();
-            m_changed.notify_all();
+            failBoth(why);
             return;
         }
     }
+}
+
+// The first failure stops both lanes; the caller learns it on its next call.
+void ThreadedSink::failBoth(const std::string& why)
+{
+    m_video.queue.fail(why);
+    m_audio.queue.fail(why);
 }
 
 bool ThreadedSink::push(Lane& lane, const AVFrame* frame, std::string& why)
@@ -92,21 +67,7 @@ bool ThreadedSink::push(Lane& lane, const AVFrame* frame, std::string& why)
         why = "out of memory";
         return false;
     }
-    std::unique_lock lock(m_mutex);
-    waitFor(lock, lane.producerWaiting, [&] { return m_failed || lane.queue.size() < lane.depth; });
-    if (m_failed) {
-        why = m_why;
-        return false;
-    }
-    lane.queue.push_back(std::move(ref));
-    // An idle consumer is woken for a batch of frames, not for each one:
-    // fewer thread switches. end() and abort() wake it for whatever is left.
-    // The first frame goes at once: an encoder's start-up is not delayed.
-    const bool wake = lane.consumerWaiting > 0 && (lane.queue.size() >= lane.batch || !lane.started);
-    lock.unlock();
-    if (wake)
-        m_changed.notify_all();
-    return true;
+    return lane.queue.push(std::move(ref), &why);
 }
 
 bool ThreadedSink::video(const AVFrame* frame, std::string& why) { return push(m_video, frame, why); }
@@ -121,16 +82,14 @@ void ThreadedSink::join()
 
 bool ThreadedSink::end(std::string& why)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_closing = true;
-    }
-    m_changed.notify_all();
+    m_video.queue.close();
+    m_audio.queue.close();
     join();
-    if (m_failed) {
-        why = m_why;
-        return false;
-    }
+    for (const Lane* lane : {&m_video, &m_audio})
+        if (lane->queue.failed()) {
+            why = lane->queue.why();
+            return false;
+        }
     const bool ok = m_inner.end(why);
     if (ok && std::getenv("QUILLON_ENGINE_STATS"))
         reportIdle();
@@ -141,23 +100,22 @@ void ThreadedSink::reportIdle() const
 {
     using Seconds = std::chrono::duration<double>;
     const double wall = Seconds(std::chrono::steady_clock::now() - m_begun).count();
+    auto report = [&](const char* what, const Lane& lane) {
+        const auto waits = lane.queue.waits();
+        std::fprintf(stderr, "engine: %s encoder waited %.3f s of %.3f s (%.3f s for its first)\n",
+                     what, Seconds(waits.consumers).count(), wall,
+                     Seconds(waits.beforeFirst).count());
+    };
     if (m_format.hasVideo)
-        std::fprintf(stderr, "engine: picture encoder waited %.3f s of %.3f s (%.3f s for its first)\n",
-                     Seconds(m_video.idle).count(), wall, Seconds(m_video.beforeFirst).count());
+        report("picture", m_video);
     if (m_format.hasAudio)
-        std::fprintf(stderr, "engine: sound encoder waited %.3f s of %.3f s (%.3f s for its first)\n",
-                     Seconds(m_audio.idle).count(), wall, Seconds(m_audio.beforeFirst).count());
+        report("sound", m_audio);
 }
 
 void ThreadedSink::abort()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-        m_video.queue.clear();
-        m_audio.queue.clear();
-    }
-    m_changed.notify_all();
+    m_video.queue.cancel();
+    m_audio.queue.cancel();
     join();
     m_inner.abort();
 }

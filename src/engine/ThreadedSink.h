@@ -13,11 +13,10 @@
 // its first (benchmarks read it).
 
 #include "RenderSink.h"
+#include "Stage.h"
+#include "ThreadCounts.h"
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <thread>
 
 class ThreadedSink : public RenderSink
@@ -26,8 +25,9 @@ public:
     // Queue depths in frames. Sound frames beside pictures are small: a long
     // sound queue lets the pictures run on while the sound encoder catches
     // up, and the reverse. Sound alone comes in frames sixteen times as long.
-    explicit ThreadedSink(RenderSink& inner, size_t pictures = 16, size_t sounds = 64,
-                          size_t soundsAlone = 8);
+    explicit ThreadedSink(RenderSink& inner, size_t pictures = QueueDepths::kPictures,
+                          size_t sounds = QueueDepths::kSounds,
+                          size_t soundsAlone = QueueDepths::kSoundsAlone);
     ~ThreadedSink() override;
 
     bool begin(const RenderFormat& format, std::string& why) override;
@@ -37,35 +37,19 @@ public:
     void abort() override;
 
 private:
+    // Frames for one encoder thread; its consumer is woken for half a queue
+    // at a time (the first frame at once), the caller once half is free.
     struct Lane
     {
         bool isVideo = false;
-        size_t depth = 1;          // frames queued at the most
-        size_t batch = 1;          // frames handed over per wake-up
-        std::deque<FramePtr> queue;
+        Stage<FramePtr> queue;
         std::thread thread;
-        int consumerWaiting = 0;   // the lane's thread waits for frames
-        int producerWaiting = 0;   // the caller waits for room
-        std::chrono::steady_clock::duration idle{};   // the thread waited for frames
-        std::chrono::steady_clock::duration beforeFirst{};   // of which for the first
-        bool started = false;
     };
-    void setDepth(Lane& lane, size_t depth);
+    static void setDepth(Lane& lane, size_t depth);
     bool push(Lane& lane, const AVFrame* frame, std::string& why);
     void work(Lane& lane);
+    void failBoth(const std::string& why);
     void join();
-    // Waits on m_changed, counted in `waiting`: hand-offs signal only a side
-    // that waits.
-    template <typename Ready>
-    void waitFor(std::unique_lock<std::mutex>& lock, int& waiting, Ready ready)
-    {
-        while (!ready()) {
-            ++waiting;
-            m_changed.wait(lock);
-            --waiting;
-        }
-    }
-
     void reportIdle() const;
 
     RenderSink& m_inner;
@@ -73,10 +57,4 @@ private:
     std::chrono::steady_clock::time_point m_begun;
     RenderFormat m_format;
     Lane m_video, m_audio;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_closing = false;    // no more frames will come
-    bool m_stopping = false;   // drop what is queued and quit
-    bool m_failed = false;
-    std::string m_why;
 };

@@ -1,0 +1,215 @@
+// Stage: the bounded hand-off between a render's threads; and the thread table.
+#include "engine/Stage.h"
+#include "engine/ThreadCounts.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <numeric>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(Stage, KeepsOrderAndHoldsNoMoreThanItsCapacity)
+{
+    Stage<int> stage(3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(stage.push(i));
+    int extra = 9;
+    EXPECT_FALSE(stage.tryPush(extra));
+    EXPECT_EQ(extra, 9);   // left with the caller
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(stage.pop(), i);
+    EXPECT_EQ(stage.tryPop(), std::nullopt);
+}
+
+TEST(Stage, HowEachEndLooksToBothSides)
+{
+    struct Case
+    {
+        const char* name;
+        void (*end)(Stage<int>&);
+        std::vector<int> drained;   // what the consumer still gets
+        const char* why;            // why() afterwards
+        bool failed, cancelled;
+    };
+    const Case cases[] = {
+        {"close", [](Stage<int>& s) { s.close(); }, {1, 2}, "", false, false},
+        {"close with a reason", [](Stage<int>& s) { s.close("bad data"); }, {1, 2}, "bad data", false, false},
+        {"fail", [](Stage<int>& s) { s.fail("disk full"); }, {}, "disk full", true, false},
+        {"cancel", [](Stage<int>& s) { s.cancel(); }, {}, "", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stage<int> stage(4);
+        stage.push(1);
+        stage.push(2);
+        c.end(stage);
+        std::string why = "unchanged";
+        EXPECT_FALSE(stage.push(3, &why));
+        EXPECT_EQ(why, c.failed ? c.why : "unchanged");
+        EXPECT_FALSE(stage.waitForRoom());
+        EXPECT_TRUE(stage.shut());
+        std::vector<int> got;
+        while (std::optional<int> v = stage.pop())
+            got.push_back(*v);
+        EXPECT_EQ(got, c.drained);
+        EXPECT_EQ(stage.why(), c.why);
+        EXPECT_EQ(stage.failed(), c.failed);
+        EXPECT_EQ(stage.cancelled(), c.cancelled);
+    }
+}
+
+TEST(Stage, TheFirstFailureIsKept)
+{
+    Stage<int> stage(2);
+    stage.fail("first");
+    stage.fail("second");
+    stage.close("third");
+    EXPECT_EQ(stage.why(), "first");
+}
+
+TEST(Stage, EndingWakesBlockedProducersAndConsumers)
+{
+    for (int how = 0; how < 3; ++how) {
+        SCOPED_TRACE(how);
+        Stage<int> full(1), empty(1);
+        full.push(0);
+        std::atomic<int> returned = 0;
+        std::thread producer([&] { full.push(1); ++returned; });
+        std::thread consumer([&] { empty.pop(); ++returned; });
+        for (Stage<int>* s : {&full, &empty}) {
+            if (how == 0)
+                s->cancel();
+            else if (how == 1)
+                s->fail("x");
+            else
+                s->close();
+        }
+        producer.join();
+        consumer.join();
+        EXPECT_EQ(returned, 2);
+    }
+}
+
+// A dropped item may reach the stage from its destructor (a clip closing
+// hands its decoder on): it must not be destroyed under the stage's lock.
+TEST(Stage, DropsItemsOutsideItsLock)
+{
+    struct Item
+    {
+        Stage<Item>* stage = nullptr;
+        size_t* seen = nullptr;
+        Item(Stage<Item>* s, size_t* n) : stage(s), seen(n) {}
+        Item(Item&& o) noexcept : stage(std::exchange(o.stage, nullptr)), seen(o.seen) {}
+        Item& operator=(Item&& o) noexcept
+        {
+            stage = std::exchange(o.stage, nullptr);
+            seen = o.seen;
+            return *this;
+        }
+        ~Item()
+        {
+            if (stage)
+                *seen += stage->size() + 1;
+        }
+    };
+    for (int how = 0; how < 2; ++how) {
+        size_t seen = 0;
+        {
+            Stage<Item> stage(4);
+            stage.push(Item(&stage, &seen));
+            stage.push(Item(&stage, &seen));
+            if (how == 0)
+                stage.cancel();
+            else
+                stage.fail("x");
+            EXPECT_EQ(seen, 2u);   // both destroyed, the stage already empty
+        }
+    }
+}
+
+TEST(Stage, ManyProducersAndConsumersPassEveryItemOnce)
+{
+    constexpr int kProducers = 3, kConsumers = 4, kEach = 2000;
+    Stage<int> stage(8, 4);
+    std::atomic<long> sum = 0;
+    std::atomic<int> count = 0;
+    std::vector<std::thread> consumers;
+    for (int c = 0; c < kConsumers; ++c)
+        consumers.emplace_back([&] {
+            while (std::optional<int> v = stage.pop()) {
+                sum += *v;
+                ++count;
+            }
+        });
+    std::vector<std::thread> producers;
+    for (int p = 0; p < kProducers; ++p)
+        producers.emplace_back([&, p] {
+            for (int i = 1; i <= kEach; ++i)
+                stage.push(p * kEach + i);
+        });
+    for (std::thread& t : producers)
+        t.join();
+    stage.close();
+    for (std::thread& t : consumers)
+        t.join();
+    const long n = long(kProducers) * kEach;
+    EXPECT_EQ(count, n);
+    EXPECT_EQ(sum, n * (n + 1) / 2);
+}
+
+// One producer, one consumer woken in batches: the last items, fewer than a
+// batch, still arrive once the stream is closed.
+TEST(Stage, ABatchedConsumerGetsTheRestAtTheEnd)
+{
+    Stage<int> stage(16, 8);
+    std::vector<int> got;
+    std::thread consumer([&] {
+        while (std::optional<int> v = stage.pop())
+            got.push_back(*v);
+    });
+    for (int i = 0; i < 21; ++i)
+        stage.push(i);
+    stage.close();
+    consumer.join();
+    std::vector<int> expected(21);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(got, expected);
+}
+
+TEST(ThreadCounts, EightCoresKeepTheTunedCountsAndOtherMachinesScale)
+{
+    const ThreadCounts eight = threadCountsFor(8);
+    EXPECT_EQ(eight.decodeUpTo720p, 4);
+    EXPECT_EQ(eight.decodeUpTo1080p, 6);
+    EXPECT_EQ(eight.pictureWorkers, 3);
+    EXPECT_EQ(eight.scalerSlices, 2);
+    EXPECT_EQ(eight.aacSegments, 4);
+    EXPECT_EQ(eight.x264Most, 12);
+
+    EXPECT_EQ(threadCountsFor(12).cores, 8);   // the row below
+    EXPECT_EQ(threadCountsFor(0).cores, 1);
+    EXPECT_EQ(threadCountsFor(-3).cores, 1);
+    ThreadCounts before = threadCountsFor(1);
+    for (int cores = 1; cores <= 64; ++cores) {
+        SCOPED_TRACE(cores);
+        const ThreadCounts r = threadCountsFor(cores);
+        EXPECT_LE(r.cores, cores);
+        for (int n : {r.decodeUpTo720p, r.decodeUpTo1080p, r.pictureWorkers, r.scalerSlices,
+                      r.aacSegments, r.x264Most})
+            EXPECT_GE(n, 1);
+        // No part gets fewer threads on a larger machine, nor a decoder of
+        // small pictures more than one of large ones.
+        EXPECT_GE(r.decodeUpTo720p, before.decodeUpTo720p);
+        EXPECT_GE(r.decodeUpTo1080p, before.decodeUpTo1080p);
+        EXPECT_GE(r.pictureWorkers, before.pictureWorkers);
+        EXPECT_GE(r.aacSegments, before.aacSegments);
+        EXPECT_LE(r.decodeUpTo720p, r.decodeUpTo1080p);
+        before = r;
+    }
+}
+
+} // namespace
