@@ -5,12 +5,22 @@
 # Makes a test clip with sound (640x480, 25 fps), then for each case runs
 # engine_render and ffmpeg in turn (paired runs) and prints the median wall
 # times, the median of the per-pair ratios (engine / ffmpeg; under 1 is
-# faster) and the lowest and highest ratio. Exports read a clip six times as
-# long, since they only decode its sound. Video formats take the settings the
-# converter window sends by default; the ffmpeg options come from
-# engine_render --ffmpeg-args. Exports use the sound window's defaults.
-# Joins go against ffmpeg's concat demuxer with the same output options;
-# joins with transitions against its xfade and acrossfade filters.
+# faster), the lowest and highest ratio, and the median peak memory (resident,
+# MB) of each. Exports read a clip six times as long, since they only decode
+# its sound. Video formats take the settings the converter window sends by
+# default; the ffmpeg options come from engine_render --ffmpeg-args, with the
+# engine's fit: the picture scaled to fit the output frame, centred, black
+# bars around it (where ffmpeg's -s would stretch it). Exports use the sound
+# window's defaults. Joins go against ffmpeg's concat demuxer with the same
+# output options; joins with transitions against its xfade and acrossfade
+# filters.
+#
+# Each job is named by what it writes (container, picture codec and size,
+# sound codec, read off the engine's output); beside the times stand the
+# size of each side's output in bytes and its picture's PSNR in dB against
+# the source fitted the same way ("-" for sound alone and for joins with
+# transitions). The machine's load average is printed before and after:
+# figures are worth quoting only with it and with the min-max spread.
 #
 #   bench/engine/compare.sh [--runs N] [--seconds S] [--hd-seconds S] [--bin DIR] [CASE...]
 #   CASE = a format code 0..17, optionally with engine settings added as
@@ -22,7 +32,8 @@
 #                                  two 1 s transitions (Slide Left, Circle), as
 #                                  the merge window does (same default output),
 #          or mp3 wav wma amr m4a
-#   default: every format code and every export
+#   default: every format code, hd-8 (MPEG-4 at the source's 1920x1080)
+#            and every export
 #
 #   bench/engine/compare.sh --batch [--runs N] [--files N] [--minutes M] [EXPORT...]
 #   soundshift's run (audio_batch: the window's queue without the window)
@@ -56,7 +67,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 if [ ${#cases[@]} -eq 0 ]; then
-  if [ $batch -eq 1 ]; then cases=(mp3 wav wma amr m4a); else cases=($(seq 0 17) mp3 wav wma amr m4a); fi
+  if [ $batch -eq 1 ]; then cases=(mp3 wav wma amr m4a); else cases=($(seq 0 17) hd-8 mp3 wav wma amr m4a); fi
 fi
 render="$bin/engine_render"
 if [ ! -x "$render" ]; then
@@ -129,7 +140,7 @@ xjoin_ffmpeg() {
   ff=("${out[@]}")
   graph=""
   for i in 0 1 2; do
-    graph+="[$i:v]scale=${size/x/:},fps=$rate,format=yuv420p,settb=AVTB[v$i];"
+    graph+="[$i:v]$(fit_filter 1280 720 "${size%x*}" "${size#*x}" ""),fps=$rate,format=yuv420p,settb=AVTB[v$i];"
   done
   graph+="[v0][v1]xfade=transition=slideleft:duration=1:offset=$((xjoin_seconds - 1))[x1];"
   graph+="[x1][v2]xfade=transition=circleopen:duration=1:offset=$((2 * xjoin_seconds - 2))${vf}[v];"
@@ -170,7 +181,60 @@ export_ffmpeg_args() {
   esac
 }
 
+# The engine's fit of a srcW x srcH picture (square pixels) into a W x H
+# frame shown at `aspect` (empty: square pixels), as ffmpeg filters: scaled
+# to even sizes, placed at even offsets, black around it.
+fit_filter() {
+  awk -v sw="$1" -v sh="$2" -v W="$3" -v H="$4" -v aspect="$5" 'function even(v) { v = int(v / 2 + 0.5) * 2; return v < 2 ? 2 : v }
+    BEGIN {
+      pixel = aspect == "" ? 1 : aspect * H / W
+      dar = sw / sh; rw = W; rh = W * pixel / dar
+      if (rh > H) { rh = H; rw = H * dar / pixel }
+      w = even(rw); if (w > W) w = W
+      h = even(rh); if (h > H) h = H
+      x = int((W - w) / 2); x -= x % 2
+      y = int((H - h) / 2); y -= y % 2
+      printf "scale=%d:%d,pad=%d:%d:%d:%d:black", w, h, W, H, x, y
+    }'
+}
+# The aspect ffmpeg is given (-aspect 1.333333 or W:H), as one number.
+aspect_value() {
+  case "$1" in
+    *:*) awk -v a="${1%:*}" -v b="${1#*:}" 'BEGIN { print a / b }' ;;
+    *) echo "$1" ;;
+  esac
+}
+probe_size() { ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$1"; }
+# What a file holds: container (the muxer's name from the ffmpeg options),
+# picture codec and size, sound codec.
+describe() {
+  local f=$1 fmt=$2 v a
+  v=$(ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,width,height -of csv=p=0:s=x "$f" | head -1 | sed 's/x\([0-9]*\)x\([0-9]*\)$/ \1x\2/')
+  a=$(ffprobe -v error -select_streams a:0 -show_entries stream=codec_name -of csv=p=0 "$f" | head -1)
+  echo "$fmt${v:+ $v}${a:+ $a}"
+}
+# PSNR (average, dB) of `out`'s pictures against the source `src` (ffmpeg
+# input options in the array named by $2) fitted to `out`'s size the way the
+# engine fits it, at `out`'s frame rate.
+psnr_of() {
+  local out=$1 size w h rate fit
+  local -n src=$2
+  size=$(probe_size "$out")
+  [ -n "$size" ] || { echo -; return; }
+  w=${size%x*}; h=${size#*x}
+  rate=$(ffprobe -v error -select_streams v:0 -show_entries stream=avg_frame_rate -of csv=p=0 "$out" | head -1)
+  [ -n "$rate" ] && [ "$rate" != 0/0 ] || rate=25
+  fit=$(fit_filter "$src_w" "$src_h" "$w" "$h" "$out_aspect")
+  ffmpeg -nostdin -v error "${src[@]}" -i "$out" -lavfi \
+    "[0:v]$fit,fps=$rate,format=yuv420p,setsar=1[ref];[1:v]scale=$w:$h,format=yuv420p,setsar=1[o];[o][ref]psnr=stats_file=-" \
+    -f null - 2>/dev/null |
+    awk '{ for (i = 1; i <= NF; ++i) if ($i ~ /^psnr_avg:/) { v = substr($i, 10); if (v == "inf") v = 100; s += v; n++ } }
+         END { if (n) printf "%.2f", s / n; else printf "-" }'
+}
+peak_mb() { awk '{ printf "%.0f", $1 / 1024 }' "$1"; }
+
 now() { date +%s.%N; }
+load_line() { echo "load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"; }
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # soundshift's batch: one audio_batch run over every file against ffmpeg
@@ -223,16 +287,23 @@ if [ $batch -eq 1 ]; then
   exit 0
 fi
 
-printf '%-22s %9s %9s %7s %7s %7s %6s %6s\n' case engine_s ffmpeg_s ratio min max idle first
+echo "before: $(load_line)"
+printf '%-12s %8s %8s %6s %6s %6s %5s %5s %10s %10s %6s %6s %6s %5s  %s\n' case engine_s ffmpeg_s \
+  ratio min max e_MB f_MB e_bytes f_bytes e_psnr f_psnr idle first writes
 for c in "${cases[@]}"; do
   engine=() ff=()
   inputs=("$clip")
   ff_inputs=(-i "$clip")
+  src_input=(-i "$clip")
+  src_w=640 src_h=480
+  out_aspect=""
   plan=$c
   if [[ "$c" =~ ^hd-[0-9]+(:.*)?$ ]]; then
     make_hd_clip
     inputs=("$hd_clip")
     ff_inputs=(-i "$hd_clip")
+    src_input=(-i "$hd_clip")
+    src_w=1920 src_h=1080
     plan=${c#hd-}
   elif [[ "$c" =~ ^join([0-9]+)(:(.*))?$ ]]; then
     n=${BASH_REMATCH[1]}
@@ -241,10 +312,15 @@ for c in "${cases[@]}"; do
     inputs=()
     for ((i = 0; i < n; i++)); do inputs+=("$work/join$n-$i.mp4"); done
     ff_inputs=(-f concat -safe 0 -i "$work/join$n.txt")
+    # Every part is the same file: looped, it is the join's source with
+    # its timestamps as the parts have them.
+    src_input=(-stream_loop $((n - 1)) -i "$work/part.mp4")
+    src_w=1280 src_h=720
   elif [[ "$c" =~ ^xjoin(:(.*))?$ ]]; then
     plan=${BASH_REMATCH[2]:-12:Mp4Profile=31}
     make_xjoin_clips
     inputs=("$work/xjoin1.mp4+43:1" "$work/xjoin2.mp4+27:1" "$work/xjoin3.mp4")
+    src_input=()
   fi
   if [[ "$plan" =~ ^[0-9]+(:.*)?$ ]]; then
     c_code=$plan
@@ -261,20 +337,34 @@ for c in "${cases[@]}"; do
       echo "format $c: ${ff[*]}" >&2
       continue
     fi
-    # The engine scales before the picture filter; ffmpeg's -s would scale after it.
-    for ((i = 0; i < ${#ff[@]}; i++)); do
-      if [ "${ff[$i]}" = "-vf" ]; then
-        for ((j = 0; j < ${#ff[@]}; j++)); do
-          if [ "${ff[$j]}" = "-s" ]; then
-            ff[$((i + 1))]="scale=${ff[$((j + 1))]/x/:},${ff[$((i + 1))]}"
-            unset 'ff[j]' 'ff[j+1]'
-            ff=("${ff[@]}")
-            break
-          fi
-        done
-        break
-      fi
+    for ((j = 0; j < ${#ff[@]}; j++)); do
+      [ "${ff[$j]}" = "-aspect" ] && out_aspect=$(aspect_value "${ff[$((j + 1))]}")
     done
+    # The engine fits the picture into the output size, before the picture
+    # filter, and picks each output frame's picture as the fps filter does;
+    # ffmpeg's -s would stretch it, after the filter.
+    if [[ "$c" != xjoin* ]]; then
+      rate=""
+      for ((j = 0; j < ${#ff[@]}; j++)); do
+        [ "${ff[$j]}" = "-r" ] && rate=",fps=${ff[$((j + 1))]}"
+      done
+      for ((j = 0; j < ${#ff[@]}; j++)); do
+        if [ "${ff[$j]}" = "-s" ]; then
+          size=${ff[$((j + 1))]}
+          fit=$(fit_filter "$src_w" "$src_h" "${size%x*}" "${size#*x}" "$out_aspect")$rate
+          unset 'ff[j]' 'ff[j+1]'
+          ff=("${ff[@]}")
+          vf=-1
+          for ((i = 0; i < ${#ff[@]}; i++)); do [ "${ff[$i]}" = "-vf" ] && vf=$i; done
+          if [ $vf -ge 0 ]; then
+            ff[$((vf + 1))]="$fit,${ff[$((vf + 1))]}"
+          else
+            ff+=(-vf "$fit")
+          fi
+          break
+        fi
+      done
+    fi
     [[ "$c" == xjoin* ]] && xjoin_ffmpeg
   else
     read -r -a engine_extra <<<"$(export_engine_args "$c")"
@@ -282,22 +372,28 @@ for c in "${cases[@]}"; do
     read -r -a ff <<<"$(export_ffmpeg_args "$c")"
     inputs=("$sound_clip")
     ff_inputs=(-i "$sound_clip")
+    src_input=()
   fi
-  engine_times=() ffmpeg_times=() ratios=() idles=() firsts=()
+  engine_times=() ffmpeg_times=() ratios=() idles=() firsts=() engine_mem=() ffmpeg_mem=()
   for ((i = 0; i < runs; i++)); do
     # Alternate who goes first, so a change of load weighs on both alike.
     for side in $([ $((i % 2)) -eq 0 ] && echo "engine ffmpeg" || echo "ffmpeg engine"); do
       t0=$(now)
       if [ "$side" = engine ]; then
-        "${engine[@]}" --out "$work/engine.out" "${inputs[@]}" >"$work/engine.log" 2>"$work/engine.err" || {
+        /usr/bin/time -f %M -o "$work/engine.mem" \
+          "${engine[@]}" --out "$work/engine.out" "${inputs[@]}" >"$work/engine.log" 2>"$work/engine.err" || {
           tail -1 "$work/engine.log" >&2; exit 1; }
         te=$(awk -v a="$t0" -v b="$(now)" 'BEGIN { print b - a }')
       else
-        ffmpeg -nostdin -v error -y "${ff_inputs[@]}" "${ff[@]}" "$work/ffmpeg.out"
+        /usr/bin/time -f %M -o "$work/ffmpeg.mem" \
+          ffmpeg -nostdin -v error -y "${ff_inputs[@]}" "${ff[@]}" "$work/ffmpeg.out"
         tf=$(awk -v a="$t0" -v b="$(now)" 'BEGIN { print b - a }')
       fi
     done
-    rm -f "$work/engine.out" "$work/ffmpeg.out"
+    # The last pair's outputs are measured below.
+    [ $i -lt $((runs - 1)) ] && rm -f "$work/engine.out" "$work/ffmpeg.out"
+    engine_mem+=("$(peak_mb "$work/engine.mem")")
+    ffmpeg_mem+=("$(peak_mb "$work/ffmpeg.mem")")
     engine_times+=("$te")
     ffmpeg_times+=("$tf")
     ratios+=("$(awk -v e="$te" -v f="$tf" 'BEGIN { print e / f }')")
@@ -315,5 +411,20 @@ for c in "${cases[@]}"; do
   [ ${#idles[@]} -gt 0 ] && idle=$(printf '%.1f%%' "$(printf '%s\n' "${idles[@]}" | median)")
   firstp=-
   [ ${#firsts[@]} -gt 0 ] && firstp=$(printf '%.2f' "$(printf '%s\n' "${firsts[@]}" | median)")
-  printf '%-22s %9.3f %9.3f %7.3f %7.3f %7.3f %6s %6s\n' "$c" "$e" "$f" "$r" "$lo" "$hi" "$idle" "$firstp"
+  em=$(printf '%s\n' "${engine_mem[@]}" | median)
+  fm=$(printf '%s\n' "${ffmpeg_mem[@]}" | median)
+  eb=$(stat -c %s "$work/engine.out")
+  fb=$(stat -c %s "$work/ffmpeg.out")
+  ep=- fp=-
+  if [ ${#src_input[@]} -gt 0 ]; then
+    ep=$(psnr_of "$work/engine.out" src_input)
+    fp=$(psnr_of "$work/ffmpeg.out" src_input)
+  fi
+  muxer=?
+  for ((j = 0; j < ${#ff[@]}; j++)); do [ "${ff[$j]}" = "-f" ] && muxer=${ff[$((j + 1))]}; done
+  writes=$(describe "$work/engine.out" "$muxer")
+  rm -f "$work/engine.out" "$work/ffmpeg.out"
+  printf '%-12s %8.3f %8.3f %6.3f %6.3f %6.3f %5.0f %5.0f %10s %10s %6s %6s %6s %5s  %s\n' "$c" "$e" "$f" \
+    "$r" "$lo" "$hi" "$em" "$fm" "$eb" "$fb" "$ep" "$fp" "$idle" "$firstp" "$writes"
 done
+echo "after: $(load_line)"

@@ -381,9 +381,13 @@ bool EncoderSink::openAudio(const RenderFormat& format, std::string& why)
     }
     m_audioStream->time_base = enc->time_base;
 
-    if (!format.hasVideo && SegmentedAacEncoder::suits(enc)) {
+    // Sound alone in AAC is encoded in segments on the cores that are free
+    // as the export starts; on a busy machine in one pass, which costs less.
+    SegmentedAacEncoder::Layout layout;
+    if (!format.hasVideo && SegmentedAacEncoder::suits(enc)
+        && (layout.threads = aacSegmentsFor(threadCounts(), idleCores())) > 1) {
         m_segmented = std::make_unique<SegmentedAacEncoder>(
-            enc, m_plan.audio.options, SegmentedAacEncoder::Layout{},
+            enc, m_plan.audio.options, layout,
             [this](AVPacket* pkt, std::string& w) {
                 return writePacket(m_audio.get(), m_audioStream, pkt, w);
             });

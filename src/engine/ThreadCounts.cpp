@@ -1,6 +1,8 @@
 #include "ThreadCounts.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <iterator>
 #include <thread>
 
@@ -32,4 +34,20 @@ const ThreadCounts& threadCounts()
     static const ThreadCounts counts =
         threadCountsFor(std::max(1, int(std::thread::hardware_concurrency())));
     return counts;
+}
+
+int idleCores()
+{
+    if (const char* forced = std::getenv("QUILLON_IDLE_CORES"))
+        return std::max(0, std::atoi(forced));
+    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+    double load = 0;
+    if (getloadavg(&load, 1) != 1)
+        return cores;
+    return std::clamp(int(std::lround(cores - load)), 0, cores);
+}
+
+int aacSegmentsFor(const ThreadCounts& counts, int idle)
+{
+    return idle >= 2 ? std::min(counts.aacSegments, idle) : 1;
 }

@@ -21,6 +21,15 @@ ThreadCounts threadCountsFor(int cores);
 // The row for this machine (std::thread::hardware_concurrency()).
 const ThreadCounts& threadCounts();
 
+// Cores not kept busy by the machine's load (the load average of the last
+// minute against the core count); QUILLON_IDLE_CORES in the environment
+// overrides it (tests and benchmarks).
+int idleCores();
+// AAC segments of an M4A export encoded at once with `idle` cores free: the
+// table's count, but no more than are free, and none (one pass, 1) below
+// two, where the segments' extra work would only slow the export.
+int aacSegmentsFor(const ThreadCounts& counts, int idle);
+
 // Queue depths of a render's hand-offs, in items.
 struct QueueDepths
 {

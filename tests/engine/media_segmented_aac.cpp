@@ -13,9 +13,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <future>
 #include <random>
 #include <filesystem>
@@ -436,10 +438,35 @@ std::string runExport(EngineCore& core, const std::string& source, double second
     return result.get();
 }
 
+// The export cuts its sound into segments only where cores are free: these
+// tests take every core as free, so that they do on a busy machine too.
+class AllCoresFree
+{
+public:
+    AllCoresFree()
+    {
+        if (const char* v = std::getenv(kName))
+            m_before = v;
+        setenv(kName, "64", 1);
+    }
+    ~AllCoresFree()
+    {
+        if (m_before)
+            setenv(kName, m_before->c_str(), 1);
+        else
+            unsetenv(kName);
+    }
+
+private:
+    static constexpr const char* kName = "QUILLON_IDLE_CORES";
+    std::optional<std::string> m_before;
+};
+
 } // namespace
 
 TEST(SegmentedAac, TheM4aExportPlaysTheWholeLengthAndMatchesAOnePassEncode)
 {
+    AllCoresFree segmented;
     testkit::TempDir dir;
     const Sound source = mix(180.0, 2);
     const std::string wav = dir.path("mix.wav");
@@ -478,6 +505,7 @@ TEST(SegmentedAac, TheM4aExportPlaysTheWholeLengthAndMatchesAOnePassEncode)
 
 TEST(SegmentedAac, ACancelledExportStopsItsEncodersAndLeavesNothing)
 {
+    AllCoresFree segmented;
     testkit::TempDir dir;
     const std::string wav = dir.path("mix.wav");
     ASSERT_TRUE(writeFloatWav(wav, mix(120.0, 2)));

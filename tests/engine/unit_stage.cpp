@@ -213,3 +213,21 @@ TEST(ThreadCounts, EightCoresKeepTheTunedCountsAndOtherMachinesScale)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ThreadCounts, AnM4aExportIsCutIntoSegmentsOnlyWhereCoresAreFree)
+{
+    const ThreadCounts eight = threadCountsFor(8);
+    struct Case
+    {
+        int idle, segments;
+    };
+    for (const Case c : {Case{8, 4}, {5, 4}, {4, 4}, {3, 3}, {2, 2}, {1, 1}, {0, 1}}) {
+        SCOPED_TRACE(c.idle);
+        EXPECT_EQ(aacSegmentsFor(eight, c.idle), c.segments);
+    }
+    EXPECT_EQ(aacSegmentsFor(threadCountsFor(1), 8), 1);
+}
+
+} // namespace
