@@ -1,0 +1,60 @@
+#pragma once
+// The sound of one clip of the timeline, decoded, trimmed and converted to
+// the render's format: float planar samples at the output rate and layout.
+
+#include "RenderSink.h"
+#include "Timeline.h"
+
+#include <atomic>
+#include <string>
+
+class AudioClipSource
+{
+public:
+    AudioClipSource() = default;
+    ~AudioClipSource();
+    AudioClipSource(const AudioClipSource&) = delete;
+    AudioClipSource& operator=(const AudioClipSource&) = delete;
+
+    // Opens the clip; read() then gives its sound from the clip's start, and
+    // silence past the sound's end. A clip whose file has no sound is silent.
+    bool open(const TimelineClip& clip, const RenderFormat& format,
+              const std::atomic<bool>* cancel, std::string& why);
+    // Writes the next `count` samples per channel to planes[c] + offset.
+    bool read(float* const* planes, int offset, int count, std::string& why);
+
+    // The clip has sound of its own (not silence for a file without any).
+    bool hasSound() const { return !m_silent; }
+    // Every sample of the file's sound has been read.
+    bool dataEnded() const { return !m_silent && m_ended && av_audio_fifo_size(m_fifo.get()) == 0; }
+    // How many of the samples the last read() gave came from the file.
+    int lastReadFromFile() const { return m_lastReal; }
+
+private:
+    bool decodeMore(std::string& why);
+    bool ensureResampler(const AVFrame* f, std::string& why);
+    bool convert(const uint8_t* const* in, int count, std::string& why);
+    bool pushSilence(int64_t samples, std::string& why);
+
+    const std::atomic<bool>* m_cancel = nullptr;
+    OpenedInput m_input;
+    CodecContextPtr m_decoder;
+    PacketPtr m_packet;
+    FramePtr m_frame;
+    SwrPtr m_swr;
+    AVChannelLayout m_inLayout{};   // what m_swr was made for
+    int m_inRate = 0;
+    int m_inFormat = -1;
+    AudioFifoPtr m_fifo;            // converted samples not yet read
+    FramePtr m_convertBuffer;
+    FramePtr m_silence;
+    RenderFormat m_format;
+    double m_start = 0;
+    bool m_silent = false;
+    bool m_started = false;      // reached the clip's start
+    bool m_eof = false;
+    bool m_flushed = false;
+    bool m_ended = false;        // decoder drained
+    double m_nextTime = 0;       // expected time of the next decoded frame
+    int m_lastReal = 0;
+};

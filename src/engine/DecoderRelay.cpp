@@ -1,0 +1,44 @@
+#include "DecoderRelay.h"
+
+void DecoderRelay::put(VideoClipSource::Decoder decoder)
+{
+    m_decoder.tryPush(decoder);   // when one is there already, this one closes
+}
+
+void DecoderRelay::close() { m_decoder.close(); }
+
+VideoClipSource::Decoder DecoderRelay::take(const std::atomic<bool>& stop,
+                                            VideoClipSource* reader,
+                                            std::deque<PacketPtr>& unread)
+{
+    {
+        std::lock_guard lock(m_reading);
+        m_reader = reader;
+    }
+    std::optional<VideoClipSource::Decoder> d;
+    if (!stop.load())
+        d = m_decoder.pop();
+    std::lock_guard lock(m_reading);
+    m_reader = nullptr;
+    unread = std::move(m_read);
+    m_read.clear();
+    return d ? std::move(*d) : VideoClipSource::Decoder{};
+}
+
+bool DecoderRelay::borrow(AVPacket* pkt)
+{
+    std::lock_guard lock(m_reading);
+    if (!m_reader || m_decoder.size() > 0 || m_decoder.shut())
+        return false;
+    // The reader waits in take() meanwhile: its file is ours to read. What
+    // is read is kept, to be handed back unless the decoder goes on.
+    PacketPtr kept = makePacket();
+    if (!kept || m_reader->readOwnPacket(kept.get()) <= 0)
+        return false;
+    const bool copied = av_packet_ref(pkt, kept.get()) >= 0;
+    m_read.push_back(std::move(kept));
+    return copied;
+}
+
+// The waiting clip stops: no decoder is taken any more.
+void DecoderRelay::wake() { m_decoder.cancel(); }
