@@ -1,6 +1,6 @@
 // frameshift: its splash, then the converter window. The command line is not read.
-#include "engine/VideoEdit.h"
-#include "engine/VideoEditSignals.h"
+#include "engine/adapter/VideoEdit.h"
+#include "engine/adapter/VideoEditSignals.h"
 #include "videoapp/Frameshift.h"
 
 #include <QApplication>

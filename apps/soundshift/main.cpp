@@ -1,8 +1,8 @@
 // soundshift: start word to input mode, the splash, then the audio converter window.
 #include "audioapp/Form1.h"
 #include "audioapp/SoundshiftStart.h"
-#include "engine/VideoEdit.h"
-#include "engine/VideoEditSignals.h"
+#include "engine/adapter/VideoEdit.h"
+#include "engine/adapter/VideoEditSignals.h"
 #include "shell/ModMain.h"
 
 #include <QApplication>

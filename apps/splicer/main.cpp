@@ -1,7 +1,7 @@
 // splicer: start word, splash, then the converter or the merge window.
 #include "convert/FrmVMain.h"
-#include "engine/VideoEdit.h"
-#include "engine/VideoEditSignals.h"
+#include "engine/adapter/VideoEdit.h"
+#include "engine/adapter/VideoEditSignals.h"
 #include "merge/FrmVMerger.h"
 #include "shell/FrmVlvMenu.h"
 #include "shell/ModMain.h"

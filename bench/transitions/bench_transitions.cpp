@@ -3,7 +3,7 @@
 // mean over the course of the effect. The first frame of a mask effect
 // builds its map; that is done before timing starts.
 
-#include "engine/Transitions.h"
+#include "engine/transitions/Transitions.h"
 
 #include <benchmark/benchmark.h>
 

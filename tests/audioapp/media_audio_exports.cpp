@@ -6,7 +6,7 @@
 #include "../support/RecordingQueue.h"
 
 #include "audioapp/AudioRun.h"
-#include "engine/VideoEdit.h"
+#include "engine/adapter/VideoEdit.h"
 
 #include <QDir>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include "convert/FormatTable.h"
 #include "convert/SettingsPanel.h"
 #include "convert/WindowQueueHost.h"
-#include "engine/VideoEdit.h"
+#include "engine/adapter/VideoEdit.h"
 #include "testkit/EngineWait.h"
 #include "testkit/MediaFixtures.h"
 #include "RecordingMessageService.h"

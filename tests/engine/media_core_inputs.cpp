@@ -1,6 +1,6 @@
 // What the engine accepts as input: lengths, clip ranges, damaged and
 // foreign files, stills, files without sound, unusual names.
-#include "engine/VideoEdit.h"
+#include "engine/adapter/VideoEdit.h"
 #include "testkit/MediaFixtures.h"
 
 #include <QFile>

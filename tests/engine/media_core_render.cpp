@@ -1,6 +1,6 @@
 // Rendering through the Qt adapter as a window does: lengths, joins,
 // normalisation, stills, silence, events, cancelling and failures.
-#include "engine/VideoEdit.h"
+#include "engine/adapter/VideoEdit.h"
 #include "testkit/EngineWait.h"
 #include "testkit/MediaFixtures.h"
 

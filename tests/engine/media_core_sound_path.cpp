@@ -1,8 +1,8 @@
 // The sound path of renders and exports: pooled chunks, every encoder frame
 // size fed with uneven chunks, and remembered probes of changing files.
-#include "engine/ClipSources.h"
-#include "engine/EncoderSink.h"
-#include "engine/MediaInput.h"
+#include "engine/core/ClipSources.h"
+#include "engine/core/EncoderSink.h"
+#include "engine/core/MediaInput.h"
 #include "testkit/MediaFixtures.h"
 
 #include <gtest/gtest.h>

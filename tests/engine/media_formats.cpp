@@ -1,8 +1,8 @@
 // Renders a real clip with sound into every output format and every audio
 // export through the engine core, and reads the results back with libavformat.
-#include "engine/Collections.h"
-#include "engine/EngineCore.h"
-#include "engine/Exports.h"
+#include "engine/core/Collections.h"
+#include "engine/core/EngineCore.h"
+#include "engine/core/Exports.h"
 #include "testkit/MediaFixtures.h"
 
 extern "C" {

@@ -1,7 +1,7 @@
 // Media shaped the way real-world files are, and the output each must give:
 // turned phone video, headers that claim more than the data, sound-only
 // files joined with video, non-square pixels, frames larger than encoders take.
-#include "engine/VideoEdit.h"
+#include "engine/adapter/VideoEdit.h"
 #include "testkit/EngineWait.h"
 #include "testkit/MediaFixtures.h"
 

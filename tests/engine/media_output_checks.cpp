@@ -1,8 +1,8 @@
 // Renders and exports whose output must match the timeline or be refused:
 // exports of files without sound, downmixes that keep the level, sound-only
 // stretches in a GIF, tiny clips in a join, and outputs that are no file.
-#include "engine/EngineCore.h"
-#include "engine/Exports.h"
+#include "engine/core/EngineCore.h"
+#include "engine/core/Exports.h"
 #include "testkit/MediaFixtures.h"
 
 #include <gtest/gtest.h>

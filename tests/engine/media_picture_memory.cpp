@@ -4,8 +4,8 @@
 // memory reads as zero, and a buffer outlives its pool; in sanitizer builds a
 // write past a buffer stops the program.
 
-#include "engine/AvHandles.h"
-#include "engine/PictureMemory.h"
+#include "engine/core/AvHandles.h"
+#include "engine/core/PictureMemory.h"
 #include "testkit/MediaFixtures.h"
 
 extern "C" {

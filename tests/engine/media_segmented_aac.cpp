@@ -2,10 +2,10 @@
 // in one pass: same packets' timeline and length, and no seam worse than the
 // one-pass encode's worst frames nearby. Also the M4A export end to end.
 
-#include "engine/EncoderSink.h"
-#include "engine/EngineCore.h"
-#include "engine/Exports.h"
-#include "engine/SegmentedAacEncoder.h"
+#include "engine/core/EncoderSink.h"
+#include "engine/core/EngineCore.h"
+#include "engine/core/Exports.h"
+#include "engine/core/SegmentedAacEncoder.h"
 #include "testkit/MediaFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Timeline arithmetic (overlaps, frame and sample plans) and the output-path guard.
-#include "engine/EngineCore.h"
-#include "engine/Pipeline.h"
-#include "engine/Timeline.h"
+#include "engine/core/EngineCore.h"
+#include "engine/core/Pipeline.h"
+#include "engine/core/Timeline.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // ThreadedSink: order kept per stream, end after everything, failures passed back.
-#include "engine/ClipSources.h"
-#include "engine/ThreadedSink.h"
+#include "engine/core/ClipSources.h"
+#include "engine/core/ThreadedSink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Settings texts, output plans of the 18 format codes, the audio export plans,
 // the preset table, the profiles and the collections.
-#include "engine/Collections.h"
-#include "engine/EngineSettings.h"
-#include "engine/Exports.h"
+#include "engine/core/Collections.h"
+#include "engine/core/EngineSettings.h"
+#include "engine/core/Exports.h"
 #include "engine/IVideoEdit.h"
 #include "engine/Presets.h"
-#include "engine/ProfileFiles.h"
+#include "engine/core/ProfileFiles.h"
 
 #include <gtest/gtest.h>
 

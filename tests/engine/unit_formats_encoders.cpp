@@ -1,9 +1,9 @@
 // Every plan the settings and exports can produce opens its encoders with all
 // of its options taken, and its muxer writes a header for those streams.
 // This checks our parameters against FFmpeg itself, without the pipeline.
-#include "engine/Collections.h"
-#include "engine/EngineSettings.h"
-#include "engine/Exports.h"
+#include "engine/core/Collections.h"
+#include "engine/core/EngineSettings.h"
+#include "engine/core/Exports.h"
 #include "engine/Presets.h"
 
 extern "C" {

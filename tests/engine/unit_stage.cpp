@@ -1,6 +1,6 @@
 // Stage: the bounded hand-off between a render's threads; and the thread table.
-#include "engine/Stage.h"
-#include "engine/ThreadCounts.h"
+#include "engine/core/Stage.h"
+#include "engine/core/ThreadCounts.h"
 
 #include <gtest/gtest.h>
 

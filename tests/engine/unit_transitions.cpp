@@ -1,6 +1,6 @@
 // The transition effects: every effect over every frame shape it may meet.
 
-#include "engine/Transitions.h"
+#include "engine/transitions/Transitions.h"
 #include "testkit/YuvTestFrame.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // to its end inside the display area, stops when told, and neither a missing
 // area nor a missing sound device is an error.
 
-#include "engine/PreviewPlayer.h"
+#include "engine/adapter/PreviewPlayer.h"
 #include "testkit/EngineWait.h"
 #include "testkit/MediaFixtures.h"
 

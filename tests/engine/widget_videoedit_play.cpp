@@ -2,7 +2,7 @@
 // ticks arrive as FrameTick, and Stop or a timeline rebuilt during playback
 // ends the old playback (no tick of it follows).
 
-#include "engine/VideoEdit.h"
+#include "engine/adapter/VideoEdit.h"
 #include "testkit/EngineWait.h"
 #include "testkit/MediaFixtures.h"
 

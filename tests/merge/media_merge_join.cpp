@@ -5,7 +5,7 @@
 #include "testkit/MediaFixtures.h"
 #include "../support/RecordingQueue.h"
 
-#include "engine/VideoEdit.h"
+#include "engine/adapter/VideoEdit.h"
 #include "merge/FrmTrans.h"
 #include "merge/MergeJob.h"
 #include "RecordingDesktopService.h"

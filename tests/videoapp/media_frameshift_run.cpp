@@ -9,7 +9,7 @@
 #include "convert/FormatTable.h"
 #include "convert/FrmVMain.h"
 #include "convert/RangePicker.h"
-#include "engine/VideoEdit.h"
+#include "engine/adapter/VideoEdit.h"
 #include "testkit/MediaFixtures.h"
 #include "../support/ConvertedClip.h"
 #include "shell/AppState.h"

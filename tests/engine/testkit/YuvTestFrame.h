@@ -4,7 +4,7 @@
 // every byte starts as the guard value, which no effect may write outside
 // the picture.
 
-#include "engine/Transitions.h"
+#include "engine/transitions/Transitions.h"
 
 #include <cstddef>
 #include <cstdint>

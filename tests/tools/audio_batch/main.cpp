@@ -4,7 +4,7 @@
 // Prints one line per row ("row N: Completed" or its note) and "finished";
 // exits 1 when a row did not complete.
 #include "audioapp/AudioRun.h"
-#include "engine/VideoEdit.h"
+#include "engine/adapter/VideoEdit.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -17,10 +17,10 @@
 // Prints "progress P/T" lines and ends with "finished" (exit 0) or
 // "error: ..." (exit 1); a cancelled render ends with "cancelled" (exit 0).
 
-#include "engine/EngineSettings.h"
-#include "engine/OutputPlan.h"
-#include "engine/VideoEdit.h"
-#include "engine/VideoEditSignals.h"
+#include "engine/core/EngineSettings.h"
+#include "engine/core/OutputPlan.h"
+#include "engine/adapter/VideoEdit.h"
+#include "engine/adapter/VideoEditSignals.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

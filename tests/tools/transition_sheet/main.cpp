@@ -2,7 +2,7 @@
 // Draws every transition at 25 %, 50 % and 75 % between two generated
 // pictures, labelled with its number and name, into one PNG for review.
 
-#include "engine/Transitions.h"
+#include "engine/transitions/Transitions.h"
 #include "testkit/YuvTestFrame.h"
 
 #include <QColor>

@@ -1,11 +1,11 @@
 #include "VideoEdit.h"
 
-#include "Collections.h"
-#include "EngineCore.h"
-#include "Exports.h"
-#include "Pipeline.h"
+#include "engine/core/Collections.h"
+#include "engine/core/EngineCore.h"
+#include "engine/core/Exports.h"
+#include "engine/core/Pipeline.h"
 #include "PreviewPlayer.h"
-#include "Transitions.h"
+#include "engine/transitions/Transitions.h"
 
 #include <QFile>
 #include <QMetaObject>

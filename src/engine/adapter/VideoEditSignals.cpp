@@ -1,6 +1,6 @@
 #include "VideoEditSignals.h"
 
-#include "EngineCore.h"
+#include "engine/core/EngineCore.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -1,7 +1,7 @@
 #include "PreviewPlayer.h"
 
-#include "Pipeline.h"
-#include "PictureMemory.h"
+#include "engine/core/Pipeline.h"
+#include "engine/core/PictureMemory.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>

@@ -1,6 +1,6 @@
 #include "Timeline.h"
 
-#include "Transitions.h"
+#include "engine/transitions/Transitions.h"
 
 #include <algorithm>
 #include <cmath>

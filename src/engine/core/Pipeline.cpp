@@ -2,7 +2,7 @@
 
 #include "ClipSources.h"
 #include "ThreadCounts.h"
-#include "Transitions.h"
+#include "engine/transitions/Transitions.h"
 
 #include <algorithm>
 #include <cmath>

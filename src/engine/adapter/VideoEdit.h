@@ -10,8 +10,8 @@
 // the next job may be started from inside the RenderFinished handler, and
 // after CancelRender no event of the cancelled job is emitted.
 
-#include "EngineFactory.h"
-#include "IVideoEdit.h"
+#include "engine/EngineFactory.h"
+#include "engine/IVideoEdit.h"
 
 #include <memory>
 

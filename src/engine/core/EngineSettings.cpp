@@ -2,7 +2,7 @@
 
 #include "Collections.h"
 #include "EncoderRules.h"
-#include "Presets.h"
+#include "engine/Presets.h"
 #include "SettingsText.h"
 
 #include <algorithm>

@@ -14,7 +14,7 @@
 // - start() while playing stops the old playback first; stop() ends the
 //   worker and returns once it has ended; no tick or finished follows it.
 
-#include "Timeline.h"
+#include "engine/core/Timeline.h"
 
 #include <QObject>
 #include <QPointer>
