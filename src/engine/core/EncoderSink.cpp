@@ -119,8 +119,13 @@ bool EncoderSink::createTemporary(std::string& why)
         folder = ".";
     std::random_device random;
     for (int attempt = 0; attempt < 16; ++attempt) {
-        fs::path candidate = folder / ("." + target.filename().string() + "."
-                                       + std::to_string(random() % 1000000000u) + ".part");
+        // Appended piece by piece: GCC 12's -Wrestrict misfires on "." + string.
+        std::string name(1, '.');
+        name += target.filename().string();
+        name += '.';
+        name += std::to_string(random() % 1000000000u);
+        name += ".part";
+        const fs::path candidate = folder / name;
         int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::close(fd);
