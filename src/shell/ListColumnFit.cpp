@@ -24,10 +24,10 @@ ListColumnFit::ListColumnFit(QTreeWidget* list, int fittedColumn)
     connect(model, &QAbstractItemModel::rowsRemoved, header, refit);
     connect(model, &QAbstractItemModel::modelReset, header, refit);
     connect(model, &QAbstractItemModel::dataChanged, header,
-            [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+            [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
                 if (roles.isEmpty() || roles.contains(Qt::DisplayRole)
                     || roles.contains(Qt::DecorationRole) || roles.contains(Qt::FontRole))
-                    fit();
+                    cellsChanged(from, to);
             });
     fit();
 }
@@ -46,6 +46,20 @@ int ListColumnFit::contentWidth(int column) const
     for (int row = 0; row < model->rowCount(); ++row)
         width = std::max(width, m_list->sizeHintForIndex(model->index(row, column)).width());
     return width;
+}
+
+void ListColumnFit::cellsChanged(const QModelIndex& from, const QModelIndex& to)
+{
+    // A run writes its progress several times a second: only a cell that no
+    // longer fits its column (or a changed name) measures the whole list again.
+    for (int row = from.row(); row <= to.row(); ++row)
+        for (int c = from.column(); c <= to.column(); ++c) {
+            const QModelIndex index = m_list->model()->index(row, c, from.parent());
+            if (c == m_fitted || m_list->sizeHintForIndex(index).width() > m_list->columnWidth(c)) {
+                fit();
+                return;
+            }
+        }
 }
 
 void ListColumnFit::fit()

@@ -6,6 +6,7 @@
 // cells are shortened in the middle and show their whole text on hover.
 // The columns follow every added row, every changed cell and the list's size.
 
+#include <QModelIndex>
 #include <QObject>
 #include <QVector>
 
@@ -31,6 +32,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void cellsChanged(const QModelIndex& from, const QModelIndex& to);
+
     QTreeWidget* m_list;
     int m_fitted;
     QVector<int> m_least;
