@@ -493,8 +493,7 @@ void ConversionQueue::noteRowFailure(const QString& name, const QString& reason)
 
 QString ConversionQueue::closingText(const QString& text) const
 {
-    const QString note = adjustmentsNote(m_adjustments);
-    return note.isEmpty() ? text : note + QStringLiteral("\n\n") + text;
+    return withAdjustmentsNote(m_adjustments, text);
 }
 
 bool ConversionQueue::startLateRow()

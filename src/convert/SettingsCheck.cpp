@@ -23,12 +23,12 @@ QString settingsRefusal(const IVideoEdit& engine, const QString& format,
     return QString();
 }
 
-QString adjustmentsNote(const QStringList& adjustments)
+QString withAdjustmentsNote(const QStringList& adjustments, const QString& message)
 {
     if (adjustments.isEmpty())
-        return QString();
+        return message;
     return QStringLiteral("The output holds some settings only as other values:\n")
-           + adjustments.join(QLatin1Char('\n'));
+           + adjustments.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + message;
 }
 
 void collectAdjustments(const IVideoEdit& engine, QStringList& into)

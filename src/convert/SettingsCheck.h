@@ -30,8 +30,8 @@ QString settingRefusalText(const QString& format, const QString& label, const QS
 QString settingsRefusal(const IVideoEdit& engine, const QString& format,
                         const QList<TypedSetting>& typed);
 
-// The part of a closing message that tells of values an output held only
-// as other values (each once); empty when there were none.
-QString adjustmentsNote(const QStringList& adjustments);
+// A closing message led by the values an output held only as other values
+// (each once); the message alone when there were none.
+QString withAdjustmentsNote(const QStringList& adjustments, const QString& message);
 // Adds the engine's adjustments of its last job to `into`, each once.
 void collectAdjustments(const IVideoEdit& engine, QStringList& into);

@@ -207,11 +207,9 @@ void MergeJob::onRenderFinished(bool succeeded, const QString& reason)
     setProgress(m_progMax);
     m_host->busyOffFirst();
     if (succeeded) {
-        QString question =
-            QStringLiteral("All Conversion Processes Finished! Do you want play output file?");
-        const QString note = adjustmentsNote(m_adjustments);
-        if (!note.isEmpty())
-            question = note + QStringLiteral("\n\n") + question;
+        const QString question = withAdjustmentsNote(
+            m_adjustments,
+            QStringLiteral("All Conversion Processes Finished! Do you want play output file?"));
         if (m_host->ask(question, QueueHost::Icon::Information, true))
             OpenFileOrSay(savepath, m_owner);
     } else {
