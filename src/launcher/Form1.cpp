@@ -194,7 +194,7 @@ void Form1::vkCommand1_Click()
 
 void Form1::vkCommand2_Click()
 {
-    OpenUrl(QUrl(Form2::siteUrl()));
+    OpenUrlOrSay(QUrl(Form2::siteUrl()), this);
 }
 
 void Form1::GlossButton1_Click()

@@ -56,6 +56,14 @@ QString noOpenerText(const QString& path, bool folder)
         + QDir::toNativeSeparators(path);
 }
 
+QString noLinkOpenerText(const QUrl& url)
+{
+    if (url.scheme() == QLatin1String("mailto"))
+        return QStringLiteral("No program was found to write a mail. The address is:\n") + url.path();
+    return QStringLiteral("No program was found to open this web page. Its address is:\n")
+        + url.toString();
+}
+
 namespace {
 bool openOrSay(const QString& path, bool folder, QWidget* owner)
 {
@@ -78,4 +86,14 @@ bool OpenFolderOrSay(const QString& path, QWidget* owner)
 bool OpenFileOrSay(const QString& path, QWidget* owner)
 {
     return openOrSay(path, false, owner);
+}
+
+bool OpenUrlOrSay(const QUrl& url, QWidget* owner)
+{
+    if (!url.isValid())
+        return false;
+    if (DesktopService::current().openUrl(url))
+        return true;
+    MsgBox(noLinkOpenerText(url), MessageService::Ok, MessageService::Information, QString(), owner);
+    return false;
 }

@@ -35,5 +35,9 @@ bool OpenUrl(const QUrl& url);
 // desktop has nothing to open it with, a box says so and gives its path.
 bool OpenFolderOrSay(const QString& path, QWidget* owner);
 bool OpenFileOrSay(const QString& path, QWidget* owner);
+// As OpenUrl; when the desktop has nothing to open a web or mail link with,
+// a box says so and gives the address.
+bool OpenUrlOrSay(const QUrl& url, QWidget* owner);
 // The boxes' texts.
 QString noOpenerText(const QString& path, bool folder);
+QString noLinkOpenerText(const QUrl& url);

@@ -101,12 +101,12 @@ void Form2::vkCommand1_Click()
 
 void Form2::SiteURLL_Click()
 {
-    OpenUrl(QUrl(siteUrl()));
+    OpenUrlOrSay(QUrl(siteUrl()), this);
 }
 
 void Form2::SiteEmailL_Click()
 {
-    OpenUrl(QUrl(QStringLiteral("mailto:") + siteEmail()));
+    OpenUrlOrSay(QUrl(QStringLiteral("mailto:") + siteEmail()), this);
 }
 
 bool Form2::eventFilter(QObject* watched, QEvent* event)

@@ -291,6 +291,13 @@ TEST_F(LauncherFixture, SmallButtons)
     form->vkCommand2->click();
     ASSERT_EQ(desktop.opened.size(), 1);
     EXPECT_EQ(desktop.opened[0], QUrl(Form2::siteUrl()));
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+    // Without a desktop opener a box says so and gives the address.
+    desktop.answer = false;
+    form->vkCommand2->click();
+    ASSERT_EQ(desktop.opened.size(), 2);
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_TRUE(boxes.boxes[0].text.endsWith("\n" + Form2::siteUrl()));
     int ended = 0;
     QObject::connect(form.get(), &launchpad::Form1::ended, [&] { ++ended; });
     form->GlossButton2_Click();

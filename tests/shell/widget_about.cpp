@@ -4,6 +4,7 @@
 #include "shell/ControlPack.h"
 #include "shell/Form2.h"
 #include "RecordingDesktopService.h"
+#include "RecordingMessageService.h"
 
 #include <QLabel>
 #include <QTest>
@@ -69,6 +70,36 @@ TEST(About, OkClosesAndLinksOpen)
     QTest::mouseClick(box.vkCommand1, Qt::LeftButton);
     EXPECT_FALSE(box.isVisible());
     EXPECT_EQ(box.result(), QDialog::Accepted);
+}
+
+// Where the desktop has nothing to open a link with, a box says so and gives
+// the address; where it opens it, no box comes.
+TEST(About, WithoutADesktopOpenerTheLinksSaySoWithTheAddress)
+{
+    Form2 box(Form2::Splicer);
+    box.show();
+    struct Case { const char* name; QLabel* link; QString address; };
+    const Case cases[] = {
+        {"web", box.SiteURLL, Form2::siteUrl()},
+        {"mail", box.SiteEmailL, Form2::siteEmail()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool opens : {true, false}) {
+            RecordingDesktopService desktop;
+            RecordingMessageService boxes;
+            desktop.answer = opens;
+            QTest::mouseClick(c.link, Qt::LeftButton);
+            ASSERT_EQ(desktop.opened.size(), 1);
+            if (opens) {
+                EXPECT_TRUE(boxes.boxes.isEmpty());
+                continue;
+            }
+            ASSERT_EQ(boxes.boxes.size(), 1);
+            EXPECT_TRUE(boxes.boxes[0].text.startsWith("No program was found"));
+            EXPECT_TRUE(boxes.boxes[0].text.endsWith("\n" + c.address));
+        }
+    }
 }
 
 } // namespace
