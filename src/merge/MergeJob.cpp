@@ -53,12 +53,23 @@ void MergeJob::ChooseOutputFile()
 {
     DialogSettings& settings = SaveDialogSettings();
     settings.title = QStringLiteral("Destination File:");
-    const FileDialogResult result = ShowSaveDialog(m_owner, QString());
-    if (result.Cancelled)
-        return;
-    // The extension goes on before anything is asked about the file, so
-    // the file asked about is the file written.
-    const QString path = TrimNull(settings.file) + QLatin1Char('.') + CurrExt;
+    QString path;
+    for (;;) {
+        const FileDialogResult result = ShowSaveDialog(m_owner, QString());
+        if (result.Cancelled)
+            return;
+        // The extension goes on before anything is asked about the file, so
+        // the file asked about is the file written.
+        path = TrimNull(settings.file) + QLatin1Char('.') + CurrExt;
+        // A folder of that name cannot be written: say so and ask again
+        // (the dialog's Cancel stops).
+        if (!QFileInfo(path).isDir())
+            break;
+        m_host->message(QStringLiteral("%1 is a folder, so no file can be written there.\n"
+                                       "Please choose another name.")
+                            .arg(QDir::toNativeSeparators(path)),
+                        QueueHost::Icon::Warning);
+    }
     if (isInput(path)) {
         m_host->message(QStringLiteral("The output file cannot be one of the clips:\n%1").arg(path),
                         QueueHost::Icon::Critical);
@@ -66,9 +77,8 @@ void MergeJob::ChooseOutputFile()
     }
     const QFileInfo fi(path);
     if (fi.exists() || fi.isSymLink()) {
-        if (fi.isDir()
-            || !m_host->ask(QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(path),
-                            QueueHost::Icon::Warning, true))
+        if (!m_host->ask(QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(path),
+                         QueueHost::Icon::Warning, true))
             return;
     }
     savepath = path;

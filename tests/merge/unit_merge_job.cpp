@@ -8,7 +8,9 @@
 #include "RecordingDesktopService.h"
 #include "ScriptedDialogService.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -232,6 +234,33 @@ TEST_F(MergeJobTest, TheExtensionComesFirstThenTheOverwriteQuestion)
 
     // The extension is added whatever was typed.
     EXPECT_EQ(job.savepath, out("joined.mp4"));
+}
+
+// A name that is a folder once its extension is on is refused with a word
+// and the Save dialog comes again: Cancel stops, another name goes on.
+TEST_F(MergeJobTest, AFolderOfTheChosenNameIsToldAndTheDialogComesAgain)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("joined.mp4"));
+    const QString told = "message:" + QDir::toNativeSeparators(out("joined.mp4"))
+        + " is a folder, so no file can be written there.\nPlease choose another name.";
+    twoClips();
+
+    dialogs.saveAnswers << out("joined");
+    job.StartMergeJob();
+    EXPECT_EQ(host.events, QStringList{told});
+    EXPECT_EQ(dialogs.calls, 2);
+    EXPECT_TRUE(engine.calls.isEmpty());
+    EXPECT_FALSE(job.isBusy());
+
+    host.events.clear();
+    dialogs.saveAnswers << out("joined") << out("other");
+    job.StartMergeJob();
+    ASSERT_FALSE(host.events.isEmpty());
+    EXPECT_EQ(host.events[0], told);
+    EXPECT_EQ(dialogs.calls, 4);
+    EXPECT_EQ(job.savepath, out("other.mp4"));
+    EXPECT_EQ(engine.count("RenderToFile(" + out("other.mp4") + ")"), 1);
+    EXPECT_TRUE(QFileInfo(out("joined.mp4")).isDir());
 }
 
 TEST_F(MergeJobTest, TheOutputIsNeverOneOfTheClips)
