@@ -42,6 +42,8 @@ bool AddTran(int selectedRow, TransitionRows& rows, const QStringList& transitio
         MsgBox(transitionLengthRefusal(), MessageService::Ok, MessageService::Warning);
         return false;
     }
+    if (number < 0 || name.isEmpty())
+        return false; // no choice: a row without a transition would be a plain cut
     // The list may have changed under a modeless caller; the clip row must still be there.
     if (selectedRow > rows.rowCount())
         return false;

@@ -195,6 +195,9 @@ void FrmTrans::fillNormal(const QStringList& names)
     ListNormal->addItems(names);
     ListNormal->setCurrentRow(-1);
     ListNormal->clearSelection();
+    // Set through the view, so that taking the focus does not make the first
+    // entry current: its focus frame would look like a choice.
+    ListNormal->setCurrentIndex(QModelIndex());
     // A refilled list starts at its top, not where the last choice was.
     ListNormal->scrollToTop();
 }
@@ -270,8 +273,19 @@ void FrmTrans::chkadvtran_Click()
         ListNormal_Click();
 }
 
+QString noTransitionChosenText()
+{
+    return QStringLiteral("Please choose a transition from the list first.");
+}
+
 void FrmTrans::cmdAdd_Click()
 {
+    // Without a choice there is no row to add: say so and keep the picker open.
+    if (chosenNumber() < 0) {
+        MsgBox(noTransitionChosenText(), MessageService::Ok, MessageService::Information,
+               QString(), this);
+        return;
+    }
     // A length the list row could not hold is refused here, with the picker
     // still open and the choice kept.
     qint16 seconds = 0;

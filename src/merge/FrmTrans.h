@@ -20,6 +20,9 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
+// The box of "Add" pressed with no transition chosen.
+QString noTransitionChosenText();
+
 // The 70 names of the advanced list; an entry's index is its transition number.
 const QStringList& TransitionNameTable();
 

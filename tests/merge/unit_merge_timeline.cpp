@@ -244,12 +244,13 @@ TEST(AddTran, InsertsTheChosenRowBelowTheClip)
     EXPECT_EQ(rows.inserted, QStringList{"3:2:Wide Narrow Down:3"});
     EXPECT_TRUE(boxes.boxes.isEmpty());
 
-    // Nothing chosen: number -1 and no name.
+    // Nothing chosen (number -1, no name): no row, which would be a plain cut.
     chooser.number = -1;
     chooser.name.clear();
     chooser.length = "2.5";
-    EXPECT_TRUE(AddTran(1, rows, names, chooser));
-    EXPECT_EQ(rows.inserted.last(), "2:-1::2");
+    EXPECT_FALSE(AddTran(1, rows, names, chooser));
+    EXPECT_EQ(rows.kinds, "cctc");
+    EXPECT_EQ(rows.inserted.size(), 1);
 
     // Closed with its close box: no row.
     rows.kinds = "ccc";

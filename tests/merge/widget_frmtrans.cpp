@@ -7,6 +7,7 @@
 #include "RecordingMessageService.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -108,6 +109,33 @@ TEST(FrmTrans, EverySelectionPreviewsItsEffect)
     EXPECT_EQ(e.calls.last(), "Stop()"); // hidden: its preview stops
 }
 
+// The first opening: the list takes the focus, but no entry is made current
+// (its focus frame looks like a choice) and no preview starts.
+TEST(FrmTransChooser, TheFirstOpeningShowsNothingChosen)
+{
+    Engines engines;
+    RecordingMessageService boxes;
+    FrmTransChooser chooser(engines.factory(), Folder, nullptr);
+    int number = 99;
+    QString name, length;
+    bool focused = false;
+    QTimer::singleShot(0, [&] {
+        FrmTrans* p = chooser.picker();
+        p->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(p));
+        engines.made[0]->clearCalls();
+        p->ListNormal->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        focused = p->ListNormal->hasFocus();
+        EXPECT_FALSE(p->ListNormal->currentIndex().isValid());
+        EXPECT_TRUE(p->ListNormal->selectedItems().isEmpty());
+        EXPECT_EQ(engines.made[0]->calls, QStringList{});
+        p->close();
+    });
+    EXPECT_FALSE(chooser.choose(Names, number, name, length));
+    EXPECT_TRUE(focused);
+}
+
 TEST(FrmTransChooser, AddHidesAndHandsOverTheChoiceCloseAddsNothing)
 {
     Engines engines;
@@ -132,16 +160,23 @@ TEST(FrmTransChooser, AddHidesAndHandsOverTheChoiceCloseAddsNothing)
     EXPECT_FALSE(chooser.picker()->isVisible());
 
     // Opened again: the length last typed, nothing selected, the same engine.
+    // "Add" with nothing chosen says so and keeps the picker open.
     QTimer::singleShot(0, [&] {
         FrmTrans* p = chooser.picker();
         EXPECT_EQ(p->txtDur->text(), "3");
         EXPECT_EQ(p->ListNormal->currentRow(), -1);
         EXPECT_EQ(p->ListNormal->count(), 4);
         p->cmdAdd->click();
+        EXPECT_TRUE(p->isVisible());
+        ASSERT_EQ(boxes.boxes.size(), 1);
+        EXPECT_EQ(boxes.boxes[0].text, noTransitionChosenText());
+        boxes.clear();
+        p->ListNormal->setCurrentRow(0);
+        p->cmdAdd->click();
     });
     ASSERT_TRUE(chooser.choose(Names, number, name, length));
-    EXPECT_EQ(number, -1);
-    EXPECT_EQ(name, "");
+    EXPECT_EQ(number, 0);
+    EXPECT_EQ(name, "Wide Down");
     EXPECT_EQ(engines.made.size(), 1);
 
     // A long list chosen from near its end reopens at its top, nothing selected.
@@ -162,10 +197,11 @@ TEST(FrmTransChooser, AddHidesAndHandsOverTheChoiceCloseAddsNothing)
         EXPECT_TRUE(p->ListNormal->selectedItems().isEmpty());
         EXPECT_TRUE(p->ListNormal->visualItemRect(p->ListNormal->item(0))
                         .intersects(p->ListNormal->viewport()->rect()));
+        p->ListNormal->setCurrentRow(0);
         p->cmdAdd->click();
     });
     ASSERT_TRUE(chooser.choose(many, number, name, length));
-    EXPECT_EQ(number, -1);
+    EXPECT_EQ(number, 0);
 
     // A length that is no whole number of at least 1 keeps the picker open
     // with a box; a good one then adds.
@@ -196,6 +232,7 @@ TEST(FrmTransChooser, AddHidesAndHandsOverTheChoiceCloseAddsNothing)
     QTimer::singleShot(0, [&] {
         FrmTrans* p = chooser.picker();
         EXPECT_EQ(p->txtDur->text(), "2");
+        p->ListNormal->setCurrentRow(0);
         p->cmdAdd->click();
     });
     ASSERT_TRUE(chooser.choose(Names, number, name, length));
