@@ -2,6 +2,8 @@
 // five preview pictures. All drawn here, deterministic.
 #include "LauncherArt.h"
 
+#include "ArtText.h"
+
 #include <QFont>
 #include <QImage>
 #include <QLinearGradient>
@@ -191,13 +193,14 @@ QImage preview(const QColor& top, const QColor& bottom, const QString& title,
     p.fillRect(QRectF(14, 14, 272, 22), QColor(0, 0, 0, 60));
     p.setPen(QColor(255, 255, 255));
     p.setFont(artFont(13, true));
-    p.drawText(QRectF(24, 14, 250, 22), Qt::AlignVCenter | Qt::AlignLeft, title);
+    drawFittedText(p, QRectF(24, 14, 252, 22), Qt::AlignVCenter | Qt::AlignLeft, title);
     art(p);
     p.fillRect(QRectF(26, 146, 248, 8), QColor(0, 0, 0, 80));
     p.fillRect(QRectF(26, 146, 160, 8), QColor(120, 230, 140));
     p.setPen(QColor(255, 255, 255, 230));
     p.setFont(artFont(12, false));
-    p.drawText(QRectF(14, 170, 272, 24), Qt::AlignCenter, subtitle);
+    // The caption keeps a margin from the picture's edges.
+    drawFittedText(p, QRectF(16, 170, 268, 26), Qt::AlignCenter, subtitle);
     return img;
 }
 

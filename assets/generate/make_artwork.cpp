@@ -1,6 +1,7 @@
 // Draws the programs' artwork into the folder given on the command line.
 // Every picture is drawn from the window designs' places, so the panels of
 // a background lie where the window puts its controls.
+#include "ArtText.h"
 #include "GifWriter.h"
 #include "LauncherArt.h"
 #include "shell/WindowDesigns.h"
@@ -326,10 +327,10 @@ QImage splashBackground(const SplashLook& look)
     // Title.
     p.setPen(QColor(245, 248, 255));
     p.setFont(font(34, true));
-    p.drawText(QRect(0, 140, w, 48), Qt::AlignCenter, look.title);
+    drawFittedText(p, QRectF(8, 140, w - 16, 48), Qt::AlignCenter, look.title);
     p.setPen(QColor(190, 210, 235));
     p.setFont(font(12, false));
-    p.drawText(QRect(0, 184, w, 18), Qt::AlignCenter, look.tagline);
+    drawFittedText(p, QRectF(8, 184, w - 16, 18), Qt::AlignCenter, look.tagline);
 
     // Light band for the labels.
     const QRect labels = look.labelBand.adjusted(-60, -8, 60, 6);
@@ -384,11 +385,11 @@ QImage aboutBackground()
 
     p.setPen(QColor(30, 40, 60));
     p.setFont(font(22, true));
-    p.drawText(QRect(118, 28, w - 130, 34), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Quillon"));
+    drawFittedText(p, QRectF(118, 28, w - 130, 34), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Quillon"));
     p.setPen(QColor(90, 100, 120));
     p.setFont(font(11, false));
-    p.drawText(QRect(118, 60, w - 130, 18), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("media tools"));
+    drawFittedText(p, QRectF(118, 60, w - 130, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("media tools"));
 
     p.setPen(QPen(QColor(0, 0, 0, 120), 1));
     p.setBrush(Qt::NoBrush);
