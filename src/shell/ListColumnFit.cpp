@@ -68,18 +68,44 @@ void ListColumnFit::fit()
         return;
     m_fitting = true;
     const int columns = std::min<int>(m_list->columnCount(), int(m_least.size()));
-    int others = 0;
+    const bool hasFitted = m_fitted >= 0 && m_fitted < columns;
+    // Every other column wants its given width and needs its content's; what
+    // lies between is room the name may take when it needs it.
+    QVector<int> want(columns, 0), need(columns, 0);
+    int wanted = 0;
+    int slack = 0;
     for (int c = 0; c < columns; ++c) {
         if (c == m_fitted)
             continue;
-        const int width = std::max(m_least[c], contentWidth(c));
+        need[c] = contentWidth(c);
+        want[c] = std::max(m_least[c], need[c]);
+        wanted += want[c];
+        slack += want[c] - need[c];
+    }
+    const int view = m_list->viewport()->width();
+    const int nameContent = hasFitted ? contentWidth(m_fitted) : 0;
+    // Only a name longer than its given width asks the others for room.
+    const bool nameNeedsRoom = hasFitted && nameContent > m_least[m_fitted];
+    const int shortBy = nameNeedsRoom ? std::clamp(nameContent + wanted - view, 0, slack) : 0;
+    // The others give up their spare room in proportion to it.
+    int given = 0;
+    int others = 0;
+    int seen = 0;
+    for (int c = 0; c < columns; ++c) {
+        if (c == m_fitted)
+            continue;
+        const int spare = want[c] - need[c];
+        seen += spare;
+        const int cut = slack ? int(qint64(shortBy) * seen / slack) - given : 0;
+        given += cut;
+        const int width = want[c] - cut;
         if (m_list->columnWidth(c) != width)
             m_list->setColumnWidth(c, width);
         others += width;
     }
-    if (m_fitted >= 0 && m_fitted < columns) {
-        const int room = m_list->viewport()->width() - others;
-        const int width = std::max(m_least[m_fitted], std::min(contentWidth(m_fitted), room));
+    if (hasFitted) {
+        const int room = view - others;
+        const int width = std::max(m_least[m_fitted], std::min(nameContent, room));
         if (m_list->columnWidth(m_fitted) != width)
             m_list->setColumnWidth(m_fitted, width);
     }

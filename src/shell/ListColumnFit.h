@@ -1,9 +1,10 @@
 #pragma once
 // Keeps a report list's columns inside the list. Every column is at least as
-// wide as the width it was given, its title and its widest cell, so numbers,
-// sizes, times and progress texts show whole; one column (the file name)
-// takes the room that is left, down to the width it was given. Its longer
-// cells are shortened in the middle and show their whole text on hover.
+// wide as its title and its widest cell, so numbers, sizes, times and
+// progress texts show whole, and as wide as the width it was given while the
+// name does not need that room; one column (the file name) takes the room
+// that is left, down to the width it was given. Its longer cells are
+// shortened in the middle and show their whole text on hover.
 // The columns follow every added row, every changed cell and the list's size.
 
 #include <QModelIndex>

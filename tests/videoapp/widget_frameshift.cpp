@@ -9,6 +9,7 @@
 #include "convert/FrmVMain.h"
 #include "convert/RangePicker.h"
 #include "shell/AppState.h"
+#include "shell/ListColumnFit.h"
 #include "shell/DialogService.h"
 #include "shell/ControlPack.h"
 #include "shell/Form2.h"
@@ -23,6 +24,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QScrollBar>
+#include <QTreeWidget>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -341,6 +344,53 @@ TEST_F(Windows, AnAboutBoxOpenWhenAnItemFinishesCloses)
         boxes.defaultAnswer = MessageService::AnswerNo;
         w.GlossButton10_Click();                        // modal until closed
         EXPECT_EQ(stillOpen, !frameshift);
+    }
+}
+
+// A long name takes the room the other columns hold beyond their titles and
+// cells, in both windows; a short name leaves them their design widths.
+TEST_F(Windows, ALongNameTakesTheRoomTheOtherColumnsSpare)
+{
+    const QString longName = "a_very_long_clip_name_" + QString(50, 'x') + "_end.mp4";
+    ASSERT_EQ(longName.size(), 80);
+    const QString longPath = writeFile(QDir(dir.path()), longName);
+    engine.durations[longPath] = 4.0;
+    for (bool frameshift : {false, true}) {
+        SCOPED_TRACE(frameshift ? "frameshift" : "splicer");
+        FrmVMain w(&engine, frameshift ? frameshiftConverter() : splicerConverter());
+        w.setProgramEnd([] {});
+        w.show();
+        QTreeWidget* view = w.FilesListLV;
+        const auto* fit = ListColumnFit::of(view);
+        ASSERT_NE(fit, nullptr);
+        const int name = FileList::ColName;
+        QVector<int> design;
+        for (int c = 0; c < view->columnCount(); ++c)
+            design << view->columnWidth(c);
+
+        w.FilesListLV_OLEDragDrop({good});
+        for (int c = 0; c < view->columnCount(); ++c) {
+            if (c != name) {
+                EXPECT_EQ(view->columnWidth(c), std::max(design[c], fit->contentWidth(c))) << c;
+            }
+        }
+
+        w.FilesListLV_OLEDragDrop({longPath});
+        ASSERT_EQ(w.list()->rowCount(), 2);
+        const int room = view->viewport()->width();
+        int others = 0;
+        int needed = 0;
+        for (int c = 0; c < view->columnCount(); ++c) {
+            if (c == name)
+                continue;
+            EXPECT_GE(view->columnWidth(c), fit->contentWidth(c)) << c;
+            others += view->columnWidth(c);
+            needed += fit->contentWidth(c);
+        }
+        EXPECT_GT(fit->contentWidth(name), room - needed);      // still shortened here,
+        EXPECT_EQ(view->columnWidth(name), room - needed);      // but the others keep no spare room
+        EXPECT_EQ(others + view->columnWidth(name), room);
+        EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
     }
 }
 
