@@ -147,6 +147,10 @@ TEST(SettingsPanel, EveryTabCaptionShowsWholeWithoutArrows)
                 const QRect r = bar->tabRect(i);
                 EXPECT_TRUE(tabs->rect().contains(QRect(bar->mapTo(tabs, r.topLeft()), r.size())));
                 EXPECT_GE(r.width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i)));
+                // The caption's ink keeps clear of the tab's borders: two pixels a
+                // side, the border's and one free.
+                const QRect ink = bar->fontMetrics().boundingRect(bar->tabText(i).trimmed());
+                EXPECT_GE(r.width() - ink.width(), 4);
             }
         }
     }
