@@ -80,7 +80,9 @@ AudioSettingsTabs::AudioSettingsTabs(QWidget* parent) : QWidget(parent)
         f->setAutoFillBackground(true);
         QPalette pal = f->palette();
         pal.setColor(QPalette::Window, Qt::white);
-        pal.setColor(QPalette::WindowText, Qt::black);
+        // Black while usable; a locked frame keeps the greyed text of its group.
+        pal.setColor(QPalette::Active, QPalette::WindowText, Qt::black);
+        pal.setColor(QPalette::Inactive, QPalette::WindowText, Qt::black);
         f->setPalette(pal);
         f->setGeometry(twipsRect(0, designs[i].top, TabWidth, designs[i].height));
         frames[i] = f;

@@ -186,3 +186,38 @@ TEST(AudioSettingsTabsTest, LabelsAreBlackAndOnlyTheM4aTitleIsGrey)
         }
     }
 }
+
+// A locked frame (a run is going) greys every caption in it, the WAV
+// options' as much as the labels', so nothing there looks usable.
+TEST(AudioSettingsTabsTest, ALockedFrameGreysItsLabelsAndOptions)
+{
+    AudioSettingsTabs tabs;
+    auto darkest = [](const QImage& image, const QRect& area) {
+        int best = 255;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                best = std::min(best, qGray(image.pixel(x, y)));
+        return best;
+    };
+    VkFrame* wav = tabs.vkFrame11;
+    QList<QWidget*> captions;
+    for (QLabel* l : wav->findChildren<QLabel*>())
+        captions << l;
+    for (VkOptionButton* o : {tabs.vkOptionButton1, tabs.vkOptionButton2, tabs.vkOptionButton3,
+                              tabs.vkOptionButton4})
+        captions << o;
+    ASSERT_EQ(captions.size(), 7);
+    wav->setEnabled(false);
+    const QImage locked = wav->grab().toImage();
+    wav->setEnabled(true);
+    const QImage open = wav->grab().toImage();
+    for (QWidget* w : captions) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        // The caption's text only: an option's round mark is drawn apart.
+        QRect area = w->geometry();
+        if (auto* o = qobject_cast<VkOptionButton*>(w))
+            area.setLeft(area.right() - o->fontMetrics().horizontalAdvance(o->text()));
+        EXPECT_LT(darkest(open, area), 0x40);
+        EXPECT_GT(darkest(locked, area), 0x60);
+    }
+}
