@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QRegularExpression>
 
 namespace {
 DialogService* g_current = nullptr;
@@ -65,12 +67,55 @@ QString qtFilterText(const FileFilter& filter)
     return QStringLiteral("%1 (%2)").arg(filter.label, patterns.join(QLatin1Char(' ')));
 }
 
+QStringList typedFileNames(const QString& text, const QString& folder)
+{
+    QStringList names;
+    if (text.contains(QLatin1Char('"'))) {
+        static const QRegularExpression quoted(QStringLiteral("\"([^\"]*)\""));
+        for (auto it = quoted.globalMatch(text); it.hasNext();)
+            names << it.next().captured(1);
+    } else {
+        names << text;
+    }
+    QStringList paths;
+    const QDir dir(folder);
+    for (const QString& raw : names) {
+        const QString name = raw.trimmed();
+        if (name.isEmpty())
+            continue;
+        const QString path = QDir::cleanPath(dir.absoluteFilePath(name));
+        if (!paths.contains(path))
+            paths << path;
+    }
+    return paths;
+}
+
+QStringList withTypedFileNames(const QStringList& chosen, const QStringList& typed)
+{
+    QStringList out = chosen;
+    for (const QString& path : typed)
+        if (!out.contains(path))
+            out << path;
+    return out;
+}
+
 QStringList QtDialogService::openFileNames(QWidget* owner, const QString& title,
                                            const QStringList& filters)
 {
     // The labels already name their patterns; the dialog shows them as given.
-    return QFileDialog::getOpenFileNames(owner, title, QString(), filters.join(QStringLiteral(";;")),
-                                         nullptr, QFileDialog::HideNameFilterDetails);
+    QFileDialog dialog(owner, title, QString(), filters.join(QStringLiteral(";;")));
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    QStringList chosen = dialog.selectedFiles();
+    // Names typed while the filter hides them are wanted too; the list's
+    // rules (readable, not listed yet, the mode's formats) still apply.
+    if (const auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        chosen = withTypedFileNames(
+            chosen, typedFileNames(edit->text(), dialog.directory().absolutePath()));
+    return chosen;
 }
 
 QString QtDialogService::saveFileName(QWidget* owner, const QString& title,

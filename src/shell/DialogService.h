@@ -67,6 +67,15 @@ public:
     QString existingDirectory(QWidget* owner, const QString& title) override;
 };
 
+// The names typed into an Open dialog's file name box, as full paths: each
+// name in double quotes, or the whole text when it has none; a name that is
+// not a full path lies in folder.
+QStringList typedFileNames(const QString& text, const QString& folder);
+// The files an Open dialog hands back: the chosen ones, then every typed
+// name not among them. The dialog's list only holds what its filter shows,
+// so a typed name the filter hides is missing from its choice.
+QStringList withTypedFileNames(const QStringList& chosen, const QStringList& typed);
+
 // The Qt filter text of one pair: label, then the patterns in both cases;
 // "*.*" means every file.
 QString qtFilterText(const FileFilter& filter);

@@ -82,4 +82,31 @@ TEST(QtFilterText, BothCasesAndEveryFile)
     EXPECT_EQ(qtFilterText({"All File (*.*)", "*.*"}), "All File (*.*) (*)");
 }
 
+// Names typed into the Open dialog's name box, as paths.
+TEST(TypedFileNames, QuotedNamesOrTheWholeText)
+{
+    const struct { const char* text; QStringList paths; } cases[] = {
+        {"\"vbr9.mp3\" \"sine4.ogg\"", {"/m/vbr9.mp3", "/m/sine4.ogg"}},
+        {"\"a b.mp3\"\"c.wav\"", {"/m/a b.mp3", "/m/c.wav"}},
+        {"one name.mp3", {"/m/one name.mp3"}},
+        {"\"/x/y.mp3\" \"z.mp3\"", {"/x/y.mp3", "/m/z.mp3"}},
+        {"\"a.mp3\" \"a.mp3\" \"\"", {"/m/a.mp3"}},
+        {"  ", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(typedFileNames(QString::fromUtf8(c.text), "/m"), c.paths);
+    }
+}
+
+// The dialog's choice keeps its order; typed names it lacks follow.
+TEST(TypedFileNames, TypedNamesTheChoiceLacksFollowIt)
+{
+    EXPECT_EQ(withTypedFileNames({"/m/vbr9.mp3"}, {"/m/vbr9.mp3", "/m/sine4.ogg"}),
+              (QStringList{"/m/vbr9.mp3", "/m/sine4.ogg"}));
+    EXPECT_EQ(withTypedFileNames({"/m/a.mp3", "/m/b.mp3"}, {}),
+              (QStringList{"/m/a.mp3", "/m/b.mp3"}));
+    EXPECT_EQ(withTypedFileNames({}, {"/m/c.ogg"}), QStringList{"/m/c.ogg"});
+}
+
 } // namespace
