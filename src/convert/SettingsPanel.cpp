@@ -110,7 +110,7 @@ void SettingsPanel::build()
     SSTab1->setDocumentMode(false);
     // A letter may reach past its advance (the "F" of "Animated GIF"): the
     // side padding keeps every caption clear of its tab's border.
-    SSTab1->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 2px 3px; }"));
+    SSTab1->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 2px 4px; }"));
 
     for (int t = 0; t < fmt::TabCount; ++t) {
         const fmt::TabInfo& info = fmt::tabs()[size_t(t)];
