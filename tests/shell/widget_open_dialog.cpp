@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QTemporaryDir>
@@ -39,6 +40,11 @@ TEST(QtOpenDialog, TypedNamesTheFilterHidesComeBackToo)
             // The MP3 filter shows the two MP3s only, once the folder is read.
             for (int i = 0; i < 200 && list->model()->rowCount(list->rootIndex()) != 2; ++i)
                 QTest::qWait(50);
+            // The typed name selects its entry once the model knows the file.
+            auto* files = qobject_cast<QFileSystemModel*>(list->model());
+            for (int i = 0; i < 100 && files && !files->index(dir.filePath("vbr9.mp3")).isValid(); ++i)
+                QTest::qWait(50);
+            QTest::qWait(100);
             if (list->model()->rowCount(list->rootIndex()) == 2) {
                 QTest::keyClicks(edit, QStringLiteral("\"vbr9.mp3\" \"sine4.ogg\""));
                 typed = true;
