@@ -24,10 +24,10 @@
 namespace {
 
 constexpr int kPicturesAhead = 8;       // decoded pictures waiting to be shown
-constexpr int kPicturesToStart = 3;     // the clock starts once these wait...
+constexpr int kPicturesToStart = 3;     // pictures waiting when the clock starts
 constexpr double kSoundChunk = 0.05;    // seconds of sound in one hand-over
 constexpr int kSoundAhead = 20;         // chunks waiting: a second
-constexpr int kSoundToStart = 5;        // ... or, without pictures, these
+constexpr int kSoundToStart = 5;        // chunks waiting when a preview without pictures starts
 constexpr int kMaxPreviewWidth = 960;   // the preview is drawn no larger than this
 constexpr int kMaxPreviewHeight = 540;
 
