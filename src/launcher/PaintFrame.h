@@ -2,7 +2,7 @@
 // The painting frame of a ThemeButton: PaintButton with its common steps
 // (corner value, font, theme choice, the order of the looks, icon, caption)
 // and the helpers the themes draw with. It works on any PaintSurface, so a
-// test can run it over a RecordingSurface without a widget.
+// test can run it over a surface that records the steps, without a widget.
 
 #include "GradientMath.h"
 #include "PaintSurface.h"

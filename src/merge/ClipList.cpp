@@ -179,15 +179,6 @@ void ClipList::setSelection(const QList<int>& indexes)
         setSelected(i, true);
 }
 
-QList<int> ClipList::selectedIndexes() const
-{
-    QList<int> out;
-    for (int i = 0; i < rowCount(); ++i)
-        if (m_rows[i].selected)
-            out << i;
-    return out;
-}
-
 bool ClipList::setRange(quint64 id, const QString& start, const QString& end)
 {
     const int i = indexOfId(id);

@@ -101,7 +101,6 @@ public:
     // Selection (kept in sync with the list widget).
     void setSelected(int index, bool selected);
     void setSelection(const QList<int>& indexes);
-    QList<int> selectedIndexes() const;
 
     // The range picker's write: columns 5 and 6 of the row with this
     // identity. False when that row is gone (removed or moved).

@@ -144,31 +144,4 @@ void ClipListView::takeSelection()
     m_rows->setSelection(selected);
 }
 
-int ClipQueueRows::rowCount() const
-{
-    return m_rows ? m_rows->rowCount() : 0;
-}
-
-QString ClipQueueRows::rowTag(int row) const
-{
-    return m_rows && m_rows->validIndex(row - 1) ? m_rows->row(row - 1).tag() : QString();
-}
-
-QString ClipQueueRows::rowFileName(int row) const
-{
-    return m_rows && m_rows->validIndex(row - 1) ? m_rows->row(row - 1).name : QString();
-}
-
-void ClipQueueRows::setRowDuration(int row, const QString& text)
-{
-    if (m_rows)
-        m_rows->setCell(row - 1, ColDuration, text);
-}
-
-void ClipQueueRows::setRowProgress(int row, const QString& text)
-{
-    if (m_rows)
-        m_rows->setCell(row - 1, ColProgress, text);
-}
-
 } // namespace merge

@@ -4,7 +4,6 @@
 // transition rows small icon 5; a transition row not yet moved is drawn in
 // the desktop colour.
 
-#include "convert/ConversionQueue.h"
 #include "convert/FileList.h"
 #include "merge/ClipList.h"
 
@@ -43,21 +42,6 @@ private:
     QPointer<FileListView> m_view;
     QPointer<ClipList> m_rows;
     bool m_refreshing = false;
-};
-
-// The clip list as the conversion queue's rows (numbered from 1).
-class ClipQueueRows : public QueueRows
-{
-public:
-    explicit ClipQueueRows(ClipList* rows) : m_rows(rows) {}
-    int rowCount() const override;
-    QString rowTag(int row) const override;
-    QString rowFileName(int row) const override;
-    void setRowDuration(int row, const QString& text) override;
-    void setRowProgress(int row, const QString& text) override;
-
-private:
-    QPointer<ClipList> m_rows;
 };
 
 } // namespace merge

@@ -83,8 +83,6 @@ FrmVMerger::FrmVMerger(IVideoEdit* engine, FrmVlvMenu* menu, QWidget* parent)
                  Form2::Splicer, parent),
       m_clips(std::make_unique<merge::ClipList>())
 {
-    m_queueRows = std::make_unique<merge::ClipQueueRows>(m_clips.get());
-
     setupDesign();
     Form_Initialize();
     Form_Load();
@@ -188,11 +186,6 @@ bool FrmVMerger::IsInList(const QString& path) const
 int FrmVMerger::selectedRowIndex() const
 {
     return m_clips->indexOfRowNumber(SelectedRow);
-}
-
-QueueRows* FrmVMerger::queueRows() const
-{
-    return m_queueRows.get();
 }
 
 bool FrmVMerger::AddClip(const QString& folder, const QString& name)

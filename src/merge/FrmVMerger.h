@@ -24,7 +24,6 @@ class MergeJob;
 class QueueHost;
 class QLabel;
 class MergeJobRows;
-class QueueRows;
 class RangePicker;
 class TransitionRows;
 class VkCommand;
@@ -32,7 +31,6 @@ class VkTextBox;
 
 namespace merge {
 class ClipListView;
-class ClipQueueRows;
 }
 
 class FrmVMerger : public ListWindow
@@ -78,8 +76,6 @@ public:
 
     merge::ClipList* clips() const { return m_clips.get(); }
     merge::ClipListView* clipView() const { return m_clipView.get(); }
-    // The clip list as the conversion queue's rows.
-    QueueRows* queueRows() const;
 
     // ---- transitions and merge job (FrmVMergerJob.cpp) ----
     void AddTran() override;            // btnAddTran, "Add Transaction"
@@ -108,7 +104,6 @@ private:
 
     std::unique_ptr<merge::ClipList> m_clips;
     std::unique_ptr<merge::ClipListView> m_clipView;
-    std::unique_ptr<merge::ClipQueueRows> m_queueRows;
     // Transitions and merge job.
     std::unique_ptr<TransitionRows> m_transitionRows;
     std::unique_ptr<MergeJobRows> m_jobRows;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <numeric>
 #include <thread>
@@ -71,26 +73,46 @@ TEST(Stage, TheFirstFailureIsKept)
     EXPECT_EQ(stage.why(), "first");
 }
 
+// Each end wakes a producer waiting for room and a consumer waiting for an
+// item. The stages end only once both are known to wait; a thread that is
+// not woken within the limit fails the test and is left behind, blocked.
 TEST(Stage, EndingWakesBlockedProducersAndConsumers)
 {
-    for (int how = 0; how < 3; ++how) {
-        SCOPED_TRACE(how);
-        Stage<int> full(1), empty(1);
-        full.push(0);
-        std::atomic<int> returned = 0;
-        std::thread producer([&] { full.push(1); ++returned; });
-        std::thread consumer([&] { empty.pop(); ++returned; });
-        for (Stage<int>* s : {&full, &empty}) {
-            if (how == 0)
-                s->cancel();
-            else if (how == 1)
-                s->fail("x");
-            else
-                s->close();
-        }
-        producer.join();
-        consumer.join();
-        EXPECT_EQ(returned, 2);
+    using namespace std::chrono_literals;
+    constexpr auto kLimit = 10s;
+    struct End
+    {
+        const char* name;
+        void (*end)(Stage<int>&);
+    };
+    const End ends[] = {
+        {"cancel", [](Stage<int>& s) { s.cancel(); }},
+        {"fail", [](Stage<int>& s) { s.fail("x"); }},
+        {"close", [](Stage<int>& s) { s.close(); }},
+    };
+    for (const End& e : ends) {
+        SCOPED_TRACE(e.name);
+        struct Shared
+        {
+            Stage<int> full{1}, empty{1};
+            std::promise<void> pushed, popped;
+        };
+        auto s = std::make_shared<Shared>();
+        s->full.push(0);
+        std::future<void> pushed = s->pushed.get_future();
+        std::future<void> popped = s->popped.get_future();
+        std::thread([s] { s->full.push(1); s->pushed.set_value(); }).detach();
+        std::thread([s] { s->empty.pop(); s->popped.set_value(); }).detach();
+        const auto deadline = std::chrono::steady_clock::now() + kLimit;
+        while ((s->full.producersWaiting() == 0 || s->empty.consumersWaiting() == 0)
+               && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_EQ(s->full.producersWaiting(), 1);
+        ASSERT_EQ(s->empty.consumersWaiting(), 1);
+        e.end(s->full);
+        e.end(s->empty);
+        EXPECT_EQ(pushed.wait_for(kLimit), std::future_status::ready) << "the producer was not woken";
+        EXPECT_EQ(popped.wait_for(kLimit), std::future_status::ready) << "the consumer was not woken";
     }
 }
 

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 using namespace testkit;
@@ -242,6 +243,71 @@ TEST_F(PreviewTest, QuarterTurnedClipsPlayUprightAtOddPreviewSizes)
                 bright = bright < 0 ? q : 9;
         }
         EXPECT_EQ(bright, c.quarter);
+    }
+}
+
+// Slideshows and a song over a still: few pictures a second with sound. The
+// render hands a picture over once the sound has reached its time, so the
+// sound runs a second ahead of the pictures: the preview must start (the
+// first picture shows, the time moves) and, at a picture a second or more,
+// go on to the next pictures. Each case plays for a few seconds at most.
+TEST_F(PreviewTest, ClipsOfFewPicturesASecondWithSoundPlay)
+{
+    struct Case
+    {
+        const char* name;
+        int fpsNum, fpsDen;
+        double seconds;
+        double playTo;   // the time the preview is followed to
+    };
+    const Case cases[] = {
+        {"a picture a second", 1, 1, 6, 2.0},
+        {"three in two seconds", 3, 2, 6, 2.0},
+        {"a picture in ten seconds", 1, 10, 30, 1.0},
+        {"one still under a minute of sound", 1, 60, 60, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::ClipOptions o;
+        o.seconds = c.seconds;
+        o.fpsNum = c.fpsNum;
+        o.fpsDen = c.fpsDen;
+        o.keyEvery = 1;
+        o.timedPictures = true;   // a single picture lasts its minute
+        o.luma = 40;
+        o.lumaStep = 80;   // each picture brighter than the one before
+        const std::string file = path("slides.mp4");
+        std::string why;
+        ASSERT_TRUE(testkit::makeClip(file, o, &why)) << why;
+        Timeline timeline;
+        ASSERT_TRUE(timeline.addVideo(file, 0, c.seconds, -1, 0, why)) << why;
+        ASSERT_TRUE(timeline.addAudio(file, 0, c.seconds, 0, why)) << why;
+
+        QWidget area;
+        area.resize(160, 120);
+        area.show();
+        PreviewPlayer player;
+        player.setArea(&area);
+        Recorder rec(player);
+        auto shownGrey = [&] {
+            const QImage shown = player.display()->grab().toImage();
+            return qGray(shown.pixel(shown.width() / 2, shown.height() / 2));
+        };
+        ASSERT_TRUE(player.start(timeline, why)) << why;
+        if (!runUntil([&] { return !rec.ticks.empty(); }, 5000)) {
+            ADD_FAILURE() << "the preview never started";
+            continue;
+        }
+        EXPECT_NEAR(shownGrey(), 40, 8);   // the first picture
+        if (!runUntil([&] { return rec.ticks.back() >= c.playTo; }, int(c.playTo * 1000) + 5000)) {
+            ADD_FAILURE() << "the preview stopped at " << rec.ticks.back();
+            continue;
+        }
+        EXPECT_TRUE(player.isPlaying());
+        const int grey = shownGrey();
+        const int shown = int(std::floor(rec.ticks.back() * c.fpsNum / c.fpsDen + 1e-6));
+        EXPECT_NEAR(grey, std::min(255, 40 + 80 * shown), 8) << "at " << rec.ticks.back();
+        player.stop();
     }
 }
 

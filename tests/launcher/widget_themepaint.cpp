@@ -2,6 +2,7 @@
 // the pixels of the image surface's primitives (clipping included).
 #include "launcher/PaintFrame.h"
 #include "launcher/PaintSurface.h"
+#include "RecordingSurface.h"
 #include "launcher/Themes.h"
 #include "controls/OleColor.h"
 

@@ -3,6 +3,7 @@
 // surface (run under the sanitizers).
 #include "launcher/PaintFrame.h"
 #include "launcher/PaintSurface.h"
+#include "RecordingSurface.h"
 #include "launcher/Themes.h"
 #include "controls/OleColor.h"
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Pipeline.h"
 #include "engine/core/PictureMemory.h"
+#include "engine/core/Stage.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -16,15 +17,17 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
 
 namespace {
 
 constexpr int kPicturesAhead = 8;       // decoded pictures waiting to be shown
-constexpr double kSoundAhead = 1.0;     // seconds of decoded sound waiting
+constexpr int kPicturesToStart = 3;     // pictures waiting when the clock starts
+constexpr double kSoundChunk = 0.05;    // seconds of sound in one hand-over
+constexpr int kSoundAhead = 20;         // chunks waiting: a second
+constexpr int kSoundToStart = 5;        // chunks waiting when a preview without pictures starts
 constexpr int kMaxPreviewWidth = 960;   // the preview is drawn no larger than this
 constexpr int kMaxPreviewHeight = 540;
 
@@ -75,6 +78,12 @@ private:
     QImage m_image;
 };
 
+struct Picture
+{
+    double time = 0;       // seconds
+    QImage image;
+};
+
 struct SoundChunk
 {
     double pts = 0;        // seconds
@@ -83,21 +92,21 @@ struct SoundChunk
     qsizetype used = 0;    // bytes already given to the device
 };
 
-// What the worker hands over to the UI thread.
+// What the worker hands over to the UI thread, through two stages. The
+// render gives each picture once the sound has reached its time, so with
+// few pictures a second the sound stage fills before the pictures do: the
+// clock then starts and drains it (see onTimer).
 struct PreviewFeed
 {
-    std::mutex lock;
-    std::condition_variable changed;
     std::atomic<bool> cancel{false};
     RenderFormat format;
-    std::deque<std::pair<double, QImage>> pictures;
-    std::deque<SoundChunk> sound;
-    double soundQueued = 0;   // seconds in `sound`
-    double decodedEnd = 0;    // seconds of timeline decoded so far
-    bool ended = false;
+    Stage<Picture> pictures{kPicturesAhead};
+    Stage<SoundChunk> sound{kSoundAhead};
+    std::atomic<double> decodedEnd{0};   // seconds of timeline decoded so far
+    std::atomic<bool> ended{false};      // the worker has handed over all it will
     // The playback's length: the planned one, or where the data ended when
     // a clip's data ran out early (known once the worker has ended).
-    double length() const { return ended ? decodedEnd : format.duration; }
+    double length() const { return ended ? decodedEnd.load() : format.duration; }
     std::thread worker;
 };
 
@@ -107,6 +116,8 @@ struct PreviewPlayer::Clock
     QElapsedTimer elapsed;
     bool running = false;
     double lastTick = -1;
+    std::optional<Picture> next;       // taken from the stage, not yet due
+    std::optional<SoundChunk> playing; // taken from the stage, partly played
     std::unique_ptr<QAudioSink> sink;
     QIODevice* sinkIo = nullptr;
 };
@@ -223,15 +234,64 @@ private:
     qsizetype m_stride = 0;
 };
 
-QByteArray interleave(const AVFrame* frame, int channels)
+// Cuts the render's sound frames, whatever their size, into chunks of equal
+// length, so that the sound stage holds a fixed time.
+class SoundChunker
 {
-    QByteArray bytes(qsizetype(frame->nb_samples) * channels * qsizetype(sizeof(float)), Qt::Uninitialized);
-    auto* out = reinterpret_cast<float*>(bytes.data());
-    for (int i = 0; i < frame->nb_samples; ++i)
-        for (int c = 0; c < channels; ++c)
-            out[i * channels + c] = reinterpret_cast<const float*>(frame->extended_data[c])[i];
-    return bytes;
-}
+public:
+    SoundChunker(Stage<SoundChunk>& stage, int sampleRate, int channels)
+        : m_stage(stage), m_rate(sampleRate), m_channels(channels),
+          m_chunkFrames(std::max(1, int(sampleRate * kSoundChunk)))
+    {
+    }
+
+    // False once the stage takes no more.
+    bool add(const AVFrame* frame)
+    {
+        if (m_bytes.isEmpty())
+            m_first = frame->pts;
+        const qsizetype frameBytes = qsizetype(m_channels) * qsizetype(sizeof(float));
+        const qsizetype had = m_bytes.size();
+        m_bytes.resize(had + qsizetype(frame->nb_samples) * frameBytes);
+        auto* out = reinterpret_cast<float*>(m_bytes.data() + had);
+        for (int i = 0; i < frame->nb_samples; ++i)
+            for (int c = 0; c < m_channels; ++c)
+                out[i * m_channels + c] = reinterpret_cast<const float*>(frame->extended_data[c])[i];
+        const qsizetype chunkBytes = qsizetype(m_chunkFrames) * frameBytes;
+        qsizetype at = 0;
+        for (; m_bytes.size() - at >= chunkBytes; at += chunkBytes)
+            if (!hand(m_bytes.mid(at, chunkBytes), m_chunkFrames))
+                return false;
+        m_bytes.remove(0, at);
+        return true;
+    }
+
+    // The rest, shorter than a chunk.
+    bool flush()
+    {
+        const qsizetype frameBytes = qsizetype(m_channels) * qsizetype(sizeof(float));
+        const int frames = int(m_bytes.size() / frameBytes);
+        if (frames == 0)
+            return true;
+        return hand(std::exchange(m_bytes, {}), frames);
+    }
+
+private:
+    bool hand(QByteArray bytes, int frames)
+    {
+        SoundChunk chunk;
+        chunk.pts = double(m_first) / m_rate;
+        chunk.seconds = double(frames) / m_rate;
+        chunk.bytes = std::move(bytes);
+        m_first += frames;
+        return m_stage.push(std::move(chunk));
+    }
+
+    Stage<SoundChunk>& m_stage;
+    const int m_rate, m_channels, m_chunkFrames;
+    QByteArray m_bytes;     // interleaved, from sample m_first on
+    int64_t m_first = 0;
+};
 
 } // namespace
 
@@ -259,46 +319,37 @@ bool PreviewPlayer::start(const Timeline& timeline, std::string& why)
     feed->worker = std::thread([feed, timeline] {
         PreviewFeed& f = *feed;
         PreviewImages images;
-        const int channels = f.format.channels;
+        SoundChunker sound(f.sound, f.format.sampleRate, f.format.channels);
+        double decoded = 0;
         FrameCallbackSink sink;
-        auto waitFor = [&f](auto roomLeft) {
-            std::unique_lock<std::mutex> guard(f.lock);
-            f.changed.wait(guard, [&] { return f.cancel.load() || roomLeft(); });
-            return !f.cancel.load();
-        };
         sink.onVideo = [&](const AVFrame* frame) {
-            if (!waitFor([&f] { return f.pictures.size() < size_t(kPicturesAhead); }))
-                return false;
-            const double pts = double(frame->pts) * av_q2d(av_inv_q(f.format.frameRate));
-            QImage image = images.convert(frame);
-            std::lock_guard<std::mutex> guard(f.lock);
-            f.pictures.emplace_back(pts, std::move(image));
-            f.decodedEnd = std::max(f.decodedEnd, double(frame->pts + 1) * av_q2d(av_inv_q(f.format.frameRate)));
-            return true;
+            if (!f.pictures.waitForRoom())
+                return false;   // stopped
+            const double frameSeconds = av_q2d(av_inv_q(f.format.frameRate));
+            Picture picture{double(frame->pts) * frameSeconds, images.convert(frame)};
+            decoded = std::max(decoded, double(frame->pts + 1) * frameSeconds);
+            f.decodedEnd = decoded;
+            return f.pictures.push(std::move(picture));
         };
         sink.onAudio = [&](const AVFrame* frame) {
-            if (!waitFor([&f] { return f.soundQueued < kSoundAhead; }))
-                return false;
-            SoundChunk chunk;
-            chunk.pts = double(frame->pts) / f.format.sampleRate;
-            chunk.seconds = double(frame->nb_samples) / f.format.sampleRate;
-            chunk.bytes = interleave(frame, channels);
-            std::lock_guard<std::mutex> guard(f.lock);
-            f.soundQueued += chunk.seconds;
-            f.decodedEnd = std::max(f.decodedEnd, chunk.pts + chunk.seconds);
-            f.sound.push_back(std::move(chunk));
-            return true;
+            decoded = std::max(decoded, double(frame->pts + frame->nb_samples) / f.format.sampleRate);
+            f.decodedEnd = decoded;
+            return sound.add(frame);
         };
         RenderControl control;
         control.cancel = &f.cancel;
         std::string reason;
         runRender(timeline, f.format, sink, control, reason);
-        std::lock_guard<std::mutex> guard(f.lock);
-        f.ended = true;   // complete or not: what was decoded still plays
+        sound.flush();   // complete or not: what was decoded still plays
+        f.ended = true;
+        f.pictures.close();
+        f.sound.close();
     });
     m_feed = feed;
     m_clock->running = false;
     m_clock->lastTick = -1;
+    m_clock->next.reset();
+    m_clock->playing.reset();
     m_clock->timer.start();
     return true;
 }
@@ -311,13 +362,13 @@ void PreviewPlayer::stop()
     m_feed.reset();
     m_clock->timer.stop();
     m_clock->running = false;
-    {
-        std::lock_guard<std::mutex> guard(feed->lock);
-        feed->cancel = true;
-    }
-    feed->changed.notify_all();
+    feed->cancel = true;
+    feed->pictures.cancel();
+    feed->sound.cancel();
     if (feed->worker.joinable())
         feed->worker.join();
+    m_clock->next.reset();
+    m_clock->playing.reset();
     if (m_clock->sink)
         m_clock->sink->stop();
     m_clock->sink.reset();
@@ -349,10 +400,11 @@ void PreviewPlayer::startSound()
 void PreviewPlayer::feedSound(double now)
 {
     PreviewFeed& f = *m_feed;
-    bool consumed = false;
-    std::lock_guard<std::mutex> guard(f.lock);
-    while (!f.sound.empty()) {
-        SoundChunk& c = f.sound.front();
+    std::optional<SoundChunk>& playing = m_clock->playing;
+    for (;;) {
+        if (!playing && !(playing = f.sound.tryPop()))
+            break;
+        SoundChunk& c = *playing;
         if (m_clock->sinkIo) {
             const qsizetype frameBytes = qsizetype(f.format.channels) * qsizetype(sizeof(float));
             const qsizetype room = m_clock->sink->bytesFree() / frameBytes * frameBytes;
@@ -368,12 +420,8 @@ void PreviewPlayer::feedSound(double now)
         } else if (c.pts + c.seconds > now) {
             break;   // silent: sound is dropped as its time passes
         }
-        f.soundQueued -= c.seconds;
-        f.sound.pop_front();
-        consumed = true;
+        playing.reset();
     }
-    if (consumed)
-        f.changed.notify_all();
 }
 
 void PreviewPlayer::onTimer()
@@ -383,12 +431,13 @@ void PreviewPlayer::onTimer()
     const std::shared_ptr<PreviewFeed> feed = m_feed;
     PreviewFeed& f = *feed;
     if (!m_clock->running) {
-        // Start the clock once a few pictures (or some sound) are ready.
-        bool ready;
-        {
-            std::lock_guard<std::mutex> guard(f.lock);
-            ready = f.ended || (f.format.hasVideo ? f.pictures.size() >= 3 : f.soundQueued >= 0.25);
-        }
+        // Start the clock once a few pictures (or, without pictures, some
+        // sound) are ready, or once the worker can go no further without it:
+        // its sound a second ahead of the first pictures, or its end.
+        const bool ready = f.ended
+            || (f.format.hasVideo ? f.pictures.size() >= size_t(kPicturesToStart)
+                                  : f.sound.size() >= size_t(kSoundToStart))
+            || f.sound.size() >= f.sound.capacity();
         if (!ready)
             return;
         startSound();
@@ -400,20 +449,17 @@ void PreviewPlayer::onTimer()
     // The newest picture whose time has come.
     QImage picture;
     double pictureTime = -1;
-    bool drained = false;
-    double length = 0;
-    {
-        std::lock_guard<std::mutex> guard(f.lock);
-        while (!f.pictures.empty() && f.pictures.front().first <= now) {
-            pictureTime = f.pictures.front().first;
-            picture = std::move(f.pictures.front().second);
-            f.pictures.pop_front();
-        }
-        drained = f.ended && f.pictures.empty();
-        length = f.length();
+    // Read first: once the worker has ended, every picture is in the stage.
+    const bool ended = f.ended;
+    std::optional<Picture>& next = m_clock->next;
+    while ((next || (next = f.pictures.tryPop())) && next->time <= now) {
+        pictureTime = next->time;
+        picture = std::move(next->image);
+        next.reset();
     }
+    const bool drained = ended && !next && f.pictures.size() == 0;
+    const double length = f.length();
     if (pictureTime >= 0) {
-        f.changed.notify_all();
         if (PreviewDisplay* display = displayWidget())
             display->setImage(std::move(picture));
         m_clock->lastTick = pictureTime;
@@ -428,11 +474,7 @@ void PreviewPlayer::onTimer()
     }
     feedSound(now);
     if (drained && now >= length) {
-        bool soundLeft;
-        {
-            std::lock_guard<std::mutex> guard(f.lock);
-            soundLeft = !f.sound.empty() && m_clock->sinkIo;
-        }
+        const bool soundLeft = m_clock->sinkIo && (m_clock->playing || f.sound.size() > 0);
         if (!soundLeft)
             finishPlayback();
     }
@@ -440,12 +482,7 @@ void PreviewPlayer::onTimer()
 
 void PreviewPlayer::finishPlayback()
 {
-    const std::shared_ptr<PreviewFeed> feed = m_feed;
-    double length;
-    {
-        std::lock_guard<std::mutex> guard(feed->lock);
-        length = feed->length();
-    }
+    const double length = m_feed->length();
     stop();
     emit tick(length);
     if (!m_feed)

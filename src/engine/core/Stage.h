@@ -192,6 +192,17 @@ public:
         std::lock_guard lock(m_mutex);
         return m_waits;
     }
+    // Threads waiting now for room (push, waitForRoom) and for items (pop).
+    int producersWaiting() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_producersWaiting;
+    }
+    int consumersWaiting() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_consumersWaiting;
+    }
 
 private:
     bool waitForRoom(std::unique_lock<std::mutex>& lock)

@@ -145,7 +145,9 @@ void fillTone(AVFrame* f, int64_t firstSample, double hz, double from, int rate)
     }
 }
 
-bool writePackets(AVCodecContext* enc, AVStream* st, AVFormatContext* oc, AVPacket* pkt)
+// `frameLong`: untimed packets last one frame (the encoder's time base).
+bool writePackets(AVCodecContext* enc, AVStream* st, AVFormatContext* oc, AVPacket* pkt,
+                  bool frameLong = false)
 {
     for (;;) {
         int ret = avcodec_receive_packet(enc, pkt);
@@ -153,6 +155,8 @@ bool writePackets(AVCodecContext* enc, AVStream* st, AVFormatContext* oc, AVPack
             return true;
         if (ret < 0)
             return false;
+        if (frameLong && pkt->duration <= 0)
+            pkt->duration = 1;
         pkt->stream_index = st->index;
         av_packet_rescale_ts(pkt, enc->time_base, st->time_base);
         if (av_interleaved_write_frame(oc, pkt) < 0)
@@ -253,7 +257,8 @@ bool makeClip(const std::string& path, const ClipOptions& o, std::string* why)
             if (!f || !convertPicture(rgb.get(), f.get()))
                 return fail(why, "picture");
             f->pts = vi++ + std::llround(o.firstTimestamp * av_q2d(fps));
-            if (avcodec_send_frame(venc.get(), f.get()) < 0 || !writePackets(venc.get(), vst, oc, pkt.get()))
+            if (avcodec_send_frame(venc.get(), f.get()) < 0
+                || !writePackets(venc.get(), vst, oc, pkt.get(), o.timedPictures))
                 return fail(why, "video encoding");
         } else {
             Frame f(av_frame_alloc());
@@ -277,7 +282,7 @@ bool makeClip(const std::string& path, const ClipOptions& o, std::string* why)
         if (!enc)
             continue;
         avcodec_send_frame(enc, nullptr);
-        if (!writePackets(enc, st, oc, pkt.get()))
+        if (!writePackets(enc, st, oc, pkt.get(), o.timedPictures && enc == venc.get()))
             return fail(why, "flush");
     }
     if (av_write_trailer(oc) < 0)

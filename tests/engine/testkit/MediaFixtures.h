@@ -20,6 +20,7 @@ struct ClipOptions
     int lumaStep = 0;              // the flat grey's level rises by this much per picture
     std::string videoEncoder = "mpeg4";
     int keyEvery = 12;             // pictures from one key picture to the next
+    bool timedPictures = false;    // each picture's packet carries its length (one frame)
     bool corner = false;           // black with a white top-left quarter (as stored)
     int rotation = 0;              // display matrix: degrees anticlockwise
     bool mirrored = false;         // display matrix: mirrored left to right
