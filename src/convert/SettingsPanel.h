@@ -52,7 +52,6 @@ public:
     // The tab of the marked format: what Start converts to. A format button
     // sets it and shows it; a header click only shows its own tab.
     void setFormatTab(int tab);             // runs EnableTabControls when the shown tab changes
-    int formatTab() const { return m_formatTab; }
     void EnableTabControls(int tab);
 
     // Lists set from code run their Click handlers, as a user's choice does.

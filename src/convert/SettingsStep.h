@@ -85,7 +85,6 @@ QString formatName(const SettingsSource& source);
 class SettingsSnapshot : public SettingsSource
 {
 public:
-    SettingsSnapshot() = default;
     explicit SettingsSnapshot(const SettingsSource& source);
     int currentTab() const override { return m_tab; }
     int index(const QString& control) const override { return m_indexes.value(control, -1); }

@@ -29,8 +29,9 @@ int nearestOf(int value, std::span<const int> allowed);
 // - rm muxer: rv10/rv20 video and ac3 audio only (others become rv20/ac3).
 // - flv and swf muxers: audio at 11025, 22050 or 44100 Hz.
 // - mp2, libmp3lame, ac3, aac, wmav2, amr_nb: their sample-rate and bit-rate
-//   tables (mp2 takes any bit rate within its tables, to the nearest entry) (wmav2 needs at least 24 kbit/s and at most 48 kHz; AMR-NB is
+//   tables (wmav2 needs at least 24 kbit/s and at most 48 kHz; AMR-NB is
 //   8 kHz mono, 4.75 to 12.2 kbit/s); at most 2 channels except ac3 and aac.
+//   mp2 takes any bit rate within its tables' span, written at the nearest.
 //
 // Every value given (not 0 = "the source's") that moves is told in
 // plan.adjustments, with what the encoder holds; a size given with a
