@@ -125,6 +125,21 @@ QString ConversionQueue::failedBatchText(int failed, int total, const QList<Unco
     return text;
 }
 
+QString ConversionQueue::renamedText(const QList<Renamed>& renamed)
+{
+    if (renamed.isEmpty())
+        return QString();
+    QString text = renamed.size() == 1
+                       ? QStringLiteral("Its name was taken, so this file was written under a new name:")
+                       : QStringLiteral("Their names were taken, so these files were written under new names:");
+    constexpr int ShownNames = 6;
+    for (int i = 0; i < renamed.size() && i < ShownNames; ++i)
+        text += QStringLiteral("\n%1 as %2").arg(renamed[i].wanted, renamed[i].written);
+    if (renamed.size() > ShownNames)
+        text += QStringLiteral("\nand %1 more").arg(renamed.size() - ShownNames);
+    return text + QStringLiteral("\n\n");
+}
+
 QString ConversionQueue::durationText(double end)
 {
     const qint64 minutes = qint64(std::floor(end / 60.0));
@@ -161,6 +176,9 @@ void ConversionQueue::PrepareCurrentItem()
         m_videoFile.clear();
         return;
     }
+    // The row was loaded when the previous one started; a range saved on it
+    // since then counts, so it is read again now that its turn has come.
+    LoadQueueItem();
 
     const RangeTag tag = ParseRangeTag(m_currentPath);
     m_videoFile = tag.path;
@@ -247,6 +265,7 @@ void ConversionQueue::ConvertCurrentItem()
         m_failed.clear();
         m_failedCount = 0;
         m_adjustments.clear();
+        m_renamed.clear();
         m_renderCount = 0;
         ++m_batch;
     }
@@ -344,6 +363,10 @@ bool ConversionQueue::readyToStart()
 void ConversionQueue::rowStarted(const QString& output)
 {
     collectAdjustments(*m_engine, m_adjustments);
+    const QString wanted = m_currentName + m_outputExtension;
+    const QString written = QFileInfo(output).fileName();
+    if (written != wanted)
+        m_renamed << Renamed{wanted, written};
     m_rendering = true;
     m_currentOutput = output;
     m_outputSet.insert(pathKey(output));
@@ -448,6 +471,10 @@ void ConversionQueue::onRenderFinished(bool succeeded, const QString& reason)
         const int row = renderingRow();
         if (row)
             m_rows->setRowProgress(row, failedText());
+        // Nothing was written under its new name.
+        const QString written = QFileInfo(m_currentOutput).fileName();
+        if (!m_renamed.isEmpty() && m_renamed.last().written == written)
+            m_renamed.removeLast();
         noteRowFailure(row ? m_rows->rowFileName(row) : m_videoFile, why);
     }
     if (m_queueIndex != Com) {
@@ -493,7 +520,7 @@ void ConversionQueue::noteRowFailure(const QString& name, const QString& reason)
 
 QString ConversionQueue::closingText(const QString& text) const
 {
-    return withAdjustmentsNote(m_adjustments, text);
+    return withAdjustmentsNote(m_adjustments, renamedText(m_renamed) + text);
 }
 
 bool ConversionQueue::startLateRow()

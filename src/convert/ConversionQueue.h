@@ -136,6 +136,15 @@ public:
     // convert, each reason once with the names of its rows; a question
     // unless no row converted.
     static QString failedBatchText(int failed, int total, const QList<Unconverted>& groups);
+    // An output written under a new name because its own was taken.
+    struct Renamed
+    {
+        QString wanted;   // "clip.avi"
+        QString written;  // "clip (2).avi"
+    };
+    // The closing box's lines on the outputs written under a new name, with
+    // a blank line after them; empty when there were none.
+    static QString renamedText(const QList<Renamed>& renamed);
 
     // The question after the last row (each program words it its own way).
     void setClosingQuestion(const QString& text) { m_closingQuestion = text; }
@@ -218,6 +227,7 @@ private:
     int m_failedCount = 0;          // rows of this batch that did not convert
     QList<Unconverted> m_failed;    // their names, by reason
     QStringList m_adjustments;      // values the batch's outputs held only as others
+    QList<Renamed> m_renamed;       // outputs of the batch written under a new name
     QString m_currentOutput;
     QSet<QString> m_outputSet;
     QStringList m_outputList;

@@ -59,7 +59,7 @@ void FormatButtons::click(int index)
     if (index < 0 || index >= fmt::ButtonCount || !m_panel)
         return;
     const fmt::ButtonInfo& info = fmt::buttons()[size_t(index)];
-    m_panel->setCurrentTab(qint16(info.tab));
+    m_panel->setFormatTab(qint16(info.tab));
     if (info.mpegTypeIndex >= 0)
         m_panel->setMpegTypeIndex(info.mpegTypeIndex);
     frms();

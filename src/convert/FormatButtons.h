@@ -1,7 +1,8 @@
 #pragma once
 // The sixteen format buttons of the output settings panel. A click makes the
-// button's settings tab current, picks its MPEG type, marks the button and,
-// for MP4 and iPod, names the preset list.
+// button's settings tab the format's tab (shown, and what Start converts
+// to), picks its MPEG type, marks the button and, for MP4 and iPod, names
+// the preset list.
 
 #include <QObject>
 #include <QPointer>

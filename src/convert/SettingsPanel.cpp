@@ -346,8 +346,7 @@ QString SettingsPanel::applyTo(IVideoEdit& engine) const
 
 QString SettingsPanel::refusal(IVideoEdit& engine) const
 {
-    applyTo(engine);
-    return settingsRefusal(engine, settings::formatName(*this), settings::typedSettings(*this));
+    return settings::refusal(*this, engine, m_programFolder);
 }
 
 void SettingsPanel::fitTabCaptions()
@@ -379,8 +378,9 @@ void SettingsPanel::changeEvent(QEvent* event)
         fitTabCaptions();
 }
 
-void SettingsPanel::setCurrentTab(int tab)
+void SettingsPanel::setFormatTab(int tab)
 {
+    m_formatTab = tab;
     SSTab1->setCurrentIndex(tab); // currentChanged runs EnableTabControls when the tab changes
 }
 
@@ -468,7 +468,7 @@ void SettingsPanel::Command1_Click()
 
 int SettingsPanel::currentTab() const
 {
-    return SSTab1->currentIndex();
+    return m_formatTab >= 0 ? m_formatTab : SSTab1->currentIndex();
 }
 
 QWidget* SettingsPanel::control(const QString& name) const

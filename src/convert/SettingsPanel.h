@@ -49,7 +49,9 @@ public:
     // panel's font changes.
     void fitTabCaptions();
     static constexpr double MinTabPointSize = 6.0;
-    void setCurrentTab(int tab);            // runs EnableTabControls when the tab changes
+    // The tab of the marked format: what Start converts to. A format button
+    // sets it and shows it; a header click only shows its own tab.
+    void setFormatTab(int tab);             // runs EnableTabControls when the shown tab changes
     void EnableTabControls(int tab);
 
     // Lists set from code run their Click handlers, as a user's choice does.
@@ -64,7 +66,7 @@ public:
     void chkusewmv9_Click();
     void Command1_Click();
 
-    // SettingsSource.
+    // SettingsSource: the format's tab (the shown one until a format is chosen).
     int currentTab() const override;
     int index(const QString& control) const override;
     QString text(const QString& control) const override;
@@ -144,4 +146,5 @@ private:
     QList<VkFrame*> m_frames;
     QPointer<IVideoEdit> m_engine;
     QString m_programFolder;
+    int m_formatTab = -1;
 };

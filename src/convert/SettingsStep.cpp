@@ -233,6 +233,21 @@ QList<TypedSetting> typedSettings(const SettingsSource& source)
     return typed;
 }
 
+SettingsSnapshot::SettingsSnapshot(const SettingsSource& source) : m_tab(source.currentTab())
+{
+    QStringList controls = {QStringLiteral("cboMpegType"), QStringLiteral("chkusewmv9")};
+    for (const Step& s : stepsFor(m_tab))
+        if (s.control)
+            controls << QString::fromLatin1(s.control);
+    for (const QString& c : controls) {
+        m_indexes.insert(c, source.index(c));
+        m_texts.insert(c, source.text(c));
+        m_captions.insert(c, source.caption(c));
+        if (source.checked(c))
+            m_checked.insert(c);
+    }
+}
+
 QString formatName(const SettingsSource& source)
 {
     const int tab = source.currentTab();
@@ -243,6 +258,12 @@ QString formatName(const SettingsSource& source)
     if (name.startsWith(QLatin1String("To ")))
         name = name.mid(3);
     return name;
+}
+
+QString refusal(const SettingsSource& source, IVideoEdit& engine, const QString& programFolder)
+{
+    applySettings(source, engine, programFolder);
+    return settingsRefusal(engine, formatName(source), typedSettings(source));
 }
 
 QString wmv9ProfilePath(const QString& programFolder, int index)

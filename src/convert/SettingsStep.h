@@ -6,6 +6,8 @@
 
 #include "convert/SettingsCheck.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <vector>
 
@@ -66,11 +68,40 @@ const std::vector<Step>& stepsFor(int tab);
 QString applySettings(const SettingsSource& source, IVideoEdit& engine,
                       const QString& programFolder);
 
+// Sends the current tab's settings, then asks the engine whether it can take
+// every value typed on it: the refusal of the first it cannot take, or an
+// empty text.
+QString refusal(const SettingsSource& source, IVideoEdit& engine, const QString& programFolder);
+
 // The values typed on the current tab (its boxes and editable lists that
 // send a number or a text), with what each sends, for the engine to judge.
 QList<TypedSetting> typedSettings(const SettingsSource& source);
 // The current tab's format as its header names it.
 QString formatName(const SettingsSource& source);
+
+// The values the steps of a source's current tab read, taken at one moment:
+// a job sends what its settings were when it started, whatever the panel
+// shows later.
+class SettingsSnapshot : public SettingsSource
+{
+public:
+    explicit SettingsSnapshot(const SettingsSource& source);
+    int currentTab() const override { return m_tab; }
+    int index(const QString& control) const override { return m_indexes.value(control, -1); }
+    QString text(const QString& control) const override { return m_texts.value(control); }
+    bool checked(const QString& control) const override { return m_checked.contains(control); }
+    QString caption(const QString& control) const override
+    {
+        return m_captions.value(control, control);
+    }
+
+private:
+    int m_tab = -1;
+    QHash<QString, int> m_indexes;
+    QHash<QString, QString> m_texts;
+    QHash<QString, QString> m_captions;
+    QSet<QString> m_checked;
+};
 
 // The full path handed to ProfileFile for a WMV 9 list index; empty when out of range.
 QString wmv9ProfilePath(const QString& programFolder, int index);

@@ -33,12 +33,19 @@ QString WindowQueueHost::outputFolder() const
 
 QString WindowQueueHost::applySettings(IVideoEdit& engine)
 {
-    return m_panel ? m_panel->applyTo(engine) : QString();
+    if (!m_panel)
+        return QString();
+    if (!m_jobSettings)
+        return m_panel->applyTo(engine);
+    return settings::applySettings(*m_jobSettings, engine, m_panel->programFolder());
 }
 
 QString WindowQueueHost::settingsRefusal(IVideoEdit& engine)
 {
-    return m_panel ? m_panel->refusal(engine) : QString();
+    if (!m_panel)
+        return QString();
+    m_jobSettings = settings::SettingsSnapshot(*m_panel);
+    return settings::refusal(*m_jobSettings, engine, m_panel->programFolder());
 }
 
 void WindowQueueHost::busyOnFirst() { m_busy->busyOnFirst(); }

@@ -4,9 +4,11 @@
 // questions through the message service, folders through the desktop.
 
 #include "convert/ConversionQueue.h"
+#include "convert/SettingsStep.h"
 
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 class BusyState;
 class SettingsPanel;
@@ -22,7 +24,11 @@ public:
     void setStopPreview(std::function<void()> stop) { m_stopPreview = std::move(stop); }
 
     QString outputFolder() const override;
+    // The settings the job took when they were judged at Start (the panel's
+    // as they are now before that): a header clicked or a value typed during
+    // the job changes nothing of it.
     QString applySettings(IVideoEdit& engine) override;
+    // Takes the panel's settings for the job and judges them.
     QString settingsRefusal(IVideoEdit& engine) override;
     void busyOnFirst() override;
     void busyOnSecond() override;
@@ -43,4 +49,5 @@ private:
     BusyState* m_busy;
     std::function<QString()> m_outputFolder;
     std::function<void()> m_stopPreview;
+    std::optional<settings::SettingsSnapshot> m_jobSettings;
 };

@@ -592,3 +592,89 @@ TEST_F(QueueTest, ProgressTextRules)
     EXPECT_EQ(ConversionQueue::durationText(59.99), "0 : 59");
     EXPECT_EQ(ConversionQueue::durationText(3600), "60 : 0");
 }
+
+// A range saved on a row while an earlier row converts is the range its
+// render takes: the row is read when its turn comes, not when the row
+// before it started.
+TEST_F(QueueTest, ARowConvertsTheRangeItShowsWhenItsTurnComes)
+{
+    struct Case { const char* name; QString atStart, savedLater; const char* video, *audio; };
+    const QString b = "/media/in/b.avi";
+    const Case cases[] = {
+        {"RangeSaved", b, b + "*/*2*/*4", "AddVideoClip(/media/in/b.avi,2,4,0)",
+         "AddAudioClip(/media/in/b.avi,2,4)"},
+        {"RangeChanged", b + "*/*1*/*3", b + "*/*5*/*8", "AddVideoClip(/media/in/b.avi,5,8,0)",
+         "AddAudioClip(/media/in/b.avi,5,8)"},
+        {"OnlyTheEnd", b + "*/*1*/*3", b + "*/*Not selected*/*6",
+         "AddVideoClip(/media/in/b.avi,0,6,0)", "AddAudioClip(/media/in/b.avi,0,6)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rows.rows.clear();
+        ConversionQueue q(&engine, &rows, &host);
+        addRow("a.avi", 10);
+        addRow("b.avi", 10, c.atStart);
+        q.ConvertCurrentItem();
+        ASSERT_EQ(renders().size(), 1);       // row 1 renders
+        rows.rows[1].tag = c.savedLater;      // the picker saves row 2's range
+        engine.clearCalls();
+        engine.emitFinished();
+        EXPECT_EQ(engine.calls.filter("AddVideoClip").value(0), c.video);
+        EXPECT_EQ(engine.calls.filter("AddAudioClip").value(0), c.audio);
+        engine.emitFinished();
+        engine.clearCalls();
+    }
+}
+
+// An output whose name was taken is written as "name (2).ext"; the closing
+// box says which, after the rounded values and before its question. A row
+// that failed wrote nothing under its new name.
+TEST_F(QueueTest, OutputsWrittenUnderANewNameAreNamedInTheClosingBox)
+{
+    const QString note = "Picture size 320x241 is written as 320x240: MPEG-4 holds sides of 16 "
+                         "to 4096 in steps of 2.";
+    const QString question = ClosingQuestion.mid(4);
+    struct Case
+    {
+        const char* name;
+        QStringList existing;      // files already in the output folder
+        QStringList failing;       // rows whose render fails
+        QStringList adjustments;
+        QString closing;
+    };
+    const Case cases[] = {
+        {"NoneTaken", {}, {}, {}, "ask:" + question},
+        {"OneTaken", {"b.avi"}, {}, {},
+         "ask:Its name was taken, so this file was written under a new name:\nb.avi as b (2).avi\n\n"
+             + question},
+        {"TwoTakenAfterTheRoundedValues", {"a.avi", "c.avi", "c (2).avi"}, {}, {note},
+         "ask:The output holds some settings only as other values:\n" + note + "\n\n"
+             "Their names were taken, so these files were written under new names:\n"
+             "a.avi as a (2).avi\nc.avi as c (3).avi\n\n" + question},
+        {"TakenButFailed", {"a.avi"}, {"a.mpg"}, {},
+         "ask:1 of 3 files could not be converted:\na.mpg: codec failed\n\n"
+         "Do you want to open the output folder?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        host.folder = folder.path();
+        for (const QString& name : c.existing)
+            ASSERT_TRUE(QFile(folder.filePath(name)).open(QIODevice::WriteOnly));
+        rows.rows.clear();
+        host.events.clear();
+        engine.adjustments = c.adjustments;
+        ConversionQueue q(&engine, &rows, &host);
+        for (const char* name : {"a.mpg", "b.mpg", "c.mpg"})
+            addRow(name, 10);
+        q.ConvertCurrentItem();
+        for (const char* name : {"a.mpg", "b.mpg", "c.mpg"}) {
+            if (c.failing.contains(name))
+                engine.emitFailed("codec failed");
+            else
+                engine.emitFinished();
+        }
+        EXPECT_EQ(host.events.filter(QRegularExpression("^(ask|message):")), QStringList{c.closing});
+    }
+    engine.adjustments.clear();
+}

@@ -183,7 +183,7 @@ TEST(SettingsPanel, DefaultsSendWhatTheTableSays)
     map.texts["cborm"] = "RM Modem";
     for (int tab = 0; tab < fmt::TabCount; ++tab) {
         SCOPED_TRACE(tab);
-        w.panel->SSTab1->setCurrentIndex(tab);
+        w.panel->setFormatTab(tab);
         map.tab = tab;
         FakeVideoEdit fromPanel, fromMap;
         for (FakeVideoEdit* e : {&fromPanel, &fromMap}) {
@@ -229,12 +229,21 @@ TEST(FormatButtons, EachButtonSelectsItsTabMarkCodeAndExtension)
     EXPECT_EQ(w.panel->cboipodprofile->currentIndex(), 30);
 }
 
-TEST(FormatButtons, StartFollowsTheTabNotTheMark)
+TEST(FormatButtons, StartFollowsTheMarkNotTheTabShown)
 {
     Window w;
     w.panel->SSTab1->setCurrentIndex(fmt::TabAvi); // a tab header click
     EXPECT_EQ(w.buttons->markedIndex(), fmt::buttonIndexByCaption("WMV"));
-    EXPECT_EQ(w.atStart(), std::make_pair(QString("8"), QString(".avi")));
+    EXPECT_EQ(w.panel->SSTab1->currentIndex(), fmt::TabAvi);
+    EXPECT_EQ(w.atStart(), std::make_pair(QString("9"), QString(".wmv")));
+    // What the check judges is the marked format too.
+    w.panel->SSTab1->setCurrentIndex(fmt::TabFlv);
+    w.panel->txtflvwidth->setText("abc");
+    FakeVideoEdit judge;
+    judge.fits = [](const QString&, const QVariant& v, QString&) { return v.toString() != "abc"; };
+    EXPECT_EQ(w.panel->refusal(judge), "");
+    w.buttons->click(fmt::buttonIndexByCaption("FLV"));
+    EXPECT_EQ(w.panel->refusal(judge), "The FLV setting Width cannot be \"abc\".");
 
     // DVD, then "DVD NTSC" picked in the type list: code 5, DVD stays marked.
     w.buttons->click(fmt::buttonIndexByCaption("DVD"));

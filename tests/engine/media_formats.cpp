@@ -237,6 +237,29 @@ TEST_F(FormatsMedia, EveryCodeWritesAFileThatReadsBack)
     }
 }
 
+// Odd sizes: the formats on 4:2:0 pictures write them even (and say so in
+// their plan), a GIF writes them as typed.
+TEST_F(FormatsMedia, OddSizesAreWrittenEvenExceptInAGif)
+{
+    struct Case { std::vector<std::pair<std::string, std::string>> settings; std::string ext; int width, height; };
+    const Case cases[] = {
+        {{{"OutputFormat", "17"}, {"GifWidth", "321"}, {"GifHeight", "241"}}, "gif", 321, 241},
+        {{{"OutputFormat", "17"}, {"GifWidth", "160"}, {"GifHeight", "99"}}, "gif", 160, 99},
+        {{{"OutputFormat", "14"}, {"OutputWidth", "320"}, {"OutputHeight", "241"}}, "flv", 320, 240},
+        {{{"OutputFormat", "6"}, {"OutputWidth", "321"}, {"OutputHeight", "240"}}, "mpg", 320, 240},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ext + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
+        const std::string out = s_dir->path("odd" + std::to_string(n++) + "." + c.ext);
+        ASSERT_EQ(render(c.settings, out), "");
+        const testkit::MediaFacts f = testkit::inspectMedia(out);
+        ASSERT_TRUE(f.hasVideo);
+        EXPECT_EQ(f.width, c.width);
+        EXPECT_EQ(f.height, c.height);
+    }
+}
+
 TEST_F(FormatsMedia, EveryCompressorChoiceRenders)
 {
     struct Case { std::vector<std::pair<std::string, std::string>> settings; std::string ext, video, audio; };

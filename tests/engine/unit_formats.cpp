@@ -346,6 +346,87 @@ TEST(FormatPlans, ValuesAnEncoderOnlyRoundsAreTold)
     EXPECT_TRUE(mp3.adjustments.empty());
 }
 
+// A size typed odd or with a fraction is written on the encoder's step and
+// told as typed; a GIF holds odd sides and keeps them (its frames are made
+// even and scaled to the size at the end).
+TEST(FormatPlans, SizesMadeEvenOrWholeAreToldAndGifKeepsOddOnes)
+{
+    using Sets = std::vector<std::pair<const char*, const char*>>;
+    struct Case { int code; Sets set; int width, height; std::vector<std::string> notes; const char* filter; };
+    const auto steps = [](const char* codec, const char* to) {
+        return std::string(": ") + codec + " holds sides of 16 to " + to + " in steps of 2.";
+    };
+    const Case cases[] = {
+        {14, {{"OutputWidth", "320"}, {"OutputHeight", "241"}}, 320, 240,
+         {"Picture size 320x241 is written as 320x240" + steps("Flash video", "4096")}, ""},
+        {14, {{"OutputWidth", "320.5"}, {"OutputHeight", "240"}}, 320, 240,
+         {"Picture size 320.5x240 is written as 320x240" + steps("Flash video", "4096")}, ""},
+        {6, {{"OutputWidth", "321"}, {"OutputHeight", "240"}}, 320, 240,
+         {"Picture size 321x240 is written as 320x240" + steps("MPEG-1", "4094")}, ""},
+        {15, {{"OutputWidth", "177"}, {"OutputHeight", "144"}}, 176, 144,
+         {"Picture size 177x144 is written as 176x144" + steps("MPEG-4", "4096")}, ""},
+        {8, {{"OutputWidth", "641"}, {"OutputHeight", "481"}}, 640, 480,
+         {"Picture size 641x481 is written as 640x480" + steps("MPEG-4", "4096")}, ""},
+        {17, {{"GifWidth", "321"}, {"GifHeight", "241"}}, 322, 242, {}, "scale=321:241,setsar=1,split"},
+        {17, {{"GifWidth", "320"}, {"GifHeight", "241"}}, 320, 242, {}, "scale=320:241,setsar=1,split"},
+        {17, {{"GifWidth", "320.5"}, {"GifHeight", "240"}}, 320, 240,
+         {"Picture size 320.5x240 is written as 320x240: GIF holds whole sides of 16 to 4096."}, "split"},
+        {17, {{"GifWidth", "320"}, {"GifHeight", "240"}}, 320, 240, {}, "split"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("code " + std::to_string(c.code) + " " + c.set[0].second + "x" + c.set[1].second);
+        EngineSettings s;
+        s.OutputFormat = c.code;
+        for (auto [name, value] : c.set)
+            ASSERT_TRUE(applySetting(s, name, value));
+        OutputPlan plan;
+        std::string why;
+        ASSERT_TRUE(resolveOutputPlan(s, plan, why)) << why;
+        EXPECT_EQ(plan.video.width, c.width);
+        EXPECT_EQ(plan.video.height, c.height);
+        EXPECT_EQ(plan.adjustments, c.notes);
+        EXPECT_EQ(plan.video.postFilter.substr(0, std::string(c.filter).size()), c.filter);
+    }
+}
+
+// The MPEG tab's Audio Bitrate list offers rates between those mp2 takes:
+// each fits, is written at the nearest rate mp2 takes, and is told.
+TEST(FormatPlans, EveryMpegAudioBitRateTheListOffersIsWrittenAtTheNearest)
+{
+    struct Case { const char* offered; int64_t written; const char* told; };
+    const Case cases[] = {
+        {"8000", 32000, "8"},    {"16000", 32000, "16"}, {"22050", 32000, "22.05"},
+        {"24000", 32000, "24"},  {"32000", 32000, nullptr}, {"44100", 48000, "44.1"},
+        {"48000", 48000, nullptr}, {"54000", 56000, "54"}, {"96000", 96000, nullptr},
+    };
+    for (int code : {6, 7}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(code) + " " + c.offered);
+            EngineSettings s;
+            s.OutputFormat = code;
+            std::string takes;
+            EXPECT_TRUE(settingFits(s, "MpegAudioBitRate", c.offered, takes));
+            ASSERT_TRUE(applySetting(s, "MpegAudioBitRate", c.offered));
+            OutputPlan plan;
+            std::string why;
+            ASSERT_TRUE(resolveOutputPlan(s, plan, why)) << why;
+            EXPECT_EQ(plan.audio.bitRate, c.written);
+            std::vector<std::string> notes;
+            if (c.told)
+                notes.push_back(std::string("Sound at ") + c.told + " kbit/s is written at "
+                                + std::to_string(c.written / 1000)
+                                + " kbit/s: MPEG audio at 44100 Hz holds 32 to 384 kbit/s.");
+            EXPECT_EQ(plan.adjustments, notes);
+        }
+        // Beyond every rate mp2 has, a rate is still refused.
+        EngineSettings s;
+        s.OutputFormat = code;
+        std::string takes;
+        EXPECT_FALSE(settingFits(s, "MpegAudioBitRate", "500000", takes));
+        EXPECT_EQ(takes, "8000 to 384000");
+    }
+}
+
 TEST(FormatPlans, DiscsShowAtFourByThreeAndWidescreenAtSixteenByNine)
 {
     for (int code : {0, 1, 2, 3, 4, 5, 6, 7}) {
@@ -452,7 +533,9 @@ TEST(FormatPlans, PresetsProfilesAndCompressorsDriveTheirFormats)
     ASSERT_TRUE(applySetting(s, "GifLoop", "3"));
     ASSERT_TRUE(applySetting(s, "GifWidth", "161"));
     ASSERT_TRUE(resolveOutputPlan(s, plan, why));
-    EXPECT_EQ(plan.video.width, 160);
+    // A GIF keeps its odd width: the frames are made a pixel wider and scaled to it.
+    EXPECT_EQ(plan.video.width, 162);
+    EXPECT_EQ(plan.video.postFilter.rfind("scale=161:240,setsar=1,lutrgb", 0), 0u);
     EXPECT_NE(plan.video.postFilter.find("max_colors=32"), std::string::npos);
     EXPECT_NE(plan.video.postFilter.find("lutrgb"), std::string::npos);
     EXPECT_NE(plan.video.postFilter.find("dither=none"), std::string::npos);

@@ -30,6 +30,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QTabBar>
+#include <QTest>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -262,6 +264,26 @@ TEST_F(MergerTest, TabHeaderChangesNeitherExtensionNorFilter)
     window->panel->SSTab1->setCurrentIndex(0);
     EXPECT_EQ(window->CurrExt, "wmv");
     EXPECT_EQ(SaveDialogSettings().filters[0].patterns, "*.wmv");
+}
+
+// With WMV marked, a click on the "To AVI" header only shows that tab:
+// Start writes WMV into the .wmv file the Save dialog named.
+TEST_F(MergerTest, AHeaderClickOnlyShowsItsTabAndStartWritesTheMarkedFormat)
+{
+    addThree();
+    window->show();
+    QTabBar* bar = window->panel->SSTab1->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(fmt::TabAvi).center());
+    ASSERT_EQ(window->panel->SSTab1->currentIndex(), fmt::TabAvi);
+    engine.clearCalls();
+    dialogs.saveAnswers = {dir.filePath("out")};
+    window->busy->cmdStart->Click();
+    EXPECT_EQ(window->job()->savepath, dir.filePath("out.wmv"));
+    EXPECT_GT(engine.count("set OutputFormat=9"), 0);
+    EXPECT_EQ(engine.count("set OutputFormat=8"), 0);
+    EXPECT_EQ(engine.calls.filter("RenderToFile("),
+              QStringList{"RenderToFile(" + dir.filePath("out.wmv") + ")"});
+    engine.emitFinished();
 }
 
 TEST_F(MergerTest, WindowButtons)

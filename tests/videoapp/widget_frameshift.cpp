@@ -7,7 +7,10 @@
 #include "convert/BusyState.h"
 #include "convert/FileList.h"
 #include "convert/FrmVMain.h"
+#include "convert/FormatButtons.h"
+#include "convert/FormatTable.h"
 #include "convert/RangePicker.h"
+#include "convert/SettingsPanel.h"
 #include "shell/AppState.h"
 #include "shell/ListColumnFit.h"
 #include "shell/DialogService.h"
@@ -27,7 +30,10 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 #include <QMenu>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -395,3 +401,126 @@ TEST_F(Windows, ALongNameTakesTheRoomTheOtherColumnsSpare)
 }
 
 } // namespace
+
+// A header click, during a run or before it, only shows its tab: every row
+// is written in the marked format, with the settings that passed the check
+// at Start, under that format's extension.
+TEST_F(Windows, AHeaderClickOnlyShowsItsTabAndTheRunKeepsItsSettings)
+{
+    struct Case
+    {
+        const char* name;
+        const char* marked;                     // the format button clicked
+        std::function<void(SettingsPanel&)> beforeStart, duringRun;
+        QString formatCall, extension;
+        QStringList sentEachRow;                // settings every row sends
+        QStringList neverSent;
+    };
+    const auto header = [](SettingsPanel& p, int tab) {
+        QTabBar* bar = p.SSTab1->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+    };
+    const Case cases[] = {
+        {"AviMarkedFlvHeaderWithABadWidth", "AVI",
+         [&](SettingsPanel& p) {
+             header(p, fmt::TabFlv);
+             p.txtflvwidth->setText("abc");
+         },
+         [&](SettingsPanel& p) { header(p, fmt::TabFlv); }, "set OutputFormat=8", ".avi", {},
+         {"set OutputFormat=14", "set OutputWidth=abc"}},
+        {"WmvMarkedAviHeaderBeforeStart", "WMV", [&](SettingsPanel& p) { header(p, fmt::TabAvi); },
+         {}, "set OutputFormat=9", ".wmv", {}, {"set OutputFormat=8"}},
+        {"FlvValuesTypedDuringTheRun", "FLV", {},
+         [&](SettingsPanel& p) {
+             p.txtflvheight->setText("abc");
+             p.txtflvwidth->setText("640");
+         },
+         "set OutputFormat=14", ".flv", {"set OutputWidth=320", "set OutputHeight=240"},
+         {"set OutputHeight=abc", "set OutputWidth=640"}},
+    };
+    for (const auto& [program, variant] :
+         {std::pair{"splicer", splicerConverter()}, std::pair{"frameshift", frameshiftConverter()}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(program) + " " + c.name);
+            QTemporaryDir out;
+            boxes.clear();
+            FrmVMain w(&engine, variant);
+            w.setProgramEnd([] {});
+            w.show();
+            w.savepath->setText(out.path());
+            for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) {
+                const QString path = writeFile(QDir(dir.path()), name);
+                engine.durations[path] = 6;
+                w.FilesListLV_OLEDragDrop({path});
+            }
+            ASSERT_EQ(w.list()->rowCount(), 3);
+            w.formatButtons->click(fmt::buttonIndexByCaption(c.marked));
+            if (c.beforeStart)
+                c.beforeStart(*w.panel);
+            engine.clearCalls();
+            boxes.script = {MessageService::AnswerNo};
+            emit w.busy->cmdStart->Click();
+            EXPECT_EQ(engine.calls.filter("RenderToFile("),
+                      QStringList{"RenderToFile(" + out.filePath("a" + c.extension) + ")"})
+                << boxes.texts().join("|").toStdString();
+            for (const QString& call : c.neverSent)
+                EXPECT_EQ(engine.count(call), 0) << call.toStdString();
+            // Rows 2 and 3, after the run has started.
+            engine.clearCalls();
+            if (c.duringRun)
+                c.duringRun(*w.panel);
+            engine.emitFinished();
+            engine.emitFinished();
+            engine.emitFinished();
+            EXPECT_EQ(engine.count(c.formatCall), 2);
+            for (const QString& call : c.sentEachRow)
+                EXPECT_EQ(engine.count(call), 2) << call.toStdString();
+            for (const QString& call : c.neverSent)
+                EXPECT_EQ(engine.count(call), 0) << call.toStdString();
+            EXPECT_EQ(engine.calls.filter("RenderToFile("),
+                      QStringList({"RenderToFile(" + out.filePath("b" + c.extension) + ")",
+                                   "RenderToFile(" + out.filePath("c" + c.extension) + ")"}));
+            EXPECT_FALSE(w.busy->locked());
+            // The mark is what the window names; the header shown is a look.
+            EXPECT_EQ(w.formatButtons->markedIndex(), fmt::buttonIndexByCaption(c.marked));
+        }
+    }
+}
+
+// A range saved on row 2 while row 1 converts is the range row 2 converts,
+// in both programs.
+TEST_F(Windows, ARangeSavedDuringARunIsTheRangeItsRowConverts)
+{
+    for (const auto& [program, variant] :
+         {std::pair{"splicer", splicerConverter()}, std::pair{"frameshift", frameshiftConverter()}}) {
+        SCOPED_TRACE(program);
+        QTemporaryDir out;
+        FrmVMain w(&engine, variant);
+        w.setProgramEnd([] {});
+        w.savepath->setText(out.path());
+        const QString a = writeFile(QDir(dir.path()), "a.mp4");
+        const QString b = writeFile(QDir(dir.path()), "b.mp4");
+        engine.durations[a] = engine.durations[b] = 6;
+        w.FilesListLV_OLEDragDrop({a, b});
+        ASSERT_EQ(w.list()->rowCount(), 2);
+        engine.clearCalls();
+        boxes.script = {MessageService::AnswerNo};
+        emit w.busy->cmdStart->Click();
+        ASSERT_EQ(engine.count("RenderToFile("), 1);
+
+        RangePicker* picker = openPicker(w, 2);
+        ASSERT_NE(picker, nullptr);
+        picker->Stime->setText("2");
+        picker->Etime->setText("4");
+        picker->SaveSelection();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(w.list()->rowTag(2), b + "*/*2*/*4");
+
+        engine.clearCalls();
+        engine.emitFinished();
+        EXPECT_EQ(engine.calls.filter("AddVideoClip("), QStringList{"AddVideoClip(" + b + ",2,4,0)"});
+        EXPECT_EQ(engine.calls.filter("AddAudioClip("), QStringList{"AddAudioClip(" + b + ",2,4)"});
+        engine.emitFinished();
+        EXPECT_FALSE(w.busy->locked());
+    }
+}

@@ -64,6 +64,30 @@ int roundToMultiple(int value, int align)
     return std::max(r, align);
 }
 
+// The step of the sides an encoder takes: 4:2:0 pictures need even sides,
+// some encoders coarser ones; GIF holds any.
+int sideStep(const std::string& e)
+{
+    if (e == "gif")
+        return 1;
+    if (e == "rv10")
+        return 16;
+    if (e == "rv20" || e == "h263p" || e == "cinepak")
+        return 4;
+    return 2;
+}
+
+// A given side on the encoder's step: an odd side loses its last pixel, as
+// it always has; coarser steps go to the nearest.
+int onStep(int value, int step)
+{
+    if (step <= 1)
+        return value;
+    if (step == 2)
+        return std::max(value / 2 * 2, 2);
+    return roundToMultiple(value, step);
+}
+
 void adaptVideo(VideoOutPlan& v)
 {
     const std::string& e = v.encoder;
@@ -73,16 +97,12 @@ void adaptVideo(VideoOutPlan& v)
         v.width = s.width;
         v.height = s.height;
     } else {
-        int align = 2;
-        if (e == "rv10")
-            align = 16;
-        else if (e == "rv20" || e == "h263p" || e == "cinepak")
-            align = 4;
+        const int align = sideStep(e);
         // MPEG-1/2 sequence headers hold 12-bit sizes.
         int largest = (e == "mpeg1video" || e == "mpeg2video") ? 4094 : 4096;
         if (v.width > 0 && v.height > 0) {
-            v.width = std::min(roundToMultiple(std::clamp(v.width, 16, largest), align), largest);
-            v.height = std::min(roundToMultiple(std::clamp(v.height, 16, largest), align), largest);
+            v.width = std::min(onStep(std::clamp(v.width, 16, largest), align), largest);
+            v.height = std::min(onStep(std::clamp(v.height, 16, largest), align), largest);
         } else {
             v.width = v.height = 0;
         }
@@ -177,7 +197,8 @@ std::string codecName(const std::string& e)
         {"wmav2", "WMA"}, {"libopencore_amrnb", "AMR-NB"}, {"h263", "H.263"}, {"h261", "H.261"},
         {"h263p", "H.263+"}, {"mpeg1video", "MPEG-1"}, {"mpeg2video", "MPEG-2"},
         {"mpeg4", "MPEG-4"}, {"rv10", "RealVideo 1"}, {"rv20", "RealVideo 2"},
-        {"flv", "Flash video"}, {"svq1", "Sorenson"}, {"libx264", "H.264"}, {"wmv2", "WMV"}};
+        {"flv", "Flash video"}, {"svq1", "Sorenson"}, {"libx264", "H.264"}, {"wmv2", "WMV"},
+        {"gif", "GIF"}};
     for (const auto& [encoder, name] : kNames)
         if (e == encoder)
             return name;
@@ -194,7 +215,7 @@ std::string number(double v)
     return out.str();
 }
 
-std::string sizeText(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
+std::string sizeText(double w, double h) { return number(w) + "x" + number(h); }
 
 std::string sizesHeld(const VideoOutPlan& v)
 {
@@ -207,8 +228,9 @@ std::string sizesHeld(const VideoOutPlan& v)
                     + sizeText(sizes[i].width, sizes[i].height);
         return list;
     }
-    return "sides of 16 to " + number(heldSides(v.encoder).max) + " in steps of "
-           + std::to_string(v.sizeAlign);
+    const std::string sides = "sides of 16 to " + number(heldSides(v.encoder).max);
+    const int step = sideStep(v.encoder);
+    return step > 1 ? sides + " in steps of " + std::to_string(step) : "whole " + sides;
 }
 
 void noteVideo(const VideoOutPlan& before, const VideoOutPlan& v, std::vector<std::string>& notes)
@@ -216,8 +238,11 @@ void noteVideo(const VideoOutPlan& before, const VideoOutPlan& v, std::vector<st
     if (!before.enabled)
         return;
     const bool given = before.width > 0 && before.height > 0;
-    if ((given || v.width > 0) && (before.width != v.width || before.height != v.height))
-        notes.push_back((given ? "Picture size " + sizeText(before.width, before.height)
+    // The size as typed, a fraction of a pixel included.
+    const double width = before.givenWidth > 0 ? before.givenWidth : before.width;
+    const double height = before.givenHeight > 0 ? before.givenHeight : before.height;
+    if ((given || v.width > 0) && (width != v.width || height != v.height))
+        notes.push_back((given ? "Picture size " + sizeText(width, height)
                                : std::string("The source's picture size"))
                         + " is written as " + sizeText(v.width, v.height) + ": "
                         + codecName(v.encoder) + " holds " + sizesHeld(v) + ".");
@@ -344,8 +369,10 @@ HeldValues heldSampleRates(const std::string& e, const std::string& muxer)
 
 HeldValues heldAudioBitRates(const std::string& e)
 {
+    // The MPEG tab's list offers rates between those of the tables (22050,
+    // 54000 ...): any rate within them goes to the nearest entry, and is told.
     if (e == "mp2")
-        return joined(listOf(kMp2Kbps, 1000), listOf(kMpegLsfKbps, 1000));
+        return rangeOf(kMpegLsfKbps.front() * 1000, kMp2Kbps.back() * 1000);
     if (e == "libmp3lame")
         return joined(joined(listOf(kMp3Kbps, 1000), listOf(kMpegLsfKbps, 1000)),
                       listOf(kMp3Mpeg25Kbps, 1000));
@@ -442,4 +469,15 @@ void adaptToEncoders(OutputPlan& plan)
         noteVideo(videoBefore, plan.video, plan.adjustments);
     if (plan.audio.enabled && audioBefore.encoder == plan.audio.encoder)
         noteAudio(audioBefore, plan.audio, plan.muxer, bitRatesHeld, plan.adjustments);
+    // Frames are made with even sides (4:2:0): an encoder that holds odd
+    // ones gets them from a last scale, ahead of its own filters.
+    VideoOutPlan& v = plan.video;
+    if (v.enabled && sideStep(v.encoder) == 1 && v.width > 0 && v.height > 0
+        && (v.width % 2 != 0 || v.height % 2 != 0)) {
+        const std::string scale =
+            "scale=" + std::to_string(v.width) + ":" + std::to_string(v.height) + ",setsar=1";
+        v.postFilter = v.postFilter.empty() ? scale : scale + "," + v.postFilter;
+        v.width += v.width % 2;
+        v.height += v.height % 2;
+    }
 }

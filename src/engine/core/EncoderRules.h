@@ -19,8 +19,8 @@ int nearestOf(int value, std::span<const int> allowed);
 //   59.94 60); no rate given means 25.
 // - h263: 128x96, 176x144, 352x288, 704x576 or 1408x1152; h261: 176x144 or
 //   352x288 (nearest by area; no size given means 176x144).
-// - rv10 sizes in multiples of 16; rv20, h263p and cinepak of 4; all others
-//   of 2 (4:2:0 frames).
+// - rv10 sizes in multiples of 16; rv20, h263p and cinepak of 4 (nearest);
+//   gif any; all others of 2 (4:2:0 frames; an odd side loses a pixel).
 // - frame limits: mpeg1video/mpeg2video 4094, mpeg4 8190, h263p 2048x1152,
 //   svq1 4094 and 5.76 million pixels; larger frames are fitted within,
 //   keeping their shape.
@@ -31,9 +31,11 @@ int nearestOf(int value, std::span<const int> allowed);
 // - mp2, libmp3lame, ac3, aac, wmav2, amr_nb: their sample-rate and bit-rate
 //   tables (wmav2 needs at least 24 kbit/s and at most 48 kHz; AMR-NB is
 //   8 kHz mono, 4.75 to 12.2 kbit/s); at most 2 channels except ac3 and aac.
+//   mp2 takes any bit rate within its tables' span, written at the nearest.
 //
 // Every value given (not 0 = "the source's") that moves is told in
-// plan.adjustments, with what the encoder holds.
+// plan.adjustments, with what the encoder holds; a size given with a
+// fraction (givenWidth) is told as given.
 void adaptToEncoders(OutputPlan& plan);
 
 // What an encoder holds in any of its modes: a value outside it can never be

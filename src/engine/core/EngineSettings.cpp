@@ -28,6 +28,18 @@ bool setWhole(EngineSettings& s, std::string_view text)
     return true;
 }
 
+// A picture side: stored whole, and as given for the plan's note.
+template <auto Field, auto Given, int64_t Min, int64_t Max>
+bool setSide(EngineSettings& s, std::string_view text)
+{
+    auto v = whole(text, Min, Max);
+    if (!v)
+        return false;
+    s.*Field = int(*v);
+    s.*Given = *number(text);
+    return true;
+}
+
 template <auto Field>
 std::string getWhole(const EngineSettings& s)
 {
@@ -169,10 +181,16 @@ constexpr Member wholeMember(std::string_view name)
 using S = EngineSettings;
 constexpr int64_t kMaxSize = 4096;
 
+template <auto Field, auto Given, int64_t Min>
+constexpr Member sideMember(std::string_view name)
+{
+    return {name, setSide<Field, Given, Min, kMaxSize>, getWhole<Field>, double(Min), double(kMaxSize)};
+}
+
 const Member kMembers[] = {
     wholeMember<&S::OutputFormat, 0, 17>("OutputFormat"),
-    wholeMember<&S::OutputWidth, 0, kMaxSize>("OutputWidth"),
-    wholeMember<&S::OutputHeight, 0, kMaxSize>("OutputHeight"),
+    sideMember<&S::OutputWidth, &S::OutputWidthGiven, 0>("OutputWidth"),
+    sideMember<&S::OutputHeight, &S::OutputHeightGiven, 0>("OutputHeight"),
     wholeMember<&S::ColorDepth, 1, 32>("ColorDepth"),
     {"MpegScale16x9", setFlag<&S::MpegScale16x9>, getFlag<&S::MpegScale16x9>},
     {"MpegFrameRate", setMpegFrameRate, getMpegFrameRate, 1, 120},
@@ -206,8 +224,8 @@ const Member kMembers[] = {
     wholeMember<&S::SwfAudioChannels, 1, 2>("SwfAudioChannels"),
     wholeMember<&S::SwfAudioSampleRate, 8000, 48000>("SwfAudioSampleRate"),
     wholeMember<&S::SwfVideoBitRate, 16000, 50000000>("SwfVideoBitRate"),
-    wholeMember<&S::GifWidth, 16, kMaxSize>("GifWidth"),
-    wholeMember<&S::GifHeight, 16, kMaxSize>("GifHeight"),
+    sideMember<&S::GifWidth, &S::GifWidthGiven, 16>("GifWidth"),
+    sideMember<&S::GifHeight, &S::GifHeightGiven, 16>("GifHeight"),
     wholeMember<&S::GifMaxColors, 4, 256>("GifMaxColors"),
     wholeMember<&S::GifQuantizer, 0, 2>("GifQuantizer"),
     wholeMember<&S::GifLoop, -1, 65535>("GifLoop"),
@@ -226,7 +244,19 @@ const Member* findMember(std::string_view name)
 
 // ---- output plans --------------------------------------------------------
 
-int even(int v) { return v > 0 ? v / 2 * 2 : 0; }
+// The size the settings give, as given: the encoder rules round it and tell.
+void setGivenSize(VideoOutPlan& v, int width, int height, double givenWidth, double givenHeight)
+{
+    v.width = width;
+    v.height = height;
+    v.givenWidth = givenWidth;
+    v.givenHeight = givenHeight;
+}
+
+void setGivenSize(VideoOutPlan& v, const EngineSettings& s)
+{
+    setGivenSize(v, s.OutputWidth, s.OutputHeight, s.OutputWidthGiven, s.OutputHeightGiven);
+}
 
 // Sample aspect ratio that shows a w x h frame at dw:dh.
 void setDisplayAspect(VideoOutPlan& v, int dw, int dh)
@@ -296,8 +326,7 @@ void planMpeg(const EngineSettings& s, bool mpeg2, OutputPlan& plan)
     plan.muxer = mpeg2 ? "vob" : "mpeg";
     VideoOutPlan& v = plan.video;
     v.encoder = mpeg2 ? "mpeg2video" : "mpeg1video";
-    v.width = even(s.OutputWidth);
-    v.height = even(s.OutputHeight);
+    setGivenSize(v, s);
     frameRateFraction(s.MpegFrameRate, v.frameRateNum, v.frameRateDen);
     v.bitRate = s.MpegVideoBitRate;
     v.pixelFormat = "yuv420p";
@@ -313,8 +342,7 @@ void planAvi(const EngineSettings& s, OutputPlan& plan)
 {
     plan.muxer = "avi";
     VideoOutPlan& v = plan.video;
-    v.width = even(s.OutputWidth);
-    v.height = even(s.OutputHeight);
+    setGivenSize(v, s);
     v.encoder = "mpeg4";
     v.bitRate = 2000000;
     const auto& vc = videoCompressors();
@@ -378,8 +406,7 @@ void planMov(const EngineSettings& s, OutputPlan& plan)
     v.encoder = c.encoder;
     v.pixelFormat = c.format;
     v.bitRate = c.bitRate;
-    v.width = even(s.OutputWidth);
-    v.height = even(s.OutputHeight);
+    setGivenSize(v, s);
     if (v.encoder == "libx264")
         v.options = {{"preset", "veryfast"}};
     AudioOutPlan& a = plan.audio;
@@ -415,8 +442,7 @@ void planFlash(const EngineSettings& s, bool swf, OutputPlan& plan)
     plan.muxer = swf ? "swf" : "flv";
     VideoOutPlan& v = plan.video;
     v.encoder = "flv";
-    v.width = even(s.OutputWidth);
-    v.height = even(s.OutputHeight);
+    setGivenSize(v, s);
     v.bitRate = swf ? s.SwfVideoBitRate : s.FlvVideoBitRate;
     v.pixelFormat = "yuv420p";
     AudioOutPlan& a = plan.audio;
@@ -431,8 +457,7 @@ void planThreeGp(const EngineSettings& s, OutputPlan& plan)
     plan.muxer = "3gp";
     VideoOutPlan& v = plan.video;
     v.encoder = s.ThreeGpVideoCodec == 1 ? "h263" : "mpeg4";
-    v.width = even(s.OutputWidth);
-    v.height = even(s.OutputHeight);
+    setGivenSize(v, s);
     v.bitRate = s.ThreeGpVideoBitRate;
     v.pixelFormat = "yuv420p";
     AudioOutPlan& a = plan.audio;
@@ -455,8 +480,7 @@ void planGif(const EngineSettings& s, OutputPlan& plan)
     plan.muxerOptions = {{"loop", std::to_string(s.GifLoop)}};
     VideoOutPlan& v = plan.video;
     v.encoder = "gif";
-    v.width = even(s.GifWidth);
-    v.height = even(s.GifHeight);
+    setGivenSize(v, s.GifWidth, s.GifHeight, s.GifWidthGiven, s.GifHeightGiven);
     v.frameRateNum = 10;
     v.frameRateDen = 1;
     v.bitRate = 0;

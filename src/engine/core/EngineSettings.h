@@ -97,8 +97,10 @@
 //                     bits, 1 and 2 use the median-cut palette; GifQuality 1
 //                     dithers (sierra2_4a), 0 does not. GifLoop goes to the
 //                     gif muxer's loop option (-1 once, 0 forever).
-// Sizes given for 0-7 and 14-17 are made even (or as the encoder needs);
-// 0 means the first video clip's size (of the first clip at least 16x16).
+// Sizes given are made whole, then even (or as the encoder needs; GIF keeps
+// odd sizes), and each size written other than given is told in the plan's
+// adjustments; 0 means the first video clip's size (of the first clip at
+// least 16x16).
 
 #include "OutputPlan.h"
 #include "ProfileFiles.h"
@@ -113,6 +115,10 @@ struct EngineSettings
     int OutputFormat = 12;
     int OutputWidth = 0;   // 0 = keep the source size
     int OutputHeight = 0;
+    // The sizes as given, fractions kept ("320.5" is stored above as 320),
+    // so that the plan can tell a size written other than given.
+    double OutputWidthGiven = 0;
+    double OutputHeightGiven = 0;
     int ColorDepth = 24;
 
     bool MpegScale16x9 = false;
@@ -160,6 +166,8 @@ struct EngineSettings
 
     int GifWidth = 320;
     int GifHeight = 240;
+    double GifWidthGiven = 320;
+    double GifHeightGiven = 240;
     int GifMaxColors = 256;
     int GifQuantizer = 1;
     int GifLoop = -1;

@@ -16,6 +16,8 @@ struct VideoOutPlan
     std::string encoder;          // FFmpeg encoder name, e.g. "libx264"
     int width = 0;                // 0 = the first video clip's width (made even); clips
     int height = 0;               // under 16 pixels a side count only when all are
+    double givenWidth = 0;        // the size as the settings gave it, a fraction kept, for
+    double givenHeight = 0;       // telling how it is written; 0 = width and height
     int sizeAlign = 2;            // when width/height are 0: the clip's size rounded down to a
                                   // multiple of this (some encoders need 4 or 16)
     int frameRateNum = 0;         // 0 = the first video clip's rate
