@@ -14,6 +14,8 @@ extern "C" {
 
 namespace {
 
+// Seconds of sound decoded before a clip's start and dropped (see open()).
+constexpr double kSoundPreRoll = 1.0;
 
 // Decodes the next frame of `index`: 1 got one, 0 the stream ended, -1 failure.
 int receiveFrame(AVFormatContext* fmt, AVCodecContext* dec, int index, AVPacket* pkt,
@@ -60,7 +62,6 @@ bool AudioClipSource::open(const TimelineClip& clip, const RenderFormat& format,
 {
     m_format = format;
     m_start = clip.start;
-    m_nextTime = clip.start;
     m_cancel = cancel;
     m_silent = !clip.media.hasAudio;
     if (m_silent)
@@ -83,7 +84,20 @@ bool AudioClipSource::open(const TimelineClip& clip, const RenderFormat& format,
         why = "out of memory";
         return false;
     }
-    seekTo(m_input, m_input.audioStream, m_start);
+    // Most codecs build each block on the ones before it (overlapped
+    // transforms, MP3's bit reservoir, Opus's pre-roll): decoding starts
+    // this far before the clip, and what lies before the cut is dropped, so
+    // that the clip's first sample is the one a decode from the file's
+    // beginning gives there. Close to the beginning, the file is decoded
+    // from it.
+    const AVCodecParameters* par = fmt->streams[m_input.audioStream]->codecpar;
+    double preRoll = kSoundPreRoll;
+    if (par->seek_preroll > 0 && par->sample_rate > 0)
+        preRoll = std::max(preRoll, 2.0 * par->seek_preroll / par->sample_rate);
+    const double from = m_start - preRoll;
+    m_nextTime = from > 0 ? from : 0;
+    if (from > 0)
+        seekTo(m_input, m_input.audioStream, from);
     return true;
 }
 

@@ -68,3 +68,30 @@ void seekTo(const OpenedInput& input, int index, double seconds)
     // A failed seek leaves the reader at the beginning; decoding then skips ahead.
     av_seek_frame(input.format.get(), index, ts, AVSEEK_FLAG_BACKWARD);
 }
+
+double streamDataEnd(const std::string& path, const MediaInfo& media, bool video, double from,
+                     double until, const std::atomic<bool>* cancel)
+{
+    OpenedInput input;
+    std::string why;
+    if (!openMediaInput(path, input, why, cancel, &media))
+        return from;
+    const int index = video ? input.videoStream : input.audioStream;
+    if (index < 0 || (video && input.still))
+        return from;
+    AVFormatContext* fmt = input.format.get();
+    const AVStream* st = fmt->streams[index];
+    discardOtherStreams(fmt, index);
+    seekTo(input, index, from);
+    PacketPtr pkt = makePacket();
+    double end = from;
+    while (pkt && end < until && !(cancel && cancel->load())
+           && av_read_frame(fmt, pkt.get()) >= 0) {
+        const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
+        if (pkt->stream_index == index && ts != AV_NOPTS_VALUE)
+            end = std::max(end, tsSeconds(ts + std::max<int64_t>(0, pkt->duration), st->time_base,
+                                          input.startTime));
+        av_packet_unref(pkt.get());
+    }
+    return std::min(end, until);
+}

@@ -17,6 +17,12 @@ CodecContextPtr openDecoder(AVFormatContext* fmt, int index, std::string& why);
 // Seeks near `seconds` (before it) when the clip does not begin at the start.
 void seekTo(const OpenedInput& input, int index, double seconds);
 
+// Where the data of the file's video (`video`) or sound stream end, in
+// seconds of the file, reading its packets from `from` on and stopping
+// at `until`: `from` when it has no such stream or nothing more.
+double streamDataEnd(const std::string& path, const MediaInfo& media, bool video, double from,
+                     double until, const std::atomic<bool>* cancel);
+
 // The decoding loop of every clip: takes a frame out of `dec`, feeding it the
 // packets `next` gives (1 one in `pkt`, 0 none left, -1 failure with `why`).
 // `took` judges each frame: 1 take it, 0 stop before it, -1 failure, 2 skip

@@ -1,5 +1,6 @@
 #include "Pipeline.h"
 
+#include "ClipDecoding.h"
 #include "ClipSources.h"
 #include "ThreadCounts.h"
 #include "engine/transitions/Transitions.h"
@@ -105,21 +106,26 @@ YuvFrameRef yuvRef(const AVFrame* f)
 }
 
 // Where clips end whose data runs out before their planned length (a header
-// that claims more than the file holds). When both rows hold the same clips
-// (the same file and range at each place), a clip ends once neither its
-// pictures nor its sound have more, so the rows keep their boundaries;
-// otherwise each row's clip ends with its own data. A row that has nothing
-// of its own for a clip (black for a sound file, silence for a silent
-// video) leaves the end to the other row if the output has it; a still
-// never runs out.
+// that claims more than the file holds). A clip keeps its range while its
+// file has data, in either stream: a sound shorter than its pictures goes
+// on as silence, pictures shorter than their sound hold the last one.
+// When both rows hold the same clips (the same file and range at each
+// place), a clip ends once neither its pictures nor its sound have more,
+// so the rows keep their boundaries; otherwise (an export, a GIF, rows of
+// different clips) the file's other stream is read ahead to learn where
+// its data end. A row that has nothing of its own for a clip (black for a
+// sound file, silence for a silent video) leaves the end to the other row
+// if the output has it; a still never runs out.
 class ClipEnds
 {
 public:
-    ClipEnds(const Timeline& timeline, const RenderFormat& format)
-        : m_fps(format.hasVideo ? av_q2d(format.frameRate) : 0)
+    ClipEnds(const Timeline& timeline, const RenderFormat& format, const std::atomic<bool>* cancel)
+        : m_fps(format.hasVideo ? av_q2d(format.frameRate) : 0), m_cancel(cancel)
     {
         const auto& v = timeline.videoClips();
         const auto& a = timeline.audioClips();
+        m_clips[0] = &v;
+        m_clips[1] = &a;
         m_paired = format.hasVideo && format.hasAudio && v.size() == a.size();
         for (size_t i = 0; m_paired && i < v.size(); ++i)
             m_paired = v[i].path == a[i].path && v[i].start == a[i].start && v[i].stop == a[i].stop;
@@ -133,6 +139,22 @@ public:
     {
         if (i < m_out[row].size() && m_out[row][i] < 0)
             m_out[row][i] = std::max(0.0, at);
+    }
+
+    // The file's own stream of row `row` ended after `at` seconds of clip
+    // i; without the other row beside it, the file's other stream tells
+    // whether its data go on.
+    void streamEnded(int row, size_t i, double at)
+    {
+        if (i >= m_out[row].size() || m_out[row][i] >= 0)
+            return;
+        const TimelineClip& c = (*m_clips[row])[i];
+        const bool otherIsVideo = row == 1;
+        const bool hasOther = otherIsVideo ? c.media.hasVideo && !c.media.still : c.media.hasAudio;
+        if (!m_paired && hasOther)
+            at = std::max(at, streamDataEnd(c.path, c.media, otherIsVideo, c.start + at, c.stop,
+                                            m_cancel) - c.start);
+        ranOut(row, i, at);
     }
 
     // The clip's length in seconds now that its data ran out, or -1 while
@@ -155,6 +177,8 @@ public:
 
 private:
     double m_fps;
+    const std::atomic<bool>* m_cancel;
+    const std::vector<TimelineClip>* m_clips[2];
     bool m_paired = false;
     std::vector<double> m_out[2];
 };
@@ -178,8 +202,13 @@ public:
     int64_t total() const { return m_plan.total; }
 
 protected:
-    // Reports that clip i's data ran out after `at` units of it.
+    // Reports that clip i's row has nothing of its own after `at` units of it.
     void ranOut(size_t i, int64_t at) { m_ends.ranOut(m_row, i, double(at) / m_unitsPerSecond); }
+    // Reports that the row's stream of clip i's file ended after `at` units of it.
+    void streamEnded(size_t i, int64_t at)
+    {
+        m_ends.streamEnded(m_row, i, double(at) / m_unitsPerSecond);
+    }
 
     // Ends the current clip early once its data has run out (see ClipEnds):
     // the rest of it (its overlap into the next clip aside) is dropped and
@@ -406,7 +435,7 @@ public:
         if (m_pos < m_plan.units[m_clip] - m_plan.overlaps[m_clip]) {
             out = m_cur->next(why);
             if (out && m_cur->dataEnded())
-                ranOut(m_clip, m_pos);   // this picture is the one frame held past the end
+                streamEnded(m_clip, m_pos);   // this picture is the one frame held past the end
             if (out)
                 endEarlyIfOver(m_pos + 1);
         } else {
@@ -495,7 +524,7 @@ public:
                 if (!m_cur->read(planes, done, k, why))
                     return false;
                 if (m_cur->dataEnded())
-                    ranOut(m_clip, m_pos + m_cur->lastReadFromFile());
+                    streamEnded(m_clip, m_pos + m_cur->lastReadFromFile());
                 endEarlyIfOver(m_pos + k);
                 n = m_plan.units[m_clip];
             } else {
@@ -722,7 +751,7 @@ bool runRender(const Timeline& timeline, const RenderFormat& format, RenderSink&
         why = std::move(reason);
         return false;
     };
-    ClipEnds ends(timeline, format);
+    ClipEnds ends(timeline, format, control.cancel);
     VideoTrack video(timeline.videoClips(), format, control.cancel, ends);
     AudioTrack audio(timeline.audioClips(), format, control.cancel, ends);
     if (format.hasVideo)

@@ -244,7 +244,8 @@ bool makeClip(const std::string& path, const ClipOptions& o, std::string* why)
         return fail(why, "cannot start " + path);
 
     const int64_t frames = o.video ? int64_t(std::llround(o.seconds * av_q2d(fps))) : 0;
-    const int64_t samples = o.audio ? int64_t(std::llround(o.seconds * o.sampleRate)) : 0;
+    const double soundSeconds = o.soundSeconds >= 0 ? o.soundSeconds : o.seconds;
+    const int64_t samples = o.audio ? int64_t(std::llround(soundSeconds * o.sampleRate)) : 0;
     const int chunk = aenc && aenc->frame_size > 0 ? aenc->frame_size : 1024;
     Frame rgb = o.video ? allocVideo(AV_PIX_FMT_RGB24, o.width, o.height) : nullptr;
     int64_t vi = 0, ai = 0;

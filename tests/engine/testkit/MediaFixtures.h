@@ -31,6 +31,7 @@ struct ClipOptions
     int channels = 2;
     double toneHz = 440;           // 0 = silence
     double toneStart = 0;          // silence before this many seconds
+    double soundSeconds = -1;      // the sound's own length; -1 = `seconds`
     std::string audioEncoder;      // "" = aac for mp4/mov/m4a, libmp3lame for mp3, else pcm_s16le
     int audioQuality = -1;         // 0..10: variable rate at this quality, no bit rate asked
     double firstTimestamp = 0;     // seconds: where both streams' timestamps begin
