@@ -101,8 +101,9 @@ bool VideoClipSource::open(const TimelineClip& clip, const RenderFormat& format,
     m_format = format;
     m_start = clip.start;
     m_cancel = cancel;
-    if (!m_pool || m_pool->width() != format.width || m_pool->height() != format.height)
-        m_pool = std::make_shared<VideoFramePool>(format.width, format.height);
+    if (!m_pool || m_pool->width() != format.width || m_pool->height() != format.height
+        || m_pool->format() != format.pictureFormat())
+        m_pool = std::make_shared<VideoFramePool>(format.width, format.height, format.pictureFormat());
     // What the timeline learnt of the file spares reading it ahead again.
     if (!openMediaInput(clip.path, m_input, why, cancel, &clip.media))
         return false;
@@ -559,7 +560,7 @@ FramePtr VideoClipSource::next(std::string& why)
     if (m_currentOut)
         return refFrame(m_currentOut.get());
     if (!m_black)
-        m_black = makeVideoFrame(m_format.width, m_format.height);
+        m_black = makeVideoFrame(m_format.width, m_format.height, m_format.pictureFormat());
     return m_black ? refFrame(m_black.get()) : nullptr;
 }
 
@@ -567,10 +568,11 @@ FramePtr VideoClipSource::normalise(const AVFrame* src, PictureScaler& scaler,
                                     FramePtr& turnedBuffer, std::string& why)
 {
     const int W = m_format.width, H = m_format.height;
+    const AVPixelFormat format = m_format.pictureFormat();
     const bool turned = !m_orientation.upright();
     const AVRational srcSar = orSquare(src->sample_aspect_ratio);
     const AVRational outSar = orSquare(m_format.sampleAspect);
-    if (!turned && src->format == AV_PIX_FMT_YUV420P && src->width == W && src->height == H
+    if (!turned && src->format == format && src->width == W && src->height == H
         && av_cmp_q(srcSar, outSar) == 0)
         return refFrame(src);   // already in shape: no copy
 
@@ -592,16 +594,17 @@ FramePtr VideoClipSource::normalise(const AVFrame* src, PictureScaler& scaler,
     const int sw = m_orientation.swapsSides() ? h : w;
     const int sh = m_orientation.swapsSides() ? w : h;
 
-    FramePtr out = m_pool ? m_pool->get() : makeVideoFrame(W, H);
-    if (turned && (!turnedBuffer || turnedBuffer->width != sw || turnedBuffer->height != sh))
-        turnedBuffer = makeVideoFrame(sw, sh);
+    FramePtr out = m_pool ? m_pool->get() : makeVideoFrame(W, H, format);
+    if (turned && (!turnedBuffer || turnedBuffer->width != sw || turnedBuffer->height != sh
+                   || turnedBuffer->format != format))
+        turnedBuffer = makeVideoFrame(sw, sh, format);
     if (!out || (turned && !turnedBuffer)) {
         why = "out of memory";
         return nullptr;
     }
     bool fullRange = src->color_range == AVCOL_RANGE_JPEG;
     AVPixelFormat srcFormat = unJpegFormat(AVPixelFormat(src->format), fullRange);
-    if (!scaler.prepare(src->width, src->height, srcFormat, sw, sh)) {
+    if (!scaler.prepare(src->width, src->height, srcFormat, sw, sh, format)) {
         why = std::string("cannot convert pictures of format ")
             + (av_get_pix_fmt_name(srcFormat) ? av_get_pix_fmt_name(srcFormat) : "?");
         return nullptr;
@@ -629,8 +632,9 @@ FramePtr VideoClipSource::normalise(const AVFrame* src, PictureScaler& scaler,
 bool VideoClipSource::orient(const AVFrame* upright, AVFrame* out, int x, int y, int w, int h) const
 {
     const Orientation& o = m_orientation;
+    const int chroma = chromaShift(out->format);
     for (int p = 0; p < 3; ++p) {
-        const int shift = p == 0 ? 0 : 1;
+        const int shift = p == 0 ? 0 : chroma;
         const int dw = w >> shift, dh = h >> shift;
         const int sw = upright->width >> shift, sh = upright->height >> shift;
         const ptrdiff_t ls = upright->linesize[p];
