@@ -524,8 +524,12 @@ FramePtr VideoClipSource::next(std::string& why)
                 return nullptr;
         }
     } else {
-        // Show the latest picture due by the middle of this output frame;
-        // pictures passed over are dropped, a picture kept longer repeats.
+        // Show the latest picture due by the middle of this output frame,
+        // one due exactly at the middle included; pictures passed over are
+        // dropped, a picture kept longer repeats. (The fps filter of the
+        // ffmpeg command line rounds each picture's time to the nearest
+        // output frame, so a picture due exactly at a middle goes to the
+        // next frame there: from 30 fps to 25, one frame in five differs.)
         const double due = m_start + (double(m_index) + 0.5) / av_q2d(m_format.frameRate);
         for (;;) {
             if (m_pending.empty() && (m_drained || !decodeNext(m_pending, why))) {
