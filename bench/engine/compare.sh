@@ -19,10 +19,16 @@
 # sound codec, read off the engine's output); beside the times stand the
 # size of each side's output in bytes and its picture's PSNR in dB against
 # the source fitted the same way ("-" for sound alone and for joins with
-# transitions). The machine's load average is printed before and after:
-# figures are worth quoting only with it and with the min-max spread.
+# transitions). Each side is measured against a reference that shows, for
+# each output frame, the source picture that side picks (see psnr_of), so
+# that the PSNR tells picture loss, not which picture was taken. The
+# machine's load average is printed before and after the whole run, and
+# the 1-minute load at the start and end of each job beside it: figures
+# are worth quoting only with their load and their min-max spread.
 #
 #   bench/engine/compare.sh [--runs N] [--seconds S] [--hd-seconds S] [--bin DIR] [CASE...]
+#   --bin: where engine_render is (default: build/release/bin when it is
+#          there, else build/test/bin, where ./test.sh builds it)
 #   CASE = a format code 0..17, optionally with engine settings added as
 #          CODE:Name=Value,... (e.g. 12:Mp4Profile=22),
 #          hd-CODE[:Name=Value,...]   the same from a 1080p30 source,
@@ -52,7 +58,8 @@ batch=0
 files=20
 minutes=3
 hd_seconds=60
-bin="$(cd "$(dirname "$0")/../.." && pwd)/build/release/bin"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+bin=""
 cases=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -66,12 +73,19 @@ while [ $# -gt 0 ]; do
     *) cases+=("$1"); shift ;;
   esac
 done
+# ./run.sh builds without the test tools; ./test.sh builds them in build/test.
+if [ -z "$bin" ]; then
+  bin="$root/build/release/bin"
+  tool=engine_render
+  [ $batch -eq 1 ] && tool=audio_batch
+  [ -x "$bin/$tool" ] || bin="$root/build/test/bin"
+fi
 if [ ${#cases[@]} -eq 0 ]; then
   if [ $batch -eq 1 ]; then cases=(mp3 wav wma amr m4a); else cases=($(seq 0 17) hd-8 mp3 wav wma amr m4a); fi
 fi
 render="$bin/engine_render"
 if [ ! -x "$render" ]; then
-  echo "engine_render not found in $bin (build it, or give --bin)" >&2
+  echo "engine_render not found in $bin (run ./test.sh or build the target engine_render, or give --bin)" >&2
   exit 1
 fi
 
@@ -215,9 +229,21 @@ describe() {
 }
 # PSNR (average, dB) of `out`'s pictures against the source `src` (ffmpeg
 # input options in the array named by $2) fitted to `out`'s size the way the
-# engine fits it, at `out`'s frame rate.
+# engine fits it, at `out`'s frame rate, each output frame against the
+# source picture the side that wrote it ($3) shows there:
+#   engine  the latest picture due by the middle of the output frame, one
+#           due exactly there included (VideoClipSource::next);
+#   ffmpeg  its fps filter: each picture's time rounded to the nearest output
+#           frame, so one due exactly at the middle goes to the next frame
+#           (from 30 fps to 25 that is one output frame in five).
+# A fourth argument is put before the pick: for the engine's joins the
+# parts are played one after another through -stream_loop, whose
+# timestamps jump at each turn, so the source's pictures are renumbered at
+# their own rate first and the reference does not drift against the join.
+# ffmpeg's joins are measured against what it reads itself, the concat
+# demuxer's pictures, through the same fps filter.
 psnr_of() {
-  local out=$1 size w h rate fit
+  local out=$1 side=$3 renumber=${4:-} size w h rate fit pick
   local -n src=$2
   size=$(probe_size "$out")
   [ -n "$size" ] || { echo -; return; }
@@ -225,8 +251,11 @@ psnr_of() {
   rate=$(ffprobe -v error -select_streams v:0 -show_entries stream=avg_frame_rate -of csv=p=0 "$out" | head -1)
   [ -n "$rate" ] && [ "$rate" != 0/0 ] || rate=25
   fit=$(fit_filter "$src_w" "$src_h" "$w" "$h" "$out_aspect")
+  pick="fps=$rate"
+  # 0.1 ms earlier: a picture due exactly at a middle goes to that frame.
+  [ "$side" = engine ] && pick="setpts=PTS-0.0001/TB,fps=$rate"
   ffmpeg -nostdin -v error "${src[@]}" -i "$out" -lavfi \
-    "[0:v]$fit,fps=$rate,format=yuv420p,setsar=1[ref];[1:v]scale=$w:$h,format=yuv420p,setsar=1[o];[o][ref]psnr=stats_file=-" \
+    "[0:v]$renumber$pick,$fit,format=yuv420p,setsar=1[ref];[1:v]scale=$w:$h,format=yuv420p,setsar=1[o];[o][ref]psnr=stats_file=-" \
     -f null - 2>/dev/null |
     awk '{ for (i = 1; i <= NF; ++i) if ($i ~ /^psnr_avg:/) { v = substr($i, 10); if (v == "inf") v = 100; s += v; n++ } }
          END { if (n) printf "%.2f", s / n; else printf "-" }'
@@ -288,8 +317,8 @@ if [ $batch -eq 1 ]; then
 fi
 
 echo "before: $(load_line)"
-printf '%-12s %8s %8s %6s %6s %6s %5s %5s %10s %10s %6s %6s %6s %5s  %s\n' case engine_s ffmpeg_s \
-  ratio min max e_MB f_MB e_bytes f_bytes e_psnr f_psnr idle first writes
+printf '%-12s %8s %8s %6s %6s %6s %5s %5s %10s %10s %6s %6s %6s %5s %11s  %s\n' case engine_s ffmpeg_s \
+  ratio min max e_MB f_MB e_bytes f_bytes e_psnr f_psnr idle first load writes
 for c in "${cases[@]}"; do
   engine=() ff=()
   inputs=("$clip")
@@ -297,6 +326,8 @@ for c in "${cases[@]}"; do
   src_input=(-i "$clip")
   src_w=640 src_h=480
   out_aspect=""
+  src_renumber=""
+  load_from=$(cut -d' ' -f1 /proc/loadavg)
   plan=$c
   if [[ "$c" =~ ^hd-[0-9]+(:.*)?$ ]]; then
     make_hd_clip
@@ -312,9 +343,10 @@ for c in "${cases[@]}"; do
     inputs=()
     for ((i = 0; i < n; i++)); do inputs+=("$work/join$n-$i.mp4"); done
     ff_inputs=(-f concat -safe 0 -i "$work/join$n.txt")
-    # Every part is the same file: looped, it is the join's source with
-    # its timestamps as the parts have them.
+    # Every part is the same file: looped, it is the join's source; its
+    # pictures are renumbered at the parts' 25 fps (see psnr_of).
     src_input=(-stream_loop $((n - 1)) -i "$work/part.mp4")
+    src_renumber="setpts=N/(25*TB),"
     src_w=1280 src_h=720
   elif [[ "$c" =~ ^xjoin(:(.*))?$ ]]; then
     plan=${BASH_REMATCH[2]:-12:Mp4Profile=31}
@@ -341,8 +373,10 @@ for c in "${cases[@]}"; do
       [ "${ff[$j]}" = "-aspect" ] && out_aspect=$(aspect_value "${ff[$((j + 1))]}")
     done
     # The engine fits the picture into the output size, before the picture
-    # filter, and picks each output frame's picture as the fps filter does;
-    # ffmpeg's -s would stretch it, after the filter.
+    # filter; ffmpeg's -s would stretch it, after the filter. ffmpeg picks
+    # each output frame's picture by its fps filter, which differs from the
+    # engine's pick only for a picture due exactly at an output frame's
+    # middle (see psnr_of); each side's PSNR is taken against its own pick.
     if [[ "$c" != xjoin* ]]; then
       rate=""
       for ((j = 0; j < ${#ff[@]}; j++)); do
@@ -417,14 +451,19 @@ for c in "${cases[@]}"; do
   fb=$(stat -c %s "$work/ffmpeg.out")
   ep=- fp=-
   if [ ${#src_input[@]} -gt 0 ]; then
-    ep=$(psnr_of "$work/engine.out" src_input)
-    fp=$(psnr_of "$work/ffmpeg.out" src_input)
+    ep=$(psnr_of "$work/engine.out" src_input engine "$src_renumber")
+    if [ -n "$src_renumber" ]; then
+      fp=$(psnr_of "$work/ffmpeg.out" ff_inputs ffmpeg)
+    else
+      fp=$(psnr_of "$work/ffmpeg.out" src_input ffmpeg)
+    fi
   fi
   muxer=?
   for ((j = 0; j < ${#ff[@]}; j++)); do [ "${ff[$j]}" = "-f" ] && muxer=${ff[$((j + 1))]}; done
   writes=$(describe "$work/engine.out" "$muxer")
   rm -f "$work/engine.out" "$work/ffmpeg.out"
-  printf '%-12s %8.3f %8.3f %6.3f %6.3f %6.3f %5.0f %5.0f %10s %10s %6s %6s %6s %5s  %s\n' "$c" "$e" "$f" \
-    "$r" "$lo" "$hi" "$em" "$fm" "$eb" "$fb" "$ep" "$fp" "$idle" "$firstp" "$writes"
+  load_span="$load_from-$(cut -d' ' -f1 /proc/loadavg)"
+  printf '%-12s %8.3f %8.3f %6.3f %6.3f %6.3f %5.0f %5.0f %10s %10s %6s %6s %6s %5s %11s  %s\n' "$c" "$e" "$f" \
+    "$r" "$lo" "$hi" "$em" "$fm" "$eb" "$fb" "$ep" "$fp" "$idle" "$firstp" "$load_span" "$writes"
 done
 echo "after: $(load_line)"

@@ -464,6 +464,48 @@ TEST_F(EngineRender, RefusedRendersStartNothing)
     EXPECT_TRUE(outputFolder().isEmpty());
 }
 
+// A transition number outside the list is refused, while the same clip's
+// sound is taken: rows that disagree are refused at once with a reason, never
+// rendered into a file that does not hold the timeline.
+TEST_F(EngineRender, ARefusedTransitionLeavesRowsThatAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        int refusedAt;     // which clip carries the bad number
+        int clips;
+        int transition;
+    };
+    const Case cases[] = {
+        {"one clip, 70", 0, 1, 70},        {"one clip, -5", 0, 1, -5},
+        {"first of two, 1000", 0, 2, 1000}, {"second of three, 70", 1, 3, 70},
+        {"last of two, -2", 1, 2, -2},
+    };
+    int finished = 0;
+    QObject::connect(&engine, &IVideoEdit::RenderFinished, [&] { ++finished; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.ClearTimeline();
+        for (int i = 0; i < c.clips; ++i) {
+            const bool bad = i == c.refusedAt;
+            EXPECT_EQ(engine.AddVideoClipWithTransition(in("a.mp4"), 0, 1, 0, bad ? c.transition : -1,
+                                                        bad ? 0.5 : 0),
+                      !bad);
+            EXPECT_TRUE(engine.AddAudioClipWithTransition(in("a.mp4"), 0, 1, bad ? 0.5 : 0));
+        }
+        EXPECT_FALSE(engine.RenderToFile(out("rows.avi")));
+        EXPECT_TRUE(engine.lastError().contains("rows disagree")) << engine.lastError().toStdString();
+        pumpEvents(50);
+        EXPECT_EQ(finished, 0);
+        EXPECT_TRUE(outputFolder().isEmpty());
+    }
+    // The same timeline without the bad number renders.
+    engine.ClearTimeline();
+    addClip(in("a.mp4"), 0, 1);
+    addClip(in("a.mp4"), 0, 1);
+    EXPECT_NEAR(render("rows.avi").videoDuration, 2.0, 0.05);
+}
+
 TEST_F(EngineRender, FailureIsReportedOnceAndLeavesNoFile)
 {
     // The input turns bad between building the timeline and rendering it.

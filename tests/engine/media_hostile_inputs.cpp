@@ -8,6 +8,7 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -283,6 +284,71 @@ TEST_F(HostileInputs, ListedLengthIsWhatTheDataHold)
             EXPECT_NEAR(f.videoDuration, listed, 0.03);
             EXPECT_NEAR(f.audioDuration, listed, 0.03);
         }
+    }
+}
+
+// An MP4 with its sample tables first, cut short: its pictures are stored
+// in another order than shown, and it lists and renders every picture and
+// sound wholly in the file, to the frame.
+TEST_F(HostileInputs, CutShortMp4WithItsIndexFirstHoldsEveryWholePicture)
+{
+    ClipOptions o;
+    o.seconds = 4;
+    o.bFrames = 2;
+    o.indexFirst = true;
+    ASSERT_TRUE(makeClip(at("whole.mp4"), o));
+    std::vector<StoredPacket> packets = storedPackets(at("whole.mp4"), true);
+    ASSERT_EQ(packets.size(), 100u);
+    for (const StoredPacket& p : storedPackets(at("whole.mp4"), false))
+        packets.push_back(p);
+    const long size = fileSize(at("whole.mp4"));
+    for (int percent : {30, 60, 90}) {
+        SCOPED_TRACE(percent);
+        const long cut = size * percent / 100;
+        const std::string name = "cut" + std::to_string(percent) + ".mp4";
+        ASSERT_TRUE(truncateCopy(at("whole.mp4"), at(name), cut));
+        double held = 0;
+        for (const StoredPacket& p : packets)
+            if (p.pos + p.size <= cut)
+                held = std::max(held, p.end);
+        EXPECT_NEAR(engine.MediaDuration(q(name)), held, 0.005);
+        engine.ClearTimeline();
+        addWhole(name);
+        const MediaFacts f = render(12, "out.mp4");
+        EXPECT_NEAR(f.videoDuration, held, 0.02);
+    }
+}
+
+// A sound file of a few thousandths of a second is a media file: it lists
+// with the shortest length the windows keep (a hundredth), and a clip up to
+// that stop converts every sample of it.
+TEST_F(HostileInputs, SoundOfAFewThousandthsListsAndConvertsWhole)
+{
+    struct Case
+    {
+        const char* name;
+        int rate;
+        int samples;
+    };
+    const Case cases[] = {{"tiny132.wav", 44100, 132}, {"tiny1.wav", 8000, 1},
+                          {"tiny200.wav", 48000, 200}, {"tiny441.wav", 44100, 441}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipOptions o;
+        o.video = false;
+        o.sampleRate = c.rate;
+        o.seconds = double(c.samples) / c.rate;
+        ASSERT_TRUE(makeClip(at(c.name), o));
+        const double listed = engine.MediaDuration(q(c.name));
+        const double kept = std::round(listed * 100) / 100;
+        EXPECT_GE(kept, 0.01);
+        engine.ClearTimeline();
+        ASSERT_TRUE(engine.AddAudioClip(q(c.name), 0, kept)) << engine.lastError().toStdString();
+        TempDir out;
+        ASSERT_TRUE(engine.Save2WAV(QString::fromStdString(out.path("x.wav")), 2, c.rate, 2));
+        ASSERT_TRUE(waitForFinished(engine));
+        ASSERT_TRUE(engine.lastJobSucceeded()) << engine.lastError().toStdString();
+        EXPECT_NEAR(inspectMedia(out.path("x.wav")).audioDuration * c.rate, c.samples, 0.5);
     }
 }
 

@@ -22,9 +22,9 @@ using TestFrame = testkit::YuvTestFrame;
 // Two pictures that differ everywhere and carry structure in both axes, so
 // that a wrong offset, mirror or plane shows up. A's luma stays below 145,
 // B's above.
-TestFrame pictureA(int w, int h, int pad = 0)
+TestFrame pictureA(int w, int h, int pad = 0, int chromaShift = 1)
 {
-    TestFrame f(w, h, pad);
+    TestFrame f(w, h, pad, chromaShift);
     for (int i = 0; i < 3; ++i)
         for (int y = 0; y < f.ph(i); ++y)
             for (int x = 0; x < f.pw(i); ++x) {
@@ -35,9 +35,9 @@ TestFrame pictureA(int w, int h, int pad = 0)
     return f;
 }
 
-TestFrame pictureB(int w, int h, int pad = 0)
+TestFrame pictureB(int w, int h, int pad = 0, int chromaShift = 1)
 {
-    TestFrame f(w, h, pad);
+    TestFrame f(w, h, pad, chromaShift);
     for (int i = 0; i < 3; ++i)
         for (int y = 0; y < f.ph(i); ++y)
             for (int x = 0; x < f.pw(i); ++x) {
@@ -72,7 +72,7 @@ double changedShare(const TestFrame& x, const TestFrame& y)
 
 TestFrame compose(int number, TestFrame& a, TestFrame& b, double progress, int pad = 0)
 {
-    TestFrame out(a.w, a.h, pad);
+    TestFrame out(a.w, a.h, pad, a.chromaShift);
     auto ra = a.ref(), rb = b.ref();
     auto ro = out.ref();
     EXPECT_TRUE(composeTransition(number, ra, rb, progress, ro)) << "effect " << number;
@@ -154,6 +154,39 @@ TEST_P(EveryTransition, HoldsAnyFrameShapeAndRowLayout)
             EXPECT_TRUE(padded.marginsIntact());
             EXPECT_TRUE(tight.samePictureAs(padded));
         }
+}
+
+// Full-colour frames (a GIF's pictures): the same luma as 4:2:0 frames give,
+// colour planes at full size written whole and nowhere past them.
+TEST_P(EveryTransition, DrawsFullColourFramesWhole)
+{
+    const int n = GetParam();
+    const std::pair<int, int> sizes[] = {{3, 3}, {7, 2}, {17, 9}, {64, 36}};
+    for (const auto& [w, h] : sizes) {
+        TestFrame a = pictureA(w, h), b = pictureB(w, h);
+        TestFrame a4 = pictureA(w, h, 3, 0), b4 = pictureB(w, h, 11, 0);
+        for (double p : {0.0, 0.01, 0.37, 0.83, 1.0}) {
+            SCOPED_TRACE(::testing::Message() << w << "x" << h << " at " << p);
+            const TestFrame half = compose(n, a, b, p);
+            const TestFrame full = compose(n, a4, b4, p, 5);
+            EXPECT_TRUE(full.marginsIntact());
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    ASSERT_EQ(full.at(0, x, y), half.at(0, x, y)) << x << "," << y;
+            // Every sample is drawn: an output that held other bytes before ends the same.
+            TestFrame other(w, h, 5, 0);
+            for (int i = 0; i < 3; ++i)
+                for (int y = 0; y < other.ph(i); ++y)
+                    for (int x = 0; x < other.pw(i); ++x)
+                        other.at(i, x, y) = 0x5A;
+            auto ra = a4.ref(), rb = b4.ref();
+            auto ro = other.ref();
+            ASSERT_TRUE(composeTransition(n, ra, rb, p, ro));
+            EXPECT_TRUE(other.samePictureAs(full));
+        }
+        EXPECT_TRUE(compose(n, a4, b4, 0.0).samePictureAs(a4));
+        EXPECT_TRUE(compose(n, a4, b4, 1.0).samePictureAs(b4));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllSeventy, EveryTransition, ::testing::Range(0, kCount),

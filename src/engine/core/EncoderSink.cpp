@@ -195,7 +195,7 @@ bool EncoderSink::buildFilterGraph(const RenderFormat& format, const AVCodec* co
     }
     m_graph->nb_threads = 0;
     const std::string args = "video_size=" + std::to_string(format.width) + "x"
-        + std::to_string(format.height) + ":pix_fmt=" + std::to_string(int(AV_PIX_FMT_YUV420P))
+        + std::to_string(format.height) + ":pix_fmt=" + std::to_string(int(format.pictureFormat()))
         + ":time_base=" + rational(av_inv_q(format.frameRate)) + ":pixel_aspect="
         + rational(format.sampleAspect) + ":frame_rate=" + rational(format.frameRate);
     int ret = avfilter_graph_create_filter(&m_graphIn, avfilter_get_by_name("buffer"), "in",
@@ -268,7 +268,7 @@ bool EncoderSink::openVideo(const RenderFormat& format, std::string& why)
     AVRational sar = format.sampleAspect;
     AVRational timeBase = av_inv_q(format.frameRate);
     AVRational frameRate = format.frameRate;
-    if (!m_plan.video.postFilter.empty() || pixelFormat != AV_PIX_FMT_YUV420P) {
+    if (!m_plan.video.postFilter.empty() || pixelFormat != format.pictureFormat()) {
         if (!buildFilterGraph(format, codec,
                               m_plan.video.pixelFormat.empty() ? AV_PIX_FMT_NONE : pixelFormat, why))
             return false;

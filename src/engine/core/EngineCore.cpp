@@ -4,6 +4,7 @@
 #include "Pipeline.h"
 #include "ThreadedSink.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr auto kEventGap = std::chrono::milliseconds(100);
+constexpr double kShortestListed = 0.01;
 
 bool checkOutputPlace(const std::string& output, std::string& why)
 {
@@ -124,7 +126,11 @@ double EngineCore::mediaDuration(const std::string& path)
 {
     quietLibraries();
     MediaInfo info = probeMedia(path);
-    return info.usable ? info.duration : 0.0;
+    if (!info.usable)
+        return 0.0;
+    // Callers keep two decimals, where 0 means unusable: a file shorter than
+    // a hundredth lists as one, and a clip up to that stop holds all of it.
+    return std::max(info.duration, kShortestListed);
 }
 
 bool EngineCore::sameFileAsAny(const std::string& output, const std::vector<std::string>& inputs)
@@ -177,6 +183,8 @@ bool EngineCore::render(const OutputPlan& plan, const std::string& output, Rende
     if (!planRender(m_timeline, plan, format, why))
         return false;
     if (!format.hasVideo && !checkSound(m_timeline, why))
+        return false;
+    if (format.hasVideo && !m_timeline.rowsAgree(why))
         return false;
 
     m_cancel = false;

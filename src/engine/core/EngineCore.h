@@ -4,8 +4,8 @@
 //
 // A job: render() checks everything it can at once (timeline not empty,
 // output format known, encoders present, output folder there, output not one
-// of the inputs nor a folder, device or FIFO, sound in an export's timeline)
-// and answers false without starting anything when a check fails. Otherwise
+// of the inputs nor a folder, device or FIFO, sound in an export's timeline,
+// rows that agree in a render with pictures) and answers false without starting anything when a check fails. Otherwise
 // the worker renders a copy of the timeline, reports progress at most about
 // ten times a second (and once at the end), and calls `finished` exactly
 // once, last, unless the job was cancelled.
@@ -49,7 +49,8 @@ public:
     Timeline& timeline() { return m_timeline; }
     const Timeline& timeline() const { return m_timeline; }
 
-    // Length of a media file in seconds; 0 when it cannot be used.
+    // Length of a media file in seconds; 0 when it cannot be used, and at
+    // least a hundredth when it can.
     static double mediaDuration(const std::string& path);
 
     // Renders the timeline with the output the settings describe.

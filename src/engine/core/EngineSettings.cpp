@@ -485,6 +485,9 @@ void planGif(const EngineSettings& s, OutputPlan& plan)
     v.frameRateDen = 1;
     v.bitRate = 0;
     v.pixelFormat = "pal8";
+    // The palette is made from RGB: pictures keep their colour at every
+    // pixel on the way, as a scale straight to RGB would.
+    v.fullChroma = true;
     std::string graph;
     if (s.GifQuantizer == 0)
         graph = "lutrgb=r='bitand(val,224)':g='bitand(val,224)':b='bitand(val,192)',";

@@ -8,12 +8,13 @@ extern "C" {
 
 #include <cstring>
 
-FramePtr makeVideoFrame(int width, int height)
+FramePtr makeVideoFrame(int width, int height, AVPixelFormat format)
 {
     FramePtr f = makeFrame();
     if (!f)
         return nullptr;
-    f->format = AV_PIX_FMT_YUV420P;
+    const int s = chromaShift(format);
+    f->format = format;
     f->width = width;
     f->height = height;
     if (av_frame_get_buffer(f.get(), 0) < 0)
@@ -21,8 +22,8 @@ FramePtr makeVideoFrame(int width, int height)
     for (int y = 0; y < height; ++y)
         std::memset(f->data[0] + ptrdiff_t(y) * f->linesize[0], 16, size_t(width));
     for (int p = 1; p < 3; ++p)
-        for (int y = 0; y < (height + 1) / 2; ++y)
-            std::memset(f->data[p] + ptrdiff_t(y) * f->linesize[p], 128, size_t((width + 1) / 2));
+        for (int y = 0; y < (height + s) >> s; ++y)
+            std::memset(f->data[p] + ptrdiff_t(y) * f->linesize[p], 128, size_t((width + s) >> s));
     return f;
 }
 
@@ -77,18 +78,20 @@ FramePtr AudioFramePool::get(int samples)
     return f;
 }
 
-VideoFramePool::VideoFramePool(int width, int height) : m_width(width), m_height(height)
+VideoFramePool::VideoFramePool(int width, int height, AVPixelFormat format)
+    : m_width(width), m_height(height), m_format(format)
 {
     // Lines and planes aligned for the SIMD code of scalers and encoders,
     // padded below and after as av_frame_get_buffer() pads them.
     constexpr int kAlign = 64;
-    const int chromaW = (width + 1) / 2;
+    const int s = chromaShift(format);
+    const int chromaW = (width + s) >> s;
     const int rows = (height + 31) & ~31;
     m_linesize[0] = (width + kAlign - 1) / kAlign * kAlign;
     m_linesize[1] = m_linesize[2] = (chromaW + kAlign - 1) / kAlign * kAlign;
     const size_t planes[3] = {size_t(m_linesize[0]) * size_t(rows),
-                              size_t(m_linesize[1]) * size_t(rows / 2),
-                              size_t(m_linesize[2]) * size_t(rows / 2)};
+                              size_t(m_linesize[1]) * size_t(rows >> s),
+                              size_t(m_linesize[2]) * size_t(rows >> s)};
     size_t at = 0;
     for (int p = 0; p < 3; ++p) {
         m_offset[p] = at;
@@ -103,11 +106,11 @@ VideoFramePool::~VideoFramePool() { av_buffer_pool_uninit(&m_pool); }
 FramePtr VideoFramePool::get()
 {
     if (!m_pool)
-        return makeVideoFrame(m_width, m_height);
+        return makeVideoFrame(m_width, m_height, m_format);
     FramePtr f = makeFrame();
     if (!f)
         return nullptr;
-    f->format = AV_PIX_FMT_YUV420P;
+    f->format = m_format;
     f->width = m_width;
     f->height = m_height;
     f->buf[0] = av_buffer_pool_get(m_pool);

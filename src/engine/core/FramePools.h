@@ -4,8 +4,13 @@
 
 #include "AvHandles.h"
 
+// How far the colour planes of a render picture format are halved: 1 for
+// yuv420p, 0 for yuv444p.
+inline int chromaShift(int format) { return format == AV_PIX_FMT_YUV444P ? 0 : 1; }
+
 // Shared picture helpers.
-FramePtr makeVideoFrame(int width, int height);   // yuv420p, black
+// Black; yuv420p or yuv444p.
+FramePtr makeVideoFrame(int width, int height, AVPixelFormat format = AV_PIX_FMT_YUV420P);
 // fltp; silent unless `silent` is false (then the samples are left as allocated).
 FramePtr makeAudioFrame(int channels, int sampleRate, int samples, bool silent = true);
 
@@ -30,24 +35,26 @@ private:
     AVBufferPool* m_pool = nullptr;
 };
 
-// Hands out yuv420p frames of one size the same way: a render's pictures
+// Hands out yuv420p (or yuv444p) frames of one size the same way: a render's pictures
 // reuse a few buffers instead of faulting in fresh memory for each. The
 // pictures are left as they were.
 class VideoFramePool
 {
 public:
-    VideoFramePool(int width, int height);
+    VideoFramePool(int width, int height, AVPixelFormat format = AV_PIX_FMT_YUV420P);
     ~VideoFramePool();
     VideoFramePool(const VideoFramePool&) = delete;
     VideoFramePool& operator=(const VideoFramePool&) = delete;
 
     int width() const { return m_width; }
     int height() const { return m_height; }
+    AVPixelFormat format() const { return m_format; }
     // A frame of the pool's size; null when out of memory.
     FramePtr get();
 
 private:
     int m_width, m_height;
+    AVPixelFormat m_format;
     int m_linesize[3] = {};
     size_t m_offset[3] = {};
     AVBufferPool* m_pool = nullptr;

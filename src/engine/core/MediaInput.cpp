@@ -246,9 +246,37 @@ bool gifIsStill(const std::string& url, const AVInputFormat* format,
     return frames < 2;
 }
 
-// Seconds from the file's start to the end of the last packet wholly inside
-// the file, from the packet index of containers that hold one (MP4, MOV ...);
-// -1 when there is none.
+// The end of the last picture or sound a stream holds in the file, reading
+// its packets from the key packet at or before `lastWhole` (the last index
+// entry whose bytes are all there) up to that entry. Pictures are shown in
+// another order than they are stored, so the end is the latest presentation
+// time of those packets, not the decode time of the first one missing;
+// -1 when nothing was read.
+double heldStreamEnd(const OpenedInput& input, int index, const AVIndexEntry& lastWhole)
+{
+    AVFormatContext* ctx = input.format.get();
+    const AVStream* st = ctx->streams[index];
+    if (av_seek_frame(ctx, index, lastWhole.timestamp, AVSEEK_FLAG_BACKWARD) < 0)
+        return -1;
+    PacketPtr pkt = makePacket();
+    double end = -1;
+    while (pkt && av_read_frame(ctx, pkt.get()) >= 0) {
+        const bool mine = pkt->stream_index == index;
+        const int64_t pos = pkt->pos;
+        const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
+        if (mine && pos >= 0 && pos <= lastWhole.pos && ts != AV_NOPTS_VALUE)
+            end = std::max(end, tsSeconds(ts + std::max<int64_t>(0, pkt->duration), st->time_base,
+                                          input.startTime));
+        av_packet_unref(pkt.get());
+        if (mine && pos >= lastWhole.pos)
+            break;
+    }
+    return end;
+}
+
+// Seconds from the file's start to the end of what is wholly inside the
+// file, from the packet index of containers that hold one (MP4, MOV ...);
+// -1 when there is none or every packet is there.
 double indexedEnd(const OpenedInput& input, int64_t fileSize)
 {
     double end = -1;
@@ -275,9 +303,13 @@ double indexedEnd(const OpenedInput& input, int64_t fileSize)
             return -1;   // every packet is there: the header tells the truth
         if (last < 0)
             continue;
-        // The packet after the last one held gives where it ends.
-        const AVIndexEntry* next = avformat_index_get_entry(st, last + 1);
-        end = std::max(end, tsSeconds(next->timestamp, st->time_base, input.startTime));
+        const AVIndexEntry lastWhole = *avformat_index_get_entry(st, last);
+        double held = heldStreamEnd(input, index, lastWhole);
+        if (held < 0) {   // unreadable there: the packet after the last held one starts the gap
+            const AVIndexEntry* next = avformat_index_get_entry(st, last + 1);
+            held = tsSeconds(next->timestamp, st->time_base, input.startTime);
+        }
+        end = std::max(end, held);
     }
     return end;
 }

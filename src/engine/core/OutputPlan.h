@@ -35,6 +35,8 @@ struct VideoOutPlan
     CodecOptions options;         // codec options, generic or private (preset, crf, maxrate, ...)
     std::string postFilter;       // optional libavfilter graph run on the normalised frames
                                   // before encoding (one input, one output), e.g. GIF palettes
+    bool fullChroma = false;      // normalise pictures to yuv444p (colour at every pixel), not
+                                  // yuv420p: for encoders that work in RGB (GIF palettes)
 };
 
 struct AudioOutPlan

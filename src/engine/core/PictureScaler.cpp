@@ -1,5 +1,6 @@
 #include "PictureScaler.h"
 
+#include "FramePools.h"
 #include "ThreadCounts.h"
 
 extern "C" {
@@ -11,8 +12,9 @@ extern "C" {
 
 void blackOutside(AVFrame* frame, int x, int y, int w, int h)
 {
+    const int chroma = chromaShift(frame->format);
     for (int p = 0; p < 3; ++p) {
-        const int s = p == 0 ? 0 : 1;
+        const int s = p == 0 ? 0 : chroma;
         const uint8_t value = p == 0 ? 16 : 128;
         const int W = (frame->width + s) >> s, H = (frame->height + s) >> s;
         const int x0 = x >> s, y0 = y >> s;
@@ -31,9 +33,10 @@ void blackOutside(AVFrame* frame, int x, int y, int w, int h)
     }
 }
 
-bool PictureScaler::prepare(int srcW, int srcH, AVPixelFormat srcFormat, int dstW, int dstH)
+bool PictureScaler::prepare(int srcW, int srcH, AVPixelFormat srcFormat, int dstW, int dstH,
+                            AVPixelFormat dstFormat)
 {
-    const Shape shape{srcW, srcH, srcFormat, dstW, dstH};
+    const Shape shape{srcW, srcH, srcFormat, dstW, dstH, dstFormat};
     if (m_sws && shape == m_shape)
         return true;
     m_sws.reset();
@@ -52,7 +55,7 @@ bool PictureScaler::prepare(int srcW, int srcH, AVPixelFormat srcFormat, int dst
     if (av_opt_set_int(c, "srcw", srcW, 0) < 0 || av_opt_set_int(c, "srch", srcH, 0) < 0
         || av_opt_set_int(c, "src_format", srcFormat, 0) < 0
         || av_opt_set_int(c, "dstw", dstW, 0) < 0 || av_opt_set_int(c, "dsth", dstH, 0) < 0
-        || av_opt_set_int(c, "dst_format", AV_PIX_FMT_YUV420P, 0) < 0
+        || av_opt_set_int(c, "dst_format", dstFormat, 0) < 0
         || av_opt_set_int(c, "sws_flags", SWS_BICUBIC, 0) < 0
         || av_opt_set_int(c, "threads", threads, 0) < 0)
         return false;
@@ -66,9 +69,10 @@ bool PictureScaler::prepare(int srcW, int srcH, AVPixelFormat srcFormat, int dst
 bool PictureScaler::scale(const AVFrame* src, AVPixelFormat srcFormat, AVFrame* out, int x, int y,
                           int w, int h, std::string& why)
 {
+    const int s = chromaShift(out->format);
     uint8_t* dst[4] = {out->data[0] + ptrdiff_t(y) * out->linesize[0] + x,
-                       out->data[1] + ptrdiff_t(y / 2) * out->linesize[1] + x / 2,
-                       out->data[2] + ptrdiff_t(y / 2) * out->linesize[2] + x / 2, nullptr};
+                       out->data[1] + ptrdiff_t(y >> s) * out->linesize[1] + (x >> s),
+                       out->data[2] + ptrdiff_t(y >> s) * out->linesize[2] + (x >> s), nullptr};
     if (m_threads == 1 || !src->buf[0] || !out->buf[0]) {
         const int ret = sws_scale(m_sws.get(), src->data, src->linesize, 0, src->height, dst,
                                   out->linesize);
@@ -85,7 +89,7 @@ bool PictureScaler::scale(const AVFrame* src, AVPixelFormat srcFormat, AVFrame* 
         return false;
     }
     in->format = srcFormat;
-    window->format = AV_PIX_FMT_YUV420P;
+    window->format = out->format;
     window->width = w;
     window->height = h;
     for (int p = 0; p < 3; ++p) {

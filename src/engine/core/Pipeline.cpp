@@ -98,6 +98,7 @@ YuvFrameRef yuvRef(const AVFrame* f)
     YuvFrameRef r;
     r.width = f->width;
     r.height = f->height;
+    r.chromaShift = chromaShift(f->format);
     for (int p = 0; p < 3; ++p) {
         r.data[p] = f->data[p];
         r.linesize[p] = f->linesize[p];
@@ -280,7 +281,8 @@ public:
     ClipPrefetcher(const std::vector<TimelineClip>& clips, const RowPlan& plan,
                    const RenderFormat& format, const std::atomic<bool>* cancel)
         : m_clips(clips), m_plan(plan), m_format(format), m_cancel(cancel),
-          m_pictures(format.hasVideo ? std::make_shared<VideoFramePool>(format.width, format.height)
+          m_pictures(format.hasVideo ? std::make_shared<VideoFramePool>(format.width, format.height,
+                                                                              format.pictureFormat())
                                      : nullptr),
           m_workers(format.hasVideo ? std::make_shared<PictureWorkers>(threadCounts().pictureWorkers)
                                     : nullptr),
@@ -422,7 +424,7 @@ public:
     {
         if (m_clip >= m_clips.size()) {
             if (!m_black)
-                m_black = makeVideoFrame(m_format.width, m_format.height);
+                m_black = makeVideoFrame(m_format.width, m_format.height, m_format.pictureFormat());
             if (!m_black)
                 why = "out of memory";
             return m_black ? refFrame(m_black.get()) : nullptr;
@@ -472,7 +474,7 @@ private:
     FramePtr compose(int number, const AVFrame* a, const AVFrame* b, double progress,
                      std::string& why)
     {
-        FramePtr out = makeVideoFrame(m_format.width, m_format.height);
+        FramePtr out = makeVideoFrame(m_format.width, m_format.height, m_format.pictureFormat());
         if (!out) {
             why = "out of memory";
             return nullptr;
@@ -715,6 +717,7 @@ bool planRender(const Timeline& timeline, const OutputPlan& plan, RenderFormat& 
         format.height = std::clamp(h / align * align, align, kMaxSide);
         format.sampleAspect = sar;
         format.frameRate = chooseFrameRate(plan, first, enc);
+        format.fullChroma = plan.video.fullChroma;
     }
     if (format.hasAudio) {
         const AVCodec* enc = nullptr;

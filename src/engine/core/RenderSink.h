@@ -24,6 +24,7 @@ struct RenderFormat
     AVRational frameRate{25, 1};        // constant
     AVRational sampleAspect{1, 1};
     int64_t videoFrames = 0;
+    bool fullChroma = false;            // pictures are yuv444p, not yuv420p
 
     bool hasAudio = false;
     int sampleRate = 44100;
@@ -31,6 +32,8 @@ struct RenderFormat
     int64_t audioSamples = 0;
 
     double duration = 0;                // seconds of output
+
+    AVPixelFormat pictureFormat() const { return fullChroma ? AV_PIX_FMT_YUV444P : AV_PIX_FMT_YUV420P; }
 };
 
 class RenderSink
@@ -39,7 +42,7 @@ public:
     virtual ~RenderSink() = default;
 
     virtual bool begin(const RenderFormat& format, std::string& why) = 0;
-    // A picture: AV_PIX_FMT_YUV420P at the format's size, pts counted in
+    // A picture: the format's pictureFormat() at its size, pts counted in
     // frames (time base 1/frameRate). The frame is shared: a sink that keeps
     // it takes a reference and never writes into it.
     virtual bool video(const AVFrame* frame, std::string& why) = 0;

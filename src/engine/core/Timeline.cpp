@@ -106,6 +106,22 @@ bool Timeline::hasSound() const
     return false;
 }
 
+bool Timeline::rowsAgree(std::string& why) const
+{
+    if (m_audio.empty())
+        return true;
+    const auto same = [](const TimelineClip& v, const TimelineClip& a) {
+        return v.path == a.path && v.start == a.start && v.stop == a.stop;
+    };
+    if (m_video.size() == m_audio.size()
+        && std::equal(m_video.begin(), m_video.end(), m_audio.begin(), same))
+        return true;
+    why = "the timeline's rows disagree: " + std::to_string(m_video.size())
+        + " picture clip(s) against " + std::to_string(m_audio.size())
+        + " sound clip(s), or not the same files and ranges (was an add refused?)";
+    return false;
+}
+
 std::vector<std::string> Timeline::inputPaths() const
 {
     std::vector<std::string> paths;

@@ -58,6 +58,13 @@ public:
     // A clip of the audio row has sound of its own (not only silence).
     bool hasSound() const;
 
+    // The rows hold the same clips (file and range, in order), as every
+    // window adds them, or the sound row is empty (silence throughout). A
+    // picture added to one row but refused by the other (a transition
+    // number out of range) leaves rows that disagree: no file could hold
+    // that timeline, so a render with pictures is refused with `why`.
+    bool rowsAgree(std::string& why) const;
+
     // Every input file, for refusing an output that would overwrite one.
     std::vector<std::string> inputPaths() const;
 

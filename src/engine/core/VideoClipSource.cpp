@@ -101,8 +101,9 @@ bool VideoClipSource::open(const TimelineClip& clip, const RenderFormat& format,
     m_format = format;
     m_start = clip.start;
     m_cancel = cancel;
-    if (!m_pool || m_pool->width() != format.width || m_pool->height() != format.height)
-        m_pool = std::make_shared<VideoFramePool>(format.width, format.height);
+    if (!m_pool || m_pool->width() != format.width || m_pool->height() != format.height
+        || m_pool->format() != format.pictureFormat())
+        m_pool = std::make_shared<VideoFramePool>(format.width, format.height, format.pictureFormat());
     // What the timeline learnt of the file spares reading it ahead again.
     if (!openMediaInput(clip.path, m_input, why, cancel, &clip.media))
         return false;
@@ -523,8 +524,12 @@ FramePtr VideoClipSource::next(std::string& why)
                 return nullptr;
         }
     } else {
-        // Show the latest picture due by the middle of this output frame;
-        // pictures passed over are dropped, a picture kept longer repeats.
+        // Show the latest picture due by the middle of this output frame,
+        // one due exactly at the middle included; pictures passed over are
+        // dropped, a picture kept longer repeats. (The fps filter of the
+        // ffmpeg command line rounds each picture's time to the nearest
+        // output frame, so a picture due exactly at a middle goes to the
+        // next frame there: from 30 fps to 25, one frame in five differs.)
         const double due = m_start + (double(m_index) + 0.5) / av_q2d(m_format.frameRate);
         for (;;) {
             if (m_pending.empty() && (m_drained || !decodeNext(m_pending, why))) {
@@ -559,7 +564,7 @@ FramePtr VideoClipSource::next(std::string& why)
     if (m_currentOut)
         return refFrame(m_currentOut.get());
     if (!m_black)
-        m_black = makeVideoFrame(m_format.width, m_format.height);
+        m_black = makeVideoFrame(m_format.width, m_format.height, m_format.pictureFormat());
     return m_black ? refFrame(m_black.get()) : nullptr;
 }
 
@@ -567,10 +572,11 @@ FramePtr VideoClipSource::normalise(const AVFrame* src, PictureScaler& scaler,
                                     FramePtr& turnedBuffer, std::string& why)
 {
     const int W = m_format.width, H = m_format.height;
+    const AVPixelFormat format = m_format.pictureFormat();
     const bool turned = !m_orientation.upright();
     const AVRational srcSar = orSquare(src->sample_aspect_ratio);
     const AVRational outSar = orSquare(m_format.sampleAspect);
-    if (!turned && src->format == AV_PIX_FMT_YUV420P && src->width == W && src->height == H
+    if (!turned && src->format == format && src->width == W && src->height == H
         && av_cmp_q(srcSar, outSar) == 0)
         return refFrame(src);   // already in shape: no copy
 
@@ -592,16 +598,17 @@ FramePtr VideoClipSource::normalise(const AVFrame* src, PictureScaler& scaler,
     const int sw = m_orientation.swapsSides() ? h : w;
     const int sh = m_orientation.swapsSides() ? w : h;
 
-    FramePtr out = m_pool ? m_pool->get() : makeVideoFrame(W, H);
-    if (turned && (!turnedBuffer || turnedBuffer->width != sw || turnedBuffer->height != sh))
-        turnedBuffer = makeVideoFrame(sw, sh);
+    FramePtr out = m_pool ? m_pool->get() : makeVideoFrame(W, H, format);
+    if (turned && (!turnedBuffer || turnedBuffer->width != sw || turnedBuffer->height != sh
+                   || turnedBuffer->format != format))
+        turnedBuffer = makeVideoFrame(sw, sh, format);
     if (!out || (turned && !turnedBuffer)) {
         why = "out of memory";
         return nullptr;
     }
     bool fullRange = src->color_range == AVCOL_RANGE_JPEG;
     AVPixelFormat srcFormat = unJpegFormat(AVPixelFormat(src->format), fullRange);
-    if (!scaler.prepare(src->width, src->height, srcFormat, sw, sh)) {
+    if (!scaler.prepare(src->width, src->height, srcFormat, sw, sh, format)) {
         why = std::string("cannot convert pictures of format ")
             + (av_get_pix_fmt_name(srcFormat) ? av_get_pix_fmt_name(srcFormat) : "?");
         return nullptr;
@@ -629,8 +636,9 @@ FramePtr VideoClipSource::normalise(const AVFrame* src, PictureScaler& scaler,
 bool VideoClipSource::orient(const AVFrame* upright, AVFrame* out, int x, int y, int w, int h) const
 {
     const Orientation& o = m_orientation;
+    const int chroma = chromaShift(out->format);
     for (int p = 0; p < 3; ++p) {
-        const int shift = p == 0 ? 0 : 1;
+        const int shift = p == 0 ? 0 : chroma;
         const int dw = w >> shift, dh = h >> shift;
         const int sw = upright->width >> shift, sh = upright->height >> shift;
         const ptrdiff_t ls = upright->linesize[p];

@@ -1,7 +1,7 @@
 #pragma once
 // The pictures of one clip of the timeline, decoded (ahead, on a thread of
 // the clip's own), trimmed and normalised to the render's format: yuv420p
-// frames at the output size and a constant frame rate.
+// (or yuv444p) frames at the output size and a constant frame rate.
 
 #include "FramePools.h"
 #include "PictureScaler.h"

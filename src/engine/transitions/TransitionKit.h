@@ -10,7 +10,8 @@
 
 namespace transitionkit {
 
-// One plane of the three frames. Luma has sub 1; chroma planes sub 2.
+// One plane of the three frames. Luma has sub 1; chroma planes sub 2 (4:2:0)
+// or 1 (4:4:4).
 struct Plane
 {
     const uint8_t* a = nullptr;
@@ -19,12 +20,13 @@ struct Plane
     int strideA = 0, strideB = 0, strideOut = 0;
     int w = 0, h = 0;
     int sub = 1;
+    bool isLuma = true;
     uint8_t blank = 16;    // what shows where neither picture lies
 
     const uint8_t* rowA(int y) const { return a + std::ptrdiff_t(y) * strideA; }
     const uint8_t* rowB(int y) const { return b + std::ptrdiff_t(y) * strideB; }
     uint8_t* rowOut(int y) const { return out + std::ptrdiff_t(y) * strideOut; }
-    bool luma() const { return sub == 1; }
+    bool luma() const { return isLuma; }
 };
 
 struct Frames
@@ -42,9 +44,11 @@ struct Frames
         p.strideA = a->linesize[index];
         p.strideB = b->linesize[index];
         p.strideOut = out->linesize[index];
-        p.sub = index == 0 ? 1 : 2;
-        p.w = index == 0 ? a->width : (a->width + 1) / 2;
-        p.h = index == 0 ? a->height : (a->height + 1) / 2;
+        const int s = index == 0 ? 0 : a->chromaShift;
+        p.sub = 1 << s;
+        p.isLuma = index == 0;
+        p.w = (a->width + s) >> s;
+        p.h = (a->height + s) >> s;
         p.blank = index == 0 ? 16 : 128;
         return p;
     }

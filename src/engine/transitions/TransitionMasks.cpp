@@ -451,7 +451,7 @@ bool composeMaskEffect(int number, const Frames& f, double progress)
         return false;
     const int q = int(std::lround(progress * (map->maxT + map->edge)));
     for (int i = 0; i < 3; ++i)
-        applyMap(*map, map->planes[i == 0 ? 0 : 1], f.plane(i), q);
+        applyMap(*map, map->planes[i == 0 || f.a->chromaShift == 0 ? 0 : 1], f.plane(i), q);
     return true;
 }
 

@@ -31,10 +31,12 @@ namespace {
 bool framesUsable(const YuvFrameRef& a, const YuvFrameRef& b, const YuvFrameRef& out)
 {
     if (a.width < 1 || a.height < 1 || a.width != b.width || a.height != b.height
-        || a.width != out.width || a.height != out.height)
+        || a.width != out.width || a.height != out.height || a.chromaShift != b.chromaShift
+        || a.chromaShift != out.chromaShift || a.chromaShift < 0 || a.chromaShift > 1)
         return false;
     for (int i = 0; i < 3; ++i) {
-        const int w = i == 0 ? a.width : (a.width + 1) / 2;
+        const int s = i == 0 ? 0 : a.chromaShift;
+        const int w = (a.width + s) >> s;
         for (const YuvFrameRef* f : {&a, &b, &out})
             if (!f->data[i] || f->linesize[i] < w)
                 return false;
@@ -47,8 +49,9 @@ bool framesUsable(const YuvFrameRef& a, const YuvFrameRef& b, const YuvFrameRef&
 void copyFrame(const YuvFrameRef& from, YuvFrameRef& out)
 {
     for (int i = 0; i < 3; ++i) {
-        const int w = i == 0 ? from.width : (from.width + 1) / 2;
-        const int h = i == 0 ? from.height : (from.height + 1) / 2;
+        const int s = i == 0 ? 0 : from.chromaShift;
+        const int w = (from.width + s) >> s;
+        const int h = (from.height + s) >> s;
         for (int y = 0; y < h; ++y)
             std::memcpy(out.data[i] + std::ptrdiff_t(y) * out.linesize[i],
                         from.data[i] + std::ptrdiff_t(y) * from.linesize[i], size_t(w));

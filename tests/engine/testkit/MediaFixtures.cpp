@@ -191,6 +191,7 @@ bool makeClip(const std::string& path, const ClipOptions& o, std::string* why)
         venc->time_base = av_inv_q(fps);
         venc->framerate = fps;
         venc->gop_size = o.keyEvery;
+        venc->max_b_frames = o.bFrames;
         if (o.sarNum > 0)
             venc->sample_aspect_ratio = {o.sarNum, o.sarDen};
         venc->bit_rate = 400000;
@@ -240,7 +241,12 @@ bool makeClip(const std::string& path, const ClipOptions& o, std::string* why)
     }
     if (!(oc->oformat->flags & AVFMT_NOFILE) && avio_open(&oc->pb, path.c_str(), AVIO_FLAG_WRITE) < 0)
         return fail(why, "cannot write " + path);
-    if (avformat_write_header(oc, nullptr) < 0)
+    AVDictionary* muxerOptions = nullptr;
+    if (o.indexFirst)
+        av_dict_set(&muxerOptions, "movflags", "faststart", 0);
+    const int started = avformat_write_header(oc, &muxerOptions);
+    av_dict_free(&muxerOptions);
+    if (started < 0)
         return fail(why, "cannot start " + path);
 
     const int64_t frames = o.video ? int64_t(std::llround(o.seconds * av_q2d(fps))) : 0;
@@ -435,6 +441,31 @@ MediaFacts inspectMedia(const std::string& path)
     if (last[1] > first[1])
         facts.audioDuration = last[1] - std::max(first[1], origin);
     return facts;
+}
+
+std::vector<StoredPacket> storedPackets(const std::string& path, bool video)
+{
+    std::vector<StoredPacket> packets;
+    Input in;
+    if (avformat_open_input(&in.ctx, path.c_str(), nullptr, nullptr) < 0
+        || avformat_find_stream_info(in.ctx, nullptr) < 0)
+        return packets;
+    const int index = av_find_best_stream(in.ctx, video ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO,
+                                          -1, -1, nullptr, 0);
+    if (index < 0)
+        return packets;
+    const double origin = in.ctx->start_time != AV_NOPTS_VALUE ? double(in.ctx->start_time) / AV_TIME_BASE : 0;
+    const AVRational tb = in.ctx->streams[index]->time_base;
+    Packet pkt(av_packet_alloc());
+    while (av_read_frame(in.ctx, pkt.get()) >= 0) {
+        if (pkt->stream_index == index && pkt->pts != AV_NOPTS_VALUE) {
+            const double start = double(pkt->pts) * av_q2d(tb) - origin;
+            packets.push_back({long(pkt->pos), long(pkt->size), start,
+                               start + double(pkt->duration) * av_q2d(tb)});
+        }
+        av_packet_unref(pkt.get());
+    }
+    return packets;
 }
 
 namespace {

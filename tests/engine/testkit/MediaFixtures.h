@@ -21,6 +21,7 @@ struct ClipOptions
     std::string videoEncoder = "mpeg4";
     int keyEvery = 12;             // pictures from one key picture to the next
     bool timedPictures = false;    // each picture's packet carries its length (one frame)
+    int bFrames = 0;               // pictures stored after a later one they lie before
     bool corner = false;           // black with a white top-left quarter (as stored)
     int rotation = 0;              // display matrix: degrees anticlockwise
     bool mirrored = false;         // display matrix: mirrored left to right
@@ -37,6 +38,7 @@ struct ClipOptions
     double firstTimestamp = 0;     // seconds: where both streams' timestamps begin
 
     std::string muxer;             // "" = from the file name's extension
+    bool indexFirst = false;       // MP4/MOV: the sample tables before the data
 };
 
 // Writes a clip; false (and `why`) when it could not.
@@ -71,6 +73,15 @@ struct MediaFacts
 };
 
 MediaFacts inspectMedia(const std::string& path);
+
+// A stream's packets in the order stored: their bytes in the file and when
+// what they hold is shown (seconds from the file's first timestamp).
+struct StoredPacket
+{
+    long pos = 0, size = 0;
+    double start = 0, end = 0;
+};
+std::vector<StoredPacket> storedPackets(const std::string& path, bool video);
 
 // Mean luma (0..255, full range) of the picture on show at `seconds`; -1 on failure.
 double meanLuma(const std::string& path, double seconds);

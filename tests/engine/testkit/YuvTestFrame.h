@@ -1,5 +1,5 @@
 #pragma once
-// A YUV 4:2:0 frame in buffers of its own, as the transition effects take
+// A YUV 4:2:0 (or 4:4:4) frame in buffers of its own, as the transition effects take
 // it: rows may be padded at their end, and guard bytes follow each plane;
 // every byte starts as the guard value, which no effect may write outside
 // the picture.
@@ -16,17 +16,19 @@ struct YuvTestFrame
 {
     int w = 0, h = 0;
     int pad = 0;
+    int chromaShift = 1;   // 0: 4:4:4
     std::vector<uint8_t> planes[3];
     static constexpr int kGuard = 64;
     static constexpr uint8_t kGuardByte = 0xA5;
 
-    YuvTestFrame(int width, int height, int rowPad = 0) : w(width), h(height), pad(rowPad)
+    YuvTestFrame(int width, int height, int rowPad = 0, int shift = 1)
+        : w(width), h(height), pad(rowPad), chromaShift(shift)
     {
         for (int i = 0; i < 3; ++i)
             planes[i].assign(size_t(stride(i)) * size_t(ph(i)) + kGuard, kGuardByte);
     }
-    int pw(int i) const { return i == 0 ? w : (w + 1) / 2; }
-    int ph(int i) const { return i == 0 ? h : (h + 1) / 2; }
+    int pw(int i) const { return i == 0 ? w : (w + chromaShift) >> chromaShift; }
+    int ph(int i) const { return i == 0 ? h : (h + chromaShift) >> chromaShift; }
     int stride(int i) const { return pw(i) + pad; }
     uint8_t& at(int i, int x, int y) { return planes[i][size_t(y) * size_t(stride(i)) + size_t(x)]; }
     uint8_t at(int i, int x, int y) const { return planes[i][size_t(y) * size_t(stride(i)) + size_t(x)]; }
@@ -36,6 +38,7 @@ struct YuvTestFrame
         YuvFrameRef r;
         r.width = w;
         r.height = h;
+        r.chromaShift = chromaShift;
         for (int i = 0; i < 3; ++i) {
             r.data[i] = planes[i].data();
             r.linesize[i] = stride(i);
