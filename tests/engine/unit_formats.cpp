@@ -347,8 +347,8 @@ TEST(FormatPlans, ValuesAnEncoderOnlyRoundsAreTold)
 }
 
 // A size typed odd or with a fraction is written on the encoder's step and
-// told as typed; a GIF holds odd sides and keeps them (its frames are made
-// even and scaled to the size at the end).
+// told as typed; a GIF holds odd sides and keeps them (its full-colour
+// frames are made at that size, with no scale after).
 TEST(FormatPlans, SizesMadeEvenOrWholeAreToldAndGifKeepsOddOnes)
 {
     using Sets = std::vector<std::pair<const char*, const char*>>;
@@ -367,8 +367,8 @@ TEST(FormatPlans, SizesMadeEvenOrWholeAreToldAndGifKeepsOddOnes)
          {"Picture size 177x144 is written as 176x144" + steps("MPEG-4", "4096")}, ""},
         {8, {{"OutputWidth", "641"}, {"OutputHeight", "481"}}, 640, 480,
          {"Picture size 641x481 is written as 640x480" + steps("MPEG-4", "4096")}, ""},
-        {17, {{"GifWidth", "321"}, {"GifHeight", "241"}}, 322, 242, {}, "scale=321:241,setsar=1,split"},
-        {17, {{"GifWidth", "320"}, {"GifHeight", "241"}}, 320, 242, {}, "scale=320:241,setsar=1,split"},
+        {17, {{"GifWidth", "321"}, {"GifHeight", "241"}}, 321, 241, {}, "split"},
+        {17, {{"GifWidth", "320"}, {"GifHeight", "241"}}, 320, 241, {}, "split"},
         {17, {{"GifWidth", "320.5"}, {"GifHeight", "240"}}, 320, 240,
          {"Picture size 320.5x240 is written as 320x240: GIF holds whole sides of 16 to 4096."}, "split"},
         {17, {{"GifWidth", "320"}, {"GifHeight", "240"}}, 320, 240, {}, "split"},
@@ -533,9 +533,9 @@ TEST(FormatPlans, PresetsProfilesAndCompressorsDriveTheirFormats)
     ASSERT_TRUE(applySetting(s, "GifLoop", "3"));
     ASSERT_TRUE(applySetting(s, "GifWidth", "161"));
     ASSERT_TRUE(resolveOutputPlan(s, plan, why));
-    // A GIF keeps its odd width: the frames are made a pixel wider and scaled to it.
-    EXPECT_EQ(plan.video.width, 162);
-    EXPECT_EQ(plan.video.postFilter.rfind("scale=161:240,setsar=1,lutrgb", 0), 0u);
+    // A GIF keeps its odd width.
+    EXPECT_EQ(plan.video.width, 161);
+    EXPECT_EQ(plan.video.postFilter.rfind("lutrgb", 0), 0u);
     EXPECT_NE(plan.video.postFilter.find("max_colors=32"), std::string::npos);
     EXPECT_NE(plan.video.postFilter.find("lutrgb"), std::string::npos);
     EXPECT_NE(plan.video.postFilter.find("dither=none"), std::string::npos);

@@ -469,15 +469,4 @@ void adaptToEncoders(OutputPlan& plan)
         noteVideo(videoBefore, plan.video, plan.adjustments);
     if (plan.audio.enabled && audioBefore.encoder == plan.audio.encoder)
         noteAudio(audioBefore, plan.audio, plan.muxer, bitRatesHeld, plan.adjustments);
-    // Frames are made with even sides (4:2:0): an encoder that holds odd
-    // ones gets them from a last scale, ahead of its own filters.
-    VideoOutPlan& v = plan.video;
-    if (v.enabled && sideStep(v.encoder) == 1 && v.width > 0 && v.height > 0
-        && (v.width % 2 != 0 || v.height % 2 != 0)) {
-        const std::string scale =
-            "scale=" + std::to_string(v.width) + ":" + std::to_string(v.height) + ",setsar=1";
-        v.postFilter = v.postFilter.empty() ? scale : scale + "," + v.postFilter;
-        v.width += v.width % 2;
-        v.height += v.height % 2;
-    }
 }

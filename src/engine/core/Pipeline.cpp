@@ -691,7 +691,8 @@ bool planRender(const Timeline& timeline, const OutputPlan& plan, RenderFormat& 
                 sized = &c;
         }
         int w = plan.video.width, h = plan.video.height;
-        int align = 2;   // yuv420p needs even sides
+        // yuv420p needs even sides; full-colour pictures (GIF) take any.
+        int align = plan.video.fullChroma ? 1 : 2;
         AVRational sar{1, 1};
         if (plan.video.sarNum > 0 && plan.video.sarDen > 0)
             sar = {plan.video.sarNum, plan.video.sarDen};
