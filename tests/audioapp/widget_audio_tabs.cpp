@@ -157,18 +157,21 @@ TEST(AudioFormatButtonsTest, ButtonsChooseTheirTabAndOnlyTheChosenOneIsMarked)
     EXPECT_EQ(tabs.texts().wmaProfile, "Music");
 }
 
+// The darkest grey within an area of a picture.
+static int darkest(const QImage& image, const QRect& area)
+{
+    int best = 255;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            best = std::min(best, qGray(image.pixel(x, y)));
+    return best;
+}
+
 // Every settings frame draws its labels in black; only the M4a frame's title
 // is grey, so its labels do not look disabled.
 TEST(AudioSettingsTabsTest, LabelsAreBlackAndOnlyTheM4aTitleIsGrey)
 {
     AudioSettingsTabs tabs;
-    auto darkest = [](const QImage& image, const QRect& area) {
-        int best = 255;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x)
-                best = std::min(best, qGray(image.pixel(x, y)));
-        return best;
-    };
     const struct { VkFrame* frame; int titleGray; } frames[] = {
         {tabs.vkFrame13, 0}, {tabs.vkFrame11, 0}, {tabs.vkFrame14, 0},
         {tabs.vkFrame15, 0}, {tabs.vkFrame16, 0x80},
@@ -192,13 +195,6 @@ TEST(AudioSettingsTabsTest, LabelsAreBlackAndOnlyTheM4aTitleIsGrey)
 TEST(AudioSettingsTabsTest, ALockedFrameGreysItsLabelsAndOptions)
 {
     AudioSettingsTabs tabs;
-    auto darkest = [](const QImage& image, const QRect& area) {
-        int best = 255;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x)
-                best = std::min(best, qGray(image.pixel(x, y)));
-        return best;
-    };
     VkFrame* wav = tabs.vkFrame11;
     QList<QWidget*> captions;
     for (QLabel* l : wav->findChildren<QLabel*>())

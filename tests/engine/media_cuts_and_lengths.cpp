@@ -4,6 +4,7 @@
 // stay where the timeline puts them.
 #include "engine/core/EngineCore.h"
 #include "engine/core/Exports.h"
+#include "testkit/CoreJob.h"
 #include "testkit/MediaFixtures.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@ extern "C" {
 }
 
 #include <cmath>
-#include <future>
 #include <memory>
 #include <vector>
 
@@ -173,13 +173,7 @@ protected:
         }
         if (!planned)
             return "not planned: " + why;
-        std::promise<std::pair<bool, std::string>> done;
-        RenderEvents events;
-        events.finished = [&](bool ok, const std::string& reason) { done.set_value({ok, reason}); };
-        if (!core.render(plan, out, std::move(events), why))
-            return "refused: " + why;
-        auto [ok, reason] = done.get_future().get();
-        return ok ? "" : "failed: " + reason;
+        return testkit::renderToEnd(core, plan, out);
     }
 
     static testkit::TempDir* s_dir;

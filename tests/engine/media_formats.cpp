@@ -3,6 +3,7 @@
 #include "engine/core/Collections.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/Exports.h"
+#include "testkit/CoreJob.h"
 #include "testkit/MediaFixtures.h"
 
 extern "C" {
@@ -15,7 +16,6 @@ extern "C" {
 
 #include <cmath>
 #include <cstdlib>
-#include <future>
 #include <set>
 
 namespace {
@@ -61,14 +61,7 @@ protected:
     // Runs a job to its end; "" when it wrote its output.
     static std::string finish(const std::function<bool(RenderEvents, std::string&)>& start)
     {
-        std::promise<std::pair<bool, std::string>> done;
-        RenderEvents events;
-        events.finished = [&](bool ok, const std::string& why) { done.set_value({ok, why}); };
-        std::string why;
-        if (!start(std::move(events), why))
-            return "refused: " + why;
-        auto [ok, reason] = done.get_future().get();
-        return ok ? "" : "failed: " + reason;
+        return testkit::finishJob(start);
     }
 
     static std::string render(const std::vector<std::pair<std::string, std::string>>& settings,

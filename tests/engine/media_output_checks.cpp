@@ -3,6 +3,7 @@
 // stretches in a GIF, tiny clips in a join, and outputs that are no file.
 #include "engine/core/EngineCore.h"
 #include "engine/core/Exports.h"
+#include "testkit/CoreJob.h"
 #include "testkit/MediaFixtures.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <future>
 
 namespace {
 
@@ -120,9 +120,6 @@ protected:
             }
             EXPECT_TRUE(core.timeline().addAudio(path, 0, clip.seconds, 0, why)) << why;
         }
-        std::promise<std::pair<bool, std::string>> done;
-        RenderEvents events;
-        events.finished = [&](bool ok, const std::string& reason) { done.set_value({ok, reason}); };
         OutputPlan plan;
         bool planned = true;
         switch (c.job) {
@@ -144,10 +141,7 @@ protected:
         case Job::M4a: planned = planM4aExport("128", "44100", "2", plan, why); break;
         }
         EXPECT_TRUE(planned) << why;
-        if (!core.render(plan, out, std::move(events), why))
-            return "refused: " + why;
-        auto [ok, reason] = done.get_future().get();
-        return ok ? "" : "failed: " + reason;
+        return testkit::renderToEnd(core, plan, out);
     }
 
     static testkit::TempDir* s_dir;
