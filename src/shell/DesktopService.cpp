@@ -90,10 +90,8 @@ bool OpenFileOrSay(const QString& path, QWidget* owner)
 
 bool OpenUrlOrSay(const QUrl& url, QWidget* owner)
 {
-    if (!url.isValid())
-        return false;
-    if (DesktopService::current().openUrl(url))
-        return true;
+    if (!url.isValid() || OpenUrl(url))
+        return url.isValid();
     MsgBox(noLinkOpenerText(url), MessageService::Ok, MessageService::Information, QString(), owner);
     return false;
 }

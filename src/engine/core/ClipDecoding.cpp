@@ -87,10 +87,9 @@ double streamDataEnd(const std::string& path, const MediaInfo& media, bool video
     double end = from;
     while (pkt && end < until && !(cancel && cancel->load())
            && av_read_frame(fmt, pkt.get()) >= 0) {
-        const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
-        if (pkt->stream_index == index && ts != AV_NOPTS_VALUE)
-            end = std::max(end, tsSeconds(ts + std::max<int64_t>(0, pkt->duration), st->time_base,
-                                          input.startTime));
+        double packetEnd = 0;
+        if (pkt->stream_index == index && packetEndSeconds(pkt.get(), st, input.startTime, packetEnd))
+            end = std::max(end, packetEnd);
         av_packet_unref(pkt.get());
     }
     return std::min(end, until);

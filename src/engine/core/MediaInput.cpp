@@ -263,10 +263,10 @@ double heldStreamEnd(const OpenedInput& input, int index, const AVIndexEntry& la
     while (pkt && av_read_frame(ctx, pkt.get()) >= 0) {
         const bool mine = pkt->stream_index == index;
         const int64_t pos = pkt->pos;
-        const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
-        if (mine && pos >= 0 && pos <= lastWhole.pos && ts != AV_NOPTS_VALUE)
-            end = std::max(end, tsSeconds(ts + std::max<int64_t>(0, pkt->duration), st->time_base,
-                                          input.startTime));
+        double packetEnd = 0;
+        if (mine && pos >= 0 && pos <= lastWhole.pos
+            && packetEndSeconds(pkt.get(), st, input.startTime, packetEnd))
+            end = std::max(end, packetEnd);
         av_packet_unref(pkt.get());
         if (mine && pos >= lastWhole.pos)
             break;
@@ -348,11 +348,10 @@ double packetsEnd(const OpenedInput& input, int64_t stopAt)
     double end = -1;
     while (pkt && av_read_frame(ctx, pkt.get()) >= 0) {
         const int i = pkt->stream_index;
-        const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
-        if ((i == input.videoStream || i == input.audioStream) && ts != AV_NOPTS_VALUE) {
+        double packetEnd = 0;
+        if ((i == input.videoStream || i == input.audioStream)
+            && packetEndSeconds(pkt.get(), ctx->streams[i], input.startTime, packetEnd)) {
             const AVStream* st = ctx->streams[i];
-            double packetEnd = tsSeconds(ts + std::max<int64_t>(0, pkt->duration), st->time_base,
-                                         input.startTime);
             size_t size = 0;
             const uint8_t* skip = av_packet_get_side_data(pkt.get(), AV_PKT_DATA_SKIP_SAMPLES, &size);
             if (paddingTimed && skip && size >= 8 && st->codecpar->sample_rate > 0)

@@ -9,6 +9,7 @@
 
 #include "AvHandles.h"
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 
@@ -83,4 +84,16 @@ MediaInfo probeMedia(const std::string& path);
 inline double tsSeconds(int64_t ts, AVRational tb, double origin = 0)
 {
     return double(ts) * av_q2d(tb) - origin;
+}
+
+// Seconds, relative to `origin`, at which a packet of `st` ends (its
+// presentation time, else its decode time, plus its length); false when it
+// carries no time.
+inline bool packetEndSeconds(const AVPacket* pkt, const AVStream* st, double origin, double& end)
+{
+    const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
+    if (ts == AV_NOPTS_VALUE)
+        return false;
+    end = tsSeconds(ts + std::max<int64_t>(0, pkt->duration), st->time_base, origin);
+    return true;
 }

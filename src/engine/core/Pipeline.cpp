@@ -127,9 +127,7 @@ public:
         const auto& a = timeline.audioClips();
         m_clips[0] = &v;
         m_clips[1] = &a;
-        m_paired = format.hasVideo && format.hasAudio && v.size() == a.size();
-        for (size_t i = 0; m_paired && i < v.size(); ++i)
-            m_paired = v[i].path == a[i].path && v[i].start == a[i].start && v[i].stop == a[i].stop;
+        m_paired = format.hasVideo && format.hasAudio && timeline.rowsHoldSameClips();
         m_out[0].assign(v.size(), -1.0);
         m_out[1].assign(a.size(), -1.0);
     }

@@ -106,15 +106,18 @@ bool Timeline::hasSound() const
     return false;
 }
 
-bool Timeline::rowsAgree(std::string& why) const
+bool Timeline::rowsHoldSameClips() const
 {
-    if (m_audio.empty())
-        return true;
     const auto same = [](const TimelineClip& v, const TimelineClip& a) {
         return v.path == a.path && v.start == a.start && v.stop == a.stop;
     };
-    if (m_video.size() == m_audio.size()
-        && std::equal(m_video.begin(), m_video.end(), m_audio.begin(), same))
+    return m_video.size() == m_audio.size()
+        && std::equal(m_video.begin(), m_video.end(), m_audio.begin(), same);
+}
+
+bool Timeline::rowsAgree(std::string& why) const
+{
+    if (m_audio.empty() || rowsHoldSameClips())
         return true;
     why = "the timeline's rows disagree: " + std::to_string(m_video.size())
         + " picture clip(s) against " + std::to_string(m_audio.size())

@@ -64,6 +64,8 @@ public:
     // number out of range) leaves rows that disagree: no file could hold
     // that timeline, so a render with pictures is refused with `why`.
     bool rowsAgree(std::string& why) const;
+    // Both rows hold the same clips: the same file and range at each place.
+    bool rowsHoldSameClips() const;
 
     // Every input file, for refusing an output that would overwrite one.
     std::vector<std::string> inputPaths() const;
