@@ -12,6 +12,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/mathematics.h>
 }
 
 #include <cmath>
@@ -20,9 +21,22 @@ extern "C" {
 
 namespace {
 
+// Where a frame of a whole decode lies: its first sample's place on the
+// file's time line (in samples from the file's first timestamp) and in the
+// decoded samples.
+struct FramePlace
+{
+    int64_t time;
+    size_t index;
+};
+
 // Every sample of a file's first sound channel, decoded from its beginning,
-// and the rate; empty on failure.
-std::vector<float> decodeWhole(const std::string& path, int& rate)
+// and the rate; empty on failure. `places` gets each frame's place, timed
+// as ffmpeg's own decode times it: by its timestamp (its packet's, when it
+// has none), following on from the frame before while a coarse timestamp
+// allows it and its packet does not start after the one before ends.
+std::vector<float> decodeWhole(const std::string& path, int& rate,
+                               std::vector<FramePlace>* places = nullptr, int* channels = nullptr)
 {
     std::vector<float> out;
     AVFormatContext* raw = nullptr;
@@ -46,11 +60,36 @@ std::vector<float> decodeWhole(const std::string& path, int& rate)
                                                        [](AVPacket* p) { av_packet_free(&p); });
     std::unique_ptr<AVFrame, void (*)(AVFrame*)> f(av_frame_alloc(),
                                                    [](AVFrame* p) { av_frame_free(&p); });
+    const AVRational tb = fmt->streams[index]->time_base;
+    const int64_t origin = fmt->start_time == AV_NOPTS_VALUE ? 0
+                                                             : av_rescale_q(fmt->start_time, AV_TIME_BASE_Q, tb);
+    int64_t next = AV_NOPTS_VALUE;
+    int64_t sentPts = AV_NOPTS_VALUE, sentDuration = 0, runPts = AV_NOPTS_VALUE;
+    bool fresh = false;   // no frame has come out of the packet sent last
     bool eof = false;
     for (;;) {
         const int ret = avcodec_receive_frame(dec.get(), f.get());
         if (ret == 0) {
             rate = f->sample_rate;
+            if (channels)
+                *channels = f->ch_layout.nb_channels;
+            const AVRational samples{1, rate};
+            int64_t ts = f->pts;
+            if (fresh) {
+                if (ts == AV_NOPTS_VALUE)
+                    ts = sentPts;
+                if (sentDuration > 0 && runPts != AV_NOPTS_VALUE && sentPts - runPts > sentDuration)
+                    next = AV_NOPTS_VALUE;
+                runPts = sentPts;
+                fresh = false;
+            }
+            int64_t time = next == AV_NOPTS_VALUE ? 0 : next;
+            if (ts != AV_NOPTS_VALUE)
+                time = av_rescale_delta(tb, ts - origin, samples, f->nb_samples, &next, samples);
+            else
+                next = time + f->nb_samples;
+            if (places)
+                places->push_back({time, out.size()});
             const int channels = f->ch_layout.nb_channels;
             for (int s = 0; s < f->nb_samples; ++s) {
                 switch (f->format) {
@@ -75,8 +114,11 @@ std::vector<float> decodeWhole(const std::string& path, int& rate)
             avcodec_send_packet(dec.get(), nullptr);
             continue;
         }
-        if (pkt->stream_index == index)
-            avcodec_send_packet(dec.get(), pkt.get());
+        if (pkt->stream_index == index && avcodec_send_packet(dec.get(), pkt.get()) == 0) {
+            sentPts = pkt->pts;
+            sentDuration = pkt->duration;
+            fresh = true;
+        }
         av_packet_unref(pkt.get());
     }
     return out;
@@ -120,6 +162,38 @@ protected:
         testkit::ClipOptions movie = tone;   // pictures with AAC sound
         movie.video = true;
         clip("movie.mp4", movie);
+
+        // A rising tone: no two stretches of it alike, so that a cut in the
+        // wrong place cannot pass for the right one.
+        testkit::ClipOptions sweep = tone;
+        sweep.seconds = 7;
+        sweep.toneHz = 220;
+        sweep.toneRise = 80;
+        struct Kind
+        {
+            const char* name;
+            const char* encoder;
+            int rate, channels;
+        };
+        const Kind kinds[] = {
+            {"ima.wav", "adpcm_ima_wav", 44100, 1}, {"ms.wav", "adpcm_ms", 44100, 2},
+            {"sweep.wma", "wmav2", 44100, 2},       {"opus.mka", "libopus", 48000, 2},
+            {"opus.webm", "libopus", 48000, 2},     {"vorbis.mka", "libvorbis", 44100, 2},
+            {"vorbis.webm", "libvorbis", 44100, 2}, {"sweep.mp2", "mp2", 44100, 2},
+            {"sweep.ac3", "ac3", 48000, 2},         {"sweep.eac3", "eac3", 48000, 2},
+        };
+        for (const Kind& k : kinds) {
+            testkit::ClipOptions o = sweep;
+            o.audioEncoder = k.encoder;
+            o.sampleRate = k.rate;
+            o.channels = k.channels;
+            clip(k.name, o);
+        }
+        testkit::ClipOptions opusMovie = sweep;   // pictures with Opus sound
+        opusMovie.video = true;
+        opusMovie.audioEncoder = "libopus";
+        opusMovie.sampleRate = 48000;
+        clip("opus-movie.mkv", opusMovie);
 
         // A white corner and a flat dark grey tell the clips of a join apart.
         testkit::ClipOptions bright;
@@ -183,7 +257,12 @@ testkit::TempDir* CutsAndLengths::s_dir = nullptr;
 
 // The first samples of a trimmed clip are the source's from the cut on, as
 // a decode of the whole file gives them: codecs that build a block on the
-// ones before it (MP3, AAC, Vorbis, Opus) are decoded from before the cut.
+// ones before it (MP3, AAC, Vorbis, Opus) are decoded from before the cut,
+// files whose seeks land elsewhere than they say (ADPCM WAV, raw streams)
+// are counted from their beginning, and milliseconds-timed containers
+// (Matroska, WMA) take each frame's sample from the frames before. Samples a
+// decoder drops at the start (Opus's pre-skip, the decoder's delay) leave
+// no silence before the first.
 TEST_F(CutsAndLengths, TrimmedSoundStartsAtItsCut)
 {
     struct Case
@@ -199,12 +278,24 @@ TEST_F(CutsAndLengths, TrimmedSoundStartsAtItsCut)
         {"tone.ogg", 2.3, 3.3, false},   {"tone.opus", 2.3, 3.3, false},
         {"tone.flac", 2.3, 3.3, false},  {"tone.wav", 2.3, 3.3, false},
         {"movie.mp4", 2.3, 3.3, true},   {"tone.mp3", 1.7, 2.9, true},
+        {"ima.wav", 3.0, 4.0, false},    {"ima.wav", 6.0, 6.5, false},
+        {"ms.wav", 2.0, 3.0, false},     {"ms.wav", 5.5, 6.5, false},
+        {"sweep.wma", 0, 1.0, false},    {"sweep.wma", 3.0, 4.0, false},
+        {"opus.mka", 0, 1.0, false},     {"opus.mka", 1.0, 2.0, false},
+        {"opus.webm", 0, 1.0, false},    {"opus.webm", 3.0, 4.0, false},
+        {"vorbis.mka", 0, 1.0, false},   {"vorbis.mka", 3.0, 4.0, false},
+        {"vorbis.webm", 2.3, 3.3, false},
+        {"sweep.mp2", 1.0, 2.0, false},  {"sweep.mp2", 3.0, 4.0, false},
+        {"sweep.mp2", 5.5, 6.5, false},  {"sweep.ac3", 1.0, 2.0, false},
+        {"sweep.ac3", 3.0, 4.0, false},  {"sweep.ac3", 5.5, 6.5, false},
+        {"sweep.eac3", 3.0, 4.0, false}, {"opus-movie.mkv", 1.0, 2.0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.file << " " << c.start << " to " << c.stop
                                         << (c.render ? " in a render" : " exported"));
-        int sourceRate = 0, outRate = 0;
-        const std::vector<float> whole = decodeWhole(s_dir->path(c.file), sourceRate);
+        int sourceRate = 0, outRate = 0, sourceChannels = 0;
+        std::vector<FramePlace> places;
+        const std::vector<float> whole = decodeWhole(s_dir->path(c.file), sourceRate, &places, &sourceChannels);
         ASSERT_GT(sourceRate, 0);
         OutputPlan plan;
         plan.muxer = c.render ? "avi" : "wav";
@@ -212,7 +303,7 @@ TEST_F(CutsAndLengths, TrimmedSoundStartsAtItsCut)
         plan.video.encoder = "mpeg4";
         plan.audio.encoder = "pcm_s16le";
         plan.audio.sampleRate = sourceRate;
-        plan.audio.channels = 2;
+        plan.audio.channels = sourceChannels;   // no mixing
         plan.audio.bitRate = 0;
         const std::string out = s_dir->path("cut.bin");
         double seconds = 0;
@@ -221,7 +312,14 @@ TEST_F(CutsAndLengths, TrimmedSoundStartsAtItsCut)
                   "");
         const std::vector<float> got = decodeWhole(out, outRate);
         ASSERT_EQ(outRate, sourceRate);
-        const size_t from = size_t(std::llround(c.start * sourceRate));
+        // The first sample at or after the cut on the file's time line.
+        const int64_t cut = std::llround(c.start * sourceRate);
+        size_t from = whole.size();
+        for (size_t i = 0; i < places.size() && from == whole.size(); ++i) {
+            const size_t end = i + 1 < places.size() ? places[i + 1].index : whole.size();
+            if (places[i].time + int64_t(end - places[i].index) > cut)
+                from = places[i].index + size_t(std::max<int64_t>(0, cut - places[i].time));
+        }
         const size_t count = size_t(std::llround((c.stop - c.start) * sourceRate));
         ASSERT_GE(got.size(), count);
         ASSERT_GE(whole.size(), from + count);

@@ -4,24 +4,33 @@
 #include "FramePools.h"
 
 extern "C" {
+#include <libavutil/mathematics.h>
 #include <libavutil/opt.h>
 #include <libavutil/samplefmt.h>
 }
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 // Seconds of sound decoded before a clip's start and dropped (see open()).
 constexpr double kSoundPreRoll = 1.0;
+// Sound timed coarser than its samples is decoded from the file's beginning
+// for cuts up to this far into it, and from a seek past that.
+constexpr double kMostCountedSeconds = 600;
 
-// Decodes the next frame of `index`: 1 got one, 0 the stream ended, -1 failure.
-int receiveFrame(AVFormatContext* fmt, AVCodecContext* dec, int index, AVPacket* pkt,
-                 AVFrame* frame, bool& eof, bool& flushed, const std::atomic<bool>* cancel,
-                 std::string& why)
+// Decodes the next frame of `index`: 1 got one, 0 the stream ended, -1
+// failure. Packets of the stream ending by `dropBefore` seconds are read
+// past undecoded; `sent` learns of each packet given to the decoder.
+int receiveFrame(const OpenedInput& input, AVCodecContext* dec, int index, double& dropBefore,
+                 SentPacket& sent, AVPacket* pkt, AVFrame* frame, bool& eof, bool& flushed,
+                 const std::atomic<bool>* cancel, std::string& why)
 {
+    AVFormatContext* fmt = input.format.get();
     return decodeFrames(
         dec, frame, pkt, eof, flushed, cancel, why, [](AVFrame*) { return 1; },
         [&](AVPacket* p) {
@@ -34,11 +43,43 @@ int receiveFrame(AVFormatContext* fmt, AVCodecContext* dec, int index, AVPacket*
                     }
                     return 0;
                 }
-                if (p->stream_index == index)
-                    return 1;
+                if (p->stream_index == index) {
+                    double end = 0;
+                    if (dropBefore <= 0 || !packetEndSeconds(p, fmt->streams[index], input.startTime, end)
+                        || end > dropBefore) {
+                        dropBefore = -1;
+                        sent = {p->pts, p->duration, true};
+                        return 1;
+                    }
+                }
                 av_packet_unref(p);
             }
         });
+}
+
+// Containers that time each packet themselves, so that the times read after
+// a seek tell where it landed. Raw streams and sound in WAV or AIFF are timed
+// by counting bytes from where a seek guessed to land.
+bool timesItsPackets(std::string_view kind)
+{
+    static constexpr std::array<std::string_view, 11> kTimed = {
+        "mov,mp4,m4a,3gp,3g2,mj2", "ogg", "flac", "matroska,webm", "asf", "flv", "avi", "nut",
+        "mpeg", "mpegts", "wv"};
+    return std::find(kTimed.begin(), kTimed.end(), kind) != kTimed.end();
+}
+
+// PCM: every sample takes the same bytes, so a seek by the byte count lands
+// exactly.
+bool fixedSizeSamples(const AVCodecParameters* par)
+{
+    return par->codec_id >= AV_CODEC_ID_FIRST_AUDIO && par->codec_id < AV_CODEC_ID_ADPCM_IMA_QT;
+}
+
+// Times coarser than a sample (Matroska's and ASF's milliseconds): a
+// frame's sample follows from the frames before it.
+bool coarseTimes(const AVStream* st)
+{
+    return int64_t(st->time_base.num) * st->codecpar->sample_rate > st->time_base.den;
 }
 
 // The layout the render uses for `channels` (an unspecified order counts as it).
@@ -90,15 +131,49 @@ bool AudioClipSource::open(const TimelineClip& clip, const RenderFormat& format,
     // that the clip's first sample is the one a decode from the file's
     // beginning gives there. Close to the beginning, the file is decoded
     // from it.
-    const AVCodecParameters* par = fmt->streams[m_input.audioStream]->codecpar;
+    const AVStream* st = fmt->streams[m_input.audioStream];
+    const AVCodecParameters* par = st->codecpar;
+    m_timeBase = st->time_base;
+    m_origin = fmt->start_time != AV_NOPTS_VALUE
+        ? av_rescale_q(fmt->start_time, AV_TIME_BASE_Q, st->time_base) : 0;
+    // A sound that begins after the file's first timestamp (after the
+    // pictures) is kept in step by silence. Samples its decoder drops at
+    // the start (an encoder's pre-skip or delay) are no such gap.
+    const double soundStart = st->start_time != AV_NOPTS_VALUE
+        ? tsSeconds(st->start_time, st->time_base, m_input.startTime) : 0;
+    m_target = std::max(m_start, soundStart);
+    m_lead = std::max(0.0, soundStart - m_start);
     double preRoll = kSoundPreRoll;
     if (par->seek_preroll > 0 && par->sample_rate > 0)
         preRoll = std::max(preRoll, 2.0 * par->seek_preroll / par->sample_rate);
-    const double from = m_start - preRoll;
-    m_nextTime = from > 0 ? from : 0;
-    if (from > 0)
-        seekTo(m_input, m_input.audioStream, from);
+    const double from = m_target - preRoll;
+    if (from > 0) {
+        if (!readsFromStart(st)) {
+            seekTo(m_input, m_input.audioStream, from);
+            m_seekedTo = from;
+        }
+        else if (!coarseTimes(st))
+            m_dropBefore = from;
+    }
+    // Decodes up to the clip's first sample, so that a clip opened ahead of
+    // its turn is ready to play.
+    while (!m_started && !m_ended)
+        if (!decodeMore(why))
+            return false;
     return true;
+}
+
+// Where a seek's landing cannot be trusted to the sample, the sound is read
+// from the file's beginning, where every time is exact: raw streams and WAVs
+// of other than PCM, whose place after a seek is a guess from the bit rate,
+// and sound timed coarser than its samples, whose frames take their sample
+// from the ones before (these are decoded all the way; the others are read
+// undecoded up to the pre-roll).
+bool AudioClipSource::readsFromStart(const AVStream* st) const
+{
+    if (coarseTimes(st))
+        return m_target <= kMostCountedSeconds;
+    return !timesItsPackets(m_input.format->iformat->name) && !fixedSizeSamples(st->codecpar);
 }
 
 bool AudioClipSource::ensureResampler(const AVFrame* f, std::string& why)
@@ -189,7 +264,7 @@ bool AudioClipSource::pushSilence(int64_t samples, std::string& why)
 bool AudioClipSource::decodeMore(std::string& why)
 {
     AVFrame* f = m_frame.get();
-    int got = receiveFrame(m_input.format.get(), m_decoder.get(), m_input.audioStream,
+    int got = receiveFrame(m_input, m_decoder.get(), m_input.audioStream, m_dropBefore, m_sent,
                            m_packet.get(), f, m_eof, m_flushed, m_cancel, why);
     if (got < 0)
         return false;
@@ -203,22 +278,39 @@ bool AudioClipSource::decodeMore(std::string& why)
         av_frame_unref(f);
         return true;
     }
-    const double rate = f->sample_rate;
-    const int64_t ts = f->best_effort_timestamp;
-    const double t = ts == AV_NOPTS_VALUE
-        ? m_nextTime
-        : tsSeconds(ts, m_input.format->streams[m_input.audioStream]->time_base, m_input.startTime);
+    // The frame's first sample, counted from the file's first timestamp, as
+    // ffmpeg's own decode places it. Times coarser than a sample are
+    // rounded: a frame follows on from the one before while its time
+    // allows, unless its packet starts later than the one before ends.
     const int n = f->nb_samples;
-    m_nextTime = t + n / rate;
+    const AVRational samples{1, f->sample_rate};
+    int64_t ts = f->pts;
+    if (m_sent.fresh) {
+        if (ts == AV_NOPTS_VALUE)
+            ts = m_sent.pts;
+        if (m_sent.duration > 0 && m_runPts != AV_NOPTS_VALUE && m_sent.pts != AV_NOPTS_VALUE
+            && m_sent.pts - m_runPts > m_sent.duration)
+            m_nextSample = AV_NOPTS_VALUE;
+        m_runPts = m_sent.pts;
+        m_sent.fresh = false;
+    }
+    int64_t first = 0;
+    if (ts != AV_NOPTS_VALUE) {
+        first = av_rescale_delta(m_timeBase, ts - m_origin, samples, n, &m_nextSample, samples);
+    } else {
+        first = m_nextSample != AV_NOPTS_VALUE ? m_nextSample
+                                               : std::llround(m_seekedTo * f->sample_rate);
+        m_nextSample = first + n;
+    }
     int skip = 0;
     if (!m_started) {
-        if (t + n / rate <= m_start) {   // wholly before the clip
+        const int64_t target = std::llround(m_target * f->sample_rate);
+        if (first + n <= target) {   // wholly before the clip
             av_frame_unref(f);
             return true;
         }
-        if (t < m_start)
-            skip = std::clamp(int(std::nearbyint((m_start - t) * rate)), 0, n);
-        else if (t > m_start && !pushSilence(std::llround((t - m_start) * m_format.sampleRate), why))
+        skip = int(std::clamp<int64_t>(target - first, 0, n));
+        if (m_lead > 0 && !pushSilence(std::llround(m_lead * m_format.sampleRate), why))
             return false;   // the sound begins after the clip: keep it in step
         m_started = true;
     }

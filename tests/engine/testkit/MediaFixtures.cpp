@@ -128,13 +128,14 @@ AVSampleFormat pickSampleFormat(const AVCodec* codec)
     return AV_SAMPLE_FMT_NONE;
 }
 
-void fillTone(AVFrame* f, int64_t firstSample, double hz, double from, int rate)
+void fillTone(AVFrame* f, int64_t firstSample, double hz, double rise, double from, int rate)
 {
     const int channels = f->ch_layout.nb_channels;
     for (int s = 0; s < f->nb_samples; ++s) {
         const double t = double(firstSample + s) / rate;
         for (int c = 0; c < channels; ++c) {
-            const double v = hz > 0 && t >= from ? 0.3 * std::sin(2 * M_PI * hz * (c + 1) * t) : 0.0;
+            const double v = hz > 0 && t >= from
+                ? 0.3 * std::sin(2 * M_PI * (hz + rise * t / 2) * (c + 1) * t) : 0.0;
             switch (f->format) {
             case AV_SAMPLE_FMT_FLTP: reinterpret_cast<float*>(f->extended_data[c])[s] = float(v); break;
             case AV_SAMPLE_FMT_FLT: reinterpret_cast<float*>(f->data[0])[s * channels + c] = float(v); break;
@@ -278,7 +279,7 @@ bool makeClip(const std::string& path, const ClipOptions& o, std::string* why)
                 f->nb_samples = chunk;
             if (av_frame_get_buffer(f.get(), 0) < 0)
                 return fail(why, "audio frame");
-            fillTone(f.get(), ai, o.toneHz, o.toneStart, o.sampleRate);
+            fillTone(f.get(), ai, o.toneHz, o.toneRise, o.toneStart, o.sampleRate);
             f->pts = ai + std::llround(o.firstTimestamp * o.sampleRate);
             ai += f->nb_samples;
             if (avcodec_send_frame(aenc.get(), f.get()) < 0 || !writePackets(aenc.get(), ast, oc, pkt.get()))

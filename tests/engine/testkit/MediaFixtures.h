@@ -31,6 +31,7 @@ struct ClipOptions
     int sampleRate = 44100;
     int channels = 2;
     double toneHz = 440;           // 0 = silence
+    double toneRise = 0;           // Hz per second the tone rises by (no two stretches alike)
     double toneStart = 0;          // silence before this many seconds
     double soundSeconds = -1;      // the sound's own length; -1 = `seconds`
     std::string audioEncoder;      // "" = aac for mp4/mov/m4a, libmp3lame for mp3, else pcm_s16le
