@@ -181,6 +181,8 @@ protected:
             {"opus.webm", "libopus", 48000, 2},     {"vorbis.mka", "libvorbis", 44100, 2},
             {"vorbis.webm", "libvorbis", 44100, 2}, {"sweep.mp2", "mp2", 44100, 2},
             {"sweep.ac3", "ac3", 48000, 2},         {"sweep.eac3", "eac3", 48000, 2},
+            {"ima.w64", "adpcm_ima_wav", 44100, 2}, {"ac3.mka", "ac3", 44100, 2},
+            {"yamaha.wav", "adpcm_yamaha", 44100, 2},
         };
         for (const Kind& k : kinds) {
             testkit::ClipOptions o = sweep;
@@ -259,7 +261,7 @@ testkit::TempDir* CutsAndLengths::s_dir = nullptr;
 // a decode of the whole file gives them: codecs that build a block on the
 // ones before it (MP3, AAC, Vorbis, Opus) are decoded from before the cut,
 // files whose seeks land elsewhere than they say (ADPCM WAV, raw streams)
-// are counted from their beginning, and milliseconds-timed containers
+// are counted from their beginning (ADPCM decoded all the way), and milliseconds-timed containers
 // (Matroska, WMA) take each frame's sample from the frames before. Samples a
 // decoder drops at the start (Opus's pre-skip, the decoder's delay) leave
 // no silence before the first.
@@ -289,6 +291,8 @@ TEST_F(CutsAndLengths, TrimmedSoundStartsAtItsCut)
         {"sweep.mp2", 5.5, 6.5, false},  {"sweep.ac3", 1.0, 2.0, false},
         {"sweep.ac3", 3.0, 4.0, false},  {"sweep.ac3", 5.5, 6.5, false},
         {"sweep.eac3", 3.0, 4.0, false}, {"opus-movie.mkv", 1.0, 2.0, true},
+        {"ima.w64", 5.5, 6.5, false},    {"ac3.mka", 5.5, 6.5, false},
+        {"yamaha.wav", 3.0, 4.0, false},   // its predictor never starts afresh
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.file << " " << c.start << " to " << c.stop

@@ -75,6 +75,14 @@ bool fixedSizeSamples(const AVCodecParameters* par)
     return par->codec_id >= AV_CODEC_ID_FIRST_AUDIO && par->codec_id < AV_CODEC_ID_ADPCM_IMA_QT;
 }
 
+// ADPCM: some kinds carry their predictor on from the file's first sample
+// and never start afresh, so that a decode begun in the middle stays wrong.
+// It decodes so fast that it is decoded from the beginning.
+bool decodedFromStart(const AVCodecParameters* par)
+{
+    return par->codec_id >= AV_CODEC_ID_ADPCM_IMA_QT && par->codec_id < AV_CODEC_ID_AMR_NB;
+}
+
 // Times coarser than a sample (Matroska's and ASF's milliseconds): a
 // frame's sample follows from the frames before it.
 bool coarseTimes(const AVStream* st)
@@ -152,7 +160,7 @@ bool AudioClipSource::open(const TimelineClip& clip, const RenderFormat& format,
             seekTo(m_input, m_input.audioStream, from);
             m_seekedTo = from;
         }
-        else if (!coarseTimes(st))
+        else if (!coarseTimes(st) && !decodedFromStart(par))
             m_dropBefore = from;
     }
     // Decodes up to the clip's first sample, so that a clip opened ahead of
@@ -167,8 +175,8 @@ bool AudioClipSource::open(const TimelineClip& clip, const RenderFormat& format,
 // from the file's beginning, where every time is exact: raw streams and WAVs
 // of other than PCM, whose place after a seek is a guess from the bit rate,
 // and sound timed coarser than its samples, whose frames take their sample
-// from the ones before (these are decoded all the way; the others are read
-// undecoded up to the pre-roll).
+// from the ones before (these and ADPCM are decoded all the way; the others
+// are read undecoded up to the pre-roll).
 bool AudioClipSource::readsFromStart(const AVStream* st) const
 {
     if (coarseTimes(st))
