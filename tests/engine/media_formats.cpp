@@ -14,6 +14,7 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -421,7 +422,7 @@ TEST_F(FormatsMedia, AFlashAndItsBeepStayTogetherInEveryFormat)
         std::string why;
         ASSERT_TRUE(testkit::makeClip(s_dir->path(s.file), o, &why)) << why;
     }
-    struct Case { int code; Source source; double start, stop; };
+    struct Case { int code; Source source; double start, stop; std::string audioEncoder = ""; };
     std::vector<Case> cases;
     for (int code = 0; code <= 16; ++code)
         cases.push_back({code, flash25, 1, 5});
@@ -432,13 +433,24 @@ TEST_F(FormatsMedia, AFlashAndItsBeepStayTogetherInEveryFormat)
         cases.push_back({code, flash50, 0, 6});
     }
     cases.push_back({8, flash25, 0, 6});
+    // AVI's other sound compressors with priming.
+    for (const char* encoder : {"aac", "ac3", "wmav2"})
+        cases.push_back({8, flash25, 0, 6, encoder});
 
     for (const Case& c : cases) {
         const std::string name = "sync" + std::to_string(c.code) + "-" + c.source.file + "-"
-                                 + std::to_string(int(c.start));
+                                 + std::to_string(int(c.start)) + c.audioEncoder;
         SCOPED_TRACE(name);
         EngineCore core;
         ASSERT_TRUE(applySetting(core.settings(), "OutputFormat", std::to_string(c.code)));
+        if (!c.audioEncoder.empty()) {
+            const auto& list = audioCompressors();
+            const auto it = std::find_if(list.begin(), list.end(),
+                                         [&](const CompressorInfo& i) { return i.encoder == c.audioEncoder; });
+            ASSERT_NE(it, list.end());
+            ASSERT_TRUE(applySetting(core.settings(), "UseAudioCompressor", "1"));
+            ASSERT_TRUE(applySetting(core.settings(), "AudioCompressorIndex", std::to_string(it - list.begin())));
+        }
         std::string why;
         const std::string clip = s_dir->path(c.source.file);
         ASSERT_TRUE(core.timeline().addVideo(clip, c.start, c.stop, -1, 0, why)) << why;
@@ -467,8 +479,8 @@ TEST_F(FormatsMedia, AFlashAndItsBeepStayTogetherInEveryFormat)
                     misplaced = long(i);
             EXPECT_EQ(misplaced, -1) << "at " << pictures[size_t(std::max(0L, misplaced))].start << " s";
             EXPECT_NEAR(f.videoDuration, range, 1e-3);
-            // The sound's last MP3 frame is padded: 26 ms at most.
-            EXPECT_NEAR(f.duration, range, frame + 0.03);
+            // The sound's last frame is padded: 2048 samples (46 ms) at most.
+            EXPECT_NEAR(f.duration, range, frame + 0.05);
         }
     }
 }
