@@ -3,6 +3,7 @@
 // run through the window with its locks, Split and the range saved into
 // the row, the close button.
 #include "FakeVideoEdit.h"
+#include "MarkLook.h"
 #include "TextContrast.h"
 #include "../convert/QtPrinters.h"
 
@@ -26,6 +27,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <array>
 #include <gtest/gtest.h>
 
 namespace {
@@ -167,6 +169,11 @@ TEST_F(Form1Test, StartExportsEveryRowAndLocksTheFormatsMeanwhile)
     emit w->busy->cmdStart->Click();
     EXPECT_EQ(engine.count("Save2MP3(" + dir.filePath("out") + "/a.mp3,44100,192)"), 1);
     EXPECT_FALSE(w->vkFrame12->isEnabled());
+    // The locked strip still shows which format is written.
+    EXPECT_EQ(captionsLookingMarked(std::array{w->formats->GlossButton11, w->formats->GlossButton13,
+                                               w->formats->GlossButton1, w->formats->GlossButton14,
+                                               w->formats->GlossButton17}),
+              QStringList{"MP3"});
     EXPECT_FALSE(w->SSTab1->vkFrame13->isEnabled());
     EXPECT_FALSE(w->btnAddFiles->Enabled());
     EXPECT_FALSE(w->GlossButton10->Enabled());
