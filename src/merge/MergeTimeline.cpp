@@ -230,12 +230,13 @@ bool TransitionLength(const QString& text, qint16& seconds)
     double value = strict(QLocale()).toDouble(t, &ok);
     if (!ok)
         value = strict(QLocale::c()).toDouble(t, &ok);
-    // A fraction is refused, not cut: the row holds whole seconds.
-    if (!ok || !std::isfinite(value) || value != std::trunc(value))
+    if (!ok || !std::isfinite(value))
         return false;
-    if (value < 1 || value > 32767)
+    // Whole seconds, halves to the even one (2.5 gives 2, 3.5 gives 4).
+    const double rounded = std::nearbyint(value);
+    if (rounded < 1 || rounded > 32767)
         return false;
-    seconds = qint16(value);
+    seconds = qint16(rounded);
     return true;
 }
 

@@ -183,20 +183,21 @@ TEST(MergeTimeline, TransitionsLeftOutOrShortenedAreNamedInListOrder)
     }
 }
 
-TEST(TransitionLength, TakesWholeSecondsOf1To32767AndRefusesTheRestNamingTheRange)
+TEST(TransitionLength, RoundsToWholeSecondsOf1To32767AndRefusesTheRestNamingTheRange)
 {
-    // A fraction is refused rather than cut (2.5 was once taken as 2), and a
-    // whole number past the row's 16-bit limit is refused by a box that
-    // names the range (32768 was once told it was no whole number).
+    // Halves go to the even second; a whole number past the row's 16-bit
+    // limit is refused by a box that names the range (32768 was once told
+    // it was no whole number).
     const std::vector<std::pair<QString, int>> good = {
-        {"2", 2}, {" 3 ", 3}, {"1", 1}, {"2.0", 2}, {"32767", 32767}};
+        {"2", 2}, {" 3 ", 3}, {"1", 1}, {"2.0", 2}, {"2.5", 2}, {"3.5", 4}, {"0.6", 1},
+        {"32767", 32767}, {"32767.4", 32767}};
     for (const auto& [text, want] : good) {
         qint16 s = -5;
         EXPECT_TRUE(TransitionLength(text, s)) << text.toStdString();
         EXPECT_EQ(s, want) << text.toStdString();
     }
-    for (const QString text : {"", "abc", "0", "0.5", "-1", "-3", "2.5", "3.5", "1.5", "0.6",
-                               "32768", "40000", "99999", "32767.5", "1e9", "inf", "2 s"}) {
+    for (const QString text : {"", "abc", "0", "0.5", "-1", "-3", "32768", "40000", "99999",
+                               "32767.5", "1e9", "inf", "2 s"}) {
         qint16 s = 7;
         EXPECT_FALSE(TransitionLength(text, s)) << text.toStdString();
         EXPECT_EQ(s, 7) << text.toStdString();

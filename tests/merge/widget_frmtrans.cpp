@@ -208,7 +208,7 @@ TEST(FrmTransChooser, AddHidesAndHandsOverTheChoiceCloseAddsNothing)
     QTimer::singleShot(0, [&] {
         FrmTrans* p = chooser.picker();
         p->ListNormal->setCurrentRow(1);
-        for (const char* refused : {"0", "2.5", "32768"}) {
+        for (const char* refused : {"0", "0.4", "32768"}) {
             p->txtDur->setText(refused);
             p->cmdAdd->click();
             EXPECT_TRUE(p->isVisible()) << refused;
