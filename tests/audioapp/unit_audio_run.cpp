@@ -367,10 +367,10 @@ TEST_F(AudioRunTest, OutputsNeverTakeAnInputAnEarlierOutputOrAnExistingFile)
     EXPECT_EQ(exports(), QStringList({"Save2WAV(" + outPath("a (2).wav") + ",2,44100,2)",
                                       "Save2WAV(" + outPath("a (3).wav") + ",2,44100,2)",
                                       "Save2WAV(" + outPath("noext (2).wav") + ",2,44100,2)"}));
-    // The closing box names each file written under a new name.
+    // The closing box names the input of each file written under a new name.
     engine.emitFinished();
     EXPECT_EQ(host.events.filter(QRegularExpression("^(ask|message):")),
               QStringList{"ask:Their names were taken, so these files were written under new "
-                          "names:\na.wav as a (2).wav\na.wav as a (3).wav\nnoext.wav as noext (2).wav"
+                          "names:\na.wav as a (2).wav\na.mp3 as a (3).wav\nnoext as noext (2).wav"
                           "\n\n" + Closing.mid(4)});
 }
