@@ -134,7 +134,7 @@ QString ConversionQueue::renamedText(const QList<Renamed>& renamed)
                        : QStringLiteral("Their names were taken, so these files were written under new names:");
     constexpr int ShownNames = 6;
     for (int i = 0; i < renamed.size() && i < ShownNames; ++i)
-        text += QStringLiteral("\n%1 as %2").arg(renamed[i].wanted, renamed[i].written);
+        text += QStringLiteral("\n%1 as %2").arg(renamed[i].input, renamed[i].written);
     if (renamed.size() > ShownNames)
         text += QStringLiteral("\nand %1 more").arg(renamed.size() - ShownNames);
     return text + QStringLiteral("\n\n");
@@ -366,7 +366,7 @@ void ConversionQueue::rowStarted(const QString& output)
     const QString wanted = m_currentName + m_outputExtension;
     const QString written = QFileInfo(output).fileName();
     if (written != wanted)
-        m_renamed << Renamed{wanted, written};
+        m_renamed << Renamed{m_rows->rowFileName(m_queueIndex.toInt()), written};
     m_rendering = true;
     m_currentOutput = output;
     m_outputSet.insert(pathKey(output));
