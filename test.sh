@@ -29,5 +29,20 @@ if [ $# -eq 0 ]; then
         ctest --output-on-failure -j"$(nproc)" -R "$asan_tests")
 fi
 
+# The engine's threads under ThreadSanitizer: the preview, cancels that find
+# every thread stage, and joins of like clips (one decoder handed from clip
+# to clip). Qt and FFmpeg are not instrumented: tests/tsan.supp names them.
+if [ $# -eq 0 ]; then
+  tsan_tests='^engine_(widget_preview|media_render_cancel|media_core_render)$'
+  cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_TESTS=ON -DQUILLON_BENCH=OFF \
+    -DSANITIZE_THREAD=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" >/dev/null
+  cmake --build build/tsan -j"$(nproc)" \
+    --target engine_widget_preview engine_media_render_cancel engine_media_core_render
+  tsan_supp="$PWD/tests/tsan.supp"
+  (cd build/tsan \
+     && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$tsan_supp" \
+        ctest --output-on-failure -j"$(nproc)" -R "$tsan_tests")
+fi
+
 cd build/test
 ctest --output-on-failure -j"$(nproc)" "$@"

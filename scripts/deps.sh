@@ -5,7 +5,7 @@ QUILLON_PACKAGES=(
   qt6-base-dev qt6-multimedia-dev
   libavcodec-dev libavformat-dev libavfilter-dev libswscale-dev libswresample-dev libavutil-dev
   libavcodec-extra zlib1g-dev libgtest-dev libbenchmark-dev libpng-dev
-  cmake g++ libasan8 libubsan1 pkg-config ffmpeg xvfb xauth clang libclang-rt-14-dev
+  cmake g++ libasan8 libtsan2 libubsan1 pkg-config ffmpeg xvfb xauth clang libclang-rt-14-dev
 )
 
 quillon_install_deps() {

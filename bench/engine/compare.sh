@@ -1,30 +1,38 @@
 #!/usr/bin/env bash
 # Speed of every output format and every audio export against the ffmpeg
-# command line with the same encoders and settings.
+# command line with the same encoders and settings (see README.md beside
+# this script for what the figures mean and the last ones measured).
 #
 # Makes a test clip with sound (640x480, 25 fps), then for each case runs
 # engine_render and ffmpeg in turn (paired runs) and prints the median wall
-# times, the median of the per-pair ratios (engine / ffmpeg; under 1 is
-# faster), the lowest and highest ratio, and the median peak memory (resident,
-# MB) of each. Exports read a clip six times as long, since they only decode
-# its sound. Video formats take the settings the converter window sends by
-# default; the ffmpeg options come from engine_render --ffmpeg-args, with the
-# engine's fit: the picture scaled to fit the output frame, centred, black
-# bars around it (where ffmpeg's -s would stretch it). Exports use the sound
-# window's defaults. Joins go against ffmpeg's concat demuxer with the same
-# output options; joins with transitions against its xfade and acrossfade
-# filters.
+# times and processor times (user + system) of each, the median of the
+# per-pair wall-time ratios (engine / ffmpeg; under 1 is faster), the lowest
+# and highest ratio, the median per-pair ratio of processor times, and the
+# median peak memory (resident, MB) of each. Exports read a clip six times as
+# long, since they only decode its sound. Video formats take the settings the
+# converter window sends by default; the ffmpeg options come from
+# engine_render --ffmpeg-args, with the engine's fit: the picture scaled to
+# fit the output frame, centred, black bars around it (where ffmpeg's -s
+# would stretch it), after the change of frame rate (so ffmpeg, like the
+# engine, scales only the pictures it keeps). Exports use the sound window's
+# defaults. Joins go against ffmpeg's concat demuxer with the same output
+# options; joins with transitions against its xfade and acrossfade filters.
 #
 # Each job is named by what it writes (container, picture codec and size,
 # sound codec, read off the engine's output); beside the times stand the
 # size of each side's output in bytes and its picture's PSNR in dB against
 # the source fitted the same way ("-" for sound alone and for joins with
 # transitions). Each side is measured against a reference that shows, for
-# each output frame, the source picture that side picks (see psnr_of), so
-# that the PSNR tells picture loss, not which picture was taken. The
-# machine's load average is printed before and after the whole run, and
-# the 1-minute load at the start and end of each job beside it: figures
-# are worth quoting only with their load and their min-max spread.
+# each output frame, the source picture that side picks, and pictures are
+# paired by their times from each stream's first picture (see psnr_of), so
+# that the PSNR tells picture loss, not which picture was taken nor where
+# the stream starts. The machine's load average is printed before and after
+# the whole run, and the 1-minute load at the start and end of each job
+# beside it: figures are worth quoting only with their load and their
+# min-max spread.
+#
+# A case that fails is reported with its reason on stderr and the others
+# still run; the exit status is 0 only when every case ran.
 #
 #   bench/engine/compare.sh [--runs N] [--seconds S] [--hd-seconds S] [--bin DIR] [CASE...]
 #   --bin: where engine_render is (default: build/release/bin when it is
@@ -139,8 +147,8 @@ make_xjoin_clips() {
   done
 }
 # Turns the output options in ff into ffmpeg's join with transitions: each
-# clip normalised to the output size and rate first (as the engine does),
-# then xfade and acrossfade; -s, -r and -vf move into the graph.
+# clip brought to the output rate, then fitted to the output size (as the
+# engine does), then xfade and acrossfade; -s, -r and -vf move into the graph.
 xjoin_ffmpeg() {
   local size=320x240 rate=25 vf="" out=() i graph
   for ((i = 0; i < ${#ff[@]}; i++)); do
@@ -154,7 +162,7 @@ xjoin_ffmpeg() {
   ff=("${out[@]}")
   graph=""
   for i in 0 1 2; do
-    graph+="[$i:v]$(fit_filter 1280 720 "${size%x*}" "${size#*x}" ""),fps=$rate,format=yuv420p,settb=AVTB[v$i];"
+    graph+="[$i:v]fps=$rate,$(fit_filter 1280 720 "${size%x*}" "${size#*x}" ""),format=yuv420p,settb=AVTB[v$i];"
   done
   graph+="[v0][v1]xfade=transition=slideleft:duration=1:offset=$((xjoin_seconds - 1))[x1];"
   graph+="[x1][v2]xfade=transition=circleopen:duration=1:offset=$((2 * xjoin_seconds - 2))${vf}[v];"
@@ -218,14 +226,27 @@ aspect_value() {
     *) echo "$1" ;;
   esac
 }
-probe_size() { ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$1"; }
+# One entry of a file's first stream of a kind (v or a), read by its key
+# (ffprobe's csv output runs on into a stream's side data, as MPEG-2's
+# has); empty when there is no such stream.
+stream_entry() {
+  ffprobe -v error -select_streams "$2:0" -show_entries "stream=$3" -of default=nw=1 "$1" |
+    sed -n "s/^$3=//p" | head -1
+}
+probe_size() {
+  local w h
+  w=$(stream_entry "$1" v width) h=$(stream_entry "$1" v height)
+  [ -n "$w" ] && [ -n "$h" ] && echo "${w}x$h"
+  return 0
+}
 # What a file holds: container (the muxer's name from the ffmpeg options),
 # picture codec and size, sound codec.
 describe() {
-  local f=$1 fmt=$2 v a
-  v=$(ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,width,height -of csv=p=0:s=x "$f" | head -1 | sed 's/x\([0-9]*\)x\([0-9]*\)$/ \1x\2/')
-  a=$(ffprobe -v error -select_streams a:0 -show_entries stream=codec_name -of csv=p=0 "$f" | head -1)
-  echo "$fmt${v:+ $v}${a:+ $a}"
+  local f=$1 fmt=$2 v a size
+  v=$(stream_entry "$f" v codec_name)
+  size=$(probe_size "$f")
+  a=$(stream_entry "$f" a codec_name)
+  echo "$fmt${v:+ $v}${size:+ $size}${a:+ $a}"
 }
 # PSNR (average, dB) of `out`'s pictures against the source `src` (ffmpeg
 # input options in the array named by $2) fitted to `out`'s size the way the
@@ -236,35 +257,113 @@ describe() {
 #   ffmpeg  its fps filter: each picture's time rounded to the nearest output
 #           frame, so one due exactly at the middle goes to the next frame
 #           (from 30 fps to 25 that is one output frame in five).
+# The reference is timed by the source's timestamps; the output's pictures
+# are timed by their order, the n-th at the n-th frame time of the output's
+# rate, and psnr pairs the two streams on these times. The output's own
+# timestamps would measure where its container puts the pictures rather
+# than the pictures: an AVI may leave a slot empty (its second one, when
+# the MP3 encoder's delay moves the sound), which times every later picture
+# a frame late. A picture dropped or doubled by the writing side is still
+# counted as loss, as the frames after it no longer match their reference.
 # A fourth argument is put before the pick: for the engine's joins the
 # parts are played one after another through -stream_loop, whose
 # timestamps jump at each turn, so the source's pictures are renumbered at
 # their own rate first and the reference does not drift against the join.
 # ffmpeg's joins are measured against what it reads itself, the concat
 # demuxer's pictures, through the same fps filter.
+# Prints "-" for a file without pictures; fails, saying why on stderr, when
+# ffmpeg fails or no picture was compared.
 psnr_of() {
-  local out=$1 side=$3 renumber=${4:-} size w h rate fit pick
+  local out=$1 side=$3 renumber=${4:-} size w h rate tb fit pick stats="$work/psnr.stats"
   local -n src=$2
   size=$(probe_size "$out")
-  [ -n "$size" ] || { echo -; return; }
+  [ -n "$size" ] || { echo -; return 0; }
   w=${size%x*}; h=${size#*x}
-  rate=$(ffprobe -v error -select_streams v:0 -show_entries stream=avg_frame_rate -of csv=p=0 "$out" | head -1)
-  [ -n "$rate" ] && [ "$rate" != 0/0 ] || rate=25
+  rate=$(stream_entry "$out" v avg_frame_rate)
+  [[ "$rate" =~ ^[1-9][0-9]*(/[1-9][0-9]*)?$ ]] || rate=$(stream_entry "$out" v r_frame_rate)
+  [[ "$rate" =~ ^[1-9][0-9]*(/[1-9][0-9]*)?$ ]] || rate=25
+  [[ "$rate" == */* ]] || rate="$rate/1"
   fit=$(fit_filter "$src_w" "$src_h" "$w" "$h" "$out_aspect")
   pick="fps=$rate"
   # 0.1 ms earlier: a picture due exactly at a middle goes to that frame.
   [ "$side" = engine ] && pick="setpts=PTS-0.0001/TB,fps=$rate"
-  ffmpeg -nostdin -v error "${src[@]}" -i "$out" -lavfi \
-    "[0:v]$renumber$pick,$fit,format=yuv420p,setsar=1[ref];[1:v]scale=$w:$h,format=yuv420p,setsar=1[o];[o][ref]psnr=stats_file=-" \
-    -f null - 2>/dev/null |
-    awk '{ for (i = 1; i <= NF; ++i) if ($i ~ /^psnr_avg:/) { v = substr($i, 10); if (v == "inf") v = 100; s += v; n++ } }
-         END { if (n) printf "%.2f", s / n; else printf "-" }'
+  # Both streams in frames of the output's rate, from 0.
+  tb="${rate#*/}/${rate%/*}"
+  rm -f "$stats"
+  if ! ffmpeg -nostdin -v error "${src[@]}" -i "$out" -lavfi \
+    "[0:v]$renumber$pick,$fit,format=yuv420p,setsar=1,setpts=PTS-STARTPTS,settb=$tb[ref];[1:v]scale=$w:$h,format=yuv420p,setsar=1,settb=$tb,setpts=N[o];[o][ref]psnr=stats_file=$stats" \
+    -f null - 2>"$work/psnr.err"; then
+    echo "PSNR of $side's output: $(tail -3 "$work/psnr.err")" >&2
+    return 1
+  fi
+  awk '{ for (i = 1; i <= NF; ++i) if ($i ~ /^psnr_avg:/) { v = substr($i, 10); if (v == "inf") v = 100; s += v; n++ } }
+       END { if (!n) exit 1; printf "%.2f", s / n }' "$stats" 2>/dev/null ||
+    { echo "PSNR of $side's output: no picture compared" >&2; return 1; }
 }
-peak_mb() { awk '{ printf "%.0f", $1 / 1024 }' "$1"; }
+# Peak memory (MB) and processor seconds (user + system) of the runs that
+# /usr/bin/time -f '%M %U %S' wrote or appended to a file (the most and the
+# sum; a line it adds for a command that failed is skipped).
+timing='%M %U %S'
+peak_mb() { awk '$1 ~ /^[0-9]+$/ && $1 > m { m = $1 } END { printf "%.0f", m / 1024 }' "$1"; }
+cpu_s() { awk '$1 ~ /^[0-9]+$/ { s += $2 + $3 } END { print s + 0 }' "$1"; }
 
 now() { date +%s.%N; }
 load_line() { echo "load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"; }
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+med() { printf '%s\n' "$@" | median; }
+lowest() { printf '%s\n' "$@" | sort -g | head -1; }
+highest() { printf '%s\n' "$@" | sort -g | tail -1; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { print (b > 0 ? a / b : 0) }'; }
+
+# Ends the case being run (each runs in a subshell of its own), saying why.
+fail() {
+  echo "case $job: $*" >&2
+  exit 1
+}
+
+# The paired runs of one case: `run_side engine` and `run_side ffmpeg` (each
+# mode defines run_side: it writes its timing into $work/SIDE.time and
+# answers false, having said why, when its run failed), `runs` times, who
+# goes first alternating so that a change of load weighs on both alike.
+# Leaves each run's wall and processor seconds and peak MB, and each pair's
+# ratios (engine / ffmpeg), in arrays.
+paired_runs() {
+  local i side t0 t
+  e_wall=() f_wall=() e_cpu=() f_cpu=() e_mem=() f_mem=() ratios=() cpu_ratios=()
+  for ((i = 0; i < runs; i++)); do
+    for side in $([ $((i % 2)) -eq 0 ] && echo "engine ffmpeg" || echo "ffmpeg engine"); do
+      rm -f "$work/$side.time"
+      t0=$(now)
+      run_side "$side" || fail "the $side side failed in run $((i + 1)) of $runs"
+      t=$(awk -v a="$t0" -v b="$(now)" 'BEGIN { print b - a }')
+      if [ "$side" = engine ]; then
+        e_wall+=("$t") e_cpu+=("$(cpu_s "$work/engine.time")") e_mem+=("$(peak_mb "$work/engine.time")")
+      else
+        f_wall+=("$t") f_cpu+=("$(cpu_s "$work/ffmpeg.time")") f_mem+=("$(peak_mb "$work/ffmpeg.time")")
+      fi
+    done
+    ratios+=("$(ratio "${e_wall[$i]}" "${f_wall[$i]}")")
+    cpu_ratios+=("$(ratio "${e_cpu[$i]}" "${f_cpu[$i]}")")
+  done
+}
+# The times of the paired runs as the table prints them: wall and processor
+# seconds of each side, the wall ratio with its lowest and highest, the
+# processor ratio (medians).
+times_row() {
+  printf '%8.3f %7.3f %8.3f %7.3f %6.3f %6.3f %6.3f %6.3f' \
+    "$(med "${e_wall[@]}")" "$(med "${e_cpu[@]}")" "$(med "${f_wall[@]}")" "$(med "${f_cpu[@]}")" \
+    "$(med "${ratios[@]}")" "$(lowest "${ratios[@]}")" "$(highest "${ratios[@]}")" "$(med "${cpu_ratios[@]}")"
+}
+times_head='engine_s  e_cpu ffmpeg_s   f_cpu  ratio    min    max cpu_r'
+# Cases that failed; finish() names them and sets the exit status.
+failed=()
+finish() {
+  if [ ${#failed[@]} -gt 0 ]; then
+    echo "${#failed[@]} of ${#cases[@]} cases failed: ${failed[*]}" >&2
+    exit 1
+  fi
+  exit 0
+}
 
 # soundshift's batch: one audio_batch run over every file against ffmpeg
 # converting them one after another (WMA: the profile soundshift selects at
@@ -282,44 +381,39 @@ if [ $batch -eq 1 ]; then
       -ac 2 -c:a libmp3lame -b:a 128k "$work/song$i.mp3"
     songs+=("$work/song$i.mp3")
   done
-  printf '%-8s %11s %9s %7s %7s %7s   (%d files of %d min, %d paired runs)\n' \
-    export soundshift ffmpeg ratio min max "$files" "$minutes" "$runs"
-  for c in "${cases[@]}"; do
-    read -r -a ff <<<"$(export_ffmpeg_args "$c")"
-    ours=() theirs=() ratios=()
-    for ((i = 0; i < runs; i++)); do
-      for side in $([ $((i % 2)) -eq 0 ] && echo "ours ffmpeg" || echo "ffmpeg ours"); do
-        rm -rf "$work/out" && mkdir -p "$work/out"
-        t0=$(now)
-        if [ "$side" = ours ]; then
-          "$tool" "$c" --out "$work/out" "${songs[@]}" >"$work/batch.log" 2>&1 || {
-            tail -3 "$work/batch.log" >&2; exit 1; }
-          te=$(awk -v a="$t0" -v b="$(now)" 'BEGIN { print b - a }')
-        else
-          for f in "${songs[@]}"; do
-            ffmpeg -nostdin -v error -y -i "$f" "${ff[@]}" "$work/out/$(basename "$f" .mp3).$c"
-          done
-          tf=$(awk -v a="$t0" -v b="$(now)" 'BEGIN { print b - a }')
-        fi
+  run_side() {
+    local f
+    rm -rf "$work/out" && mkdir -p "$work/out"
+    if [ "$1" = engine ]; then
+      /usr/bin/time -f "$timing" -o "$work/engine.time" \
+        "$tool" "$job" --out "$work/out" "${songs[@]}" >"$work/batch.log" 2>&1 ||
+        { tail -3 "$work/batch.log" >&2; return 1; }
+    else
+      for f in "${songs[@]}"; do
+        /usr/bin/time -a -f "$timing" -o "$work/ffmpeg.time" \
+          ffmpeg -nostdin -v error -y -i "$f" "${ff[@]}" "$work/out/$(basename "$f" .mp3).$job" || return 1
       done
-      ours+=("$te")
-      theirs+=("$tf")
-      ratios+=("$(awk -v e="$te" -v f="$tf" 'BEGIN { print e / f }')")
-    done
-    e=$(printf '%s\n' "${ours[@]}" | median)
-    f=$(printf '%s\n' "${theirs[@]}" | median)
-    r=$(printf '%s\n' "${ratios[@]}" | median)
-    lo=$(printf '%s\n' "${ratios[@]}" | sort -g | head -1)
-    hi=$(printf '%s\n' "${ratios[@]}" | sort -g | tail -1)
-    printf '%-8s %11.3f %9.3f %7.3f %7.3f %7.3f\n' "$c" "$e" "$f" "$r" "$lo" "$hi"
+    fi
+  }
+  batch_case() {
+    job=$1
+    read -r -a ff <<<"$(export_ffmpeg_args "$job")"
+    [ ${#ff[@]} -gt 0 ] || fail "no such export"
+    paired_runs
+    printf '%-8s %s\n' "$job" "$(times_row)"
+  }
+  printf '%-8s %s   (%d files of %d min, %d paired runs; engine: soundshift'"'"'s run)\n' \
+    export "$times_head" "$files" "$minutes" "$runs"
+  for c in "${cases[@]}"; do
+    ( batch_case "$c" ) || failed+=("$c")
   done
-  exit 0
+  finish
 fi
 
-echo "before: $(load_line)"
-printf '%-12s %8s %8s %6s %6s %6s %5s %5s %10s %10s %6s %6s %6s %5s %11s  %s\n' case engine_s ffmpeg_s \
-  ratio min max e_MB f_MB e_bytes f_bytes e_psnr f_psnr idle first load writes
-for c in "${cases[@]}"; do
+# One case of the comparison: a format, a join or an export, and its row.
+run_case() {
+  local c=$1 plan n i j s p size fit pre vf rate muxer load_from
+  job=$c
   engine=() ff=()
   inputs=("$clip")
   ff_inputs=(-i "$clip")
@@ -330,7 +424,7 @@ for c in "${cases[@]}"; do
   load_from=$(cut -d' ' -f1 /proc/loadavg)
   plan=$c
   if [[ "$c" =~ ^hd-[0-9]+(:.*)?$ ]]; then
-    make_hd_clip
+    make_hd_clip || fail "could not make the 1080p source"
     inputs=("$hd_clip")
     ff_inputs=(-i "$hd_clip")
     src_input=(-i "$hd_clip")
@@ -339,7 +433,7 @@ for c in "${cases[@]}"; do
   elif [[ "$c" =~ ^join([0-9]+)(:(.*))?$ ]]; then
     n=${BASH_REMATCH[1]}
     plan=${BASH_REMATCH[3]:-12:Mp4Profile=31}
-    make_join_clips "$n"
+    make_join_clips "$n" || fail "could not make the clips to join"
     inputs=()
     for ((i = 0; i < n; i++)); do inputs+=("$work/join$n-$i.mp4"); done
     ff_inputs=(-f concat -safe 0 -i "$work/join$n.txt")
@@ -350,120 +444,121 @@ for c in "${cases[@]}"; do
     src_w=1280 src_h=720
   elif [[ "$c" =~ ^xjoin(:(.*))?$ ]]; then
     plan=${BASH_REMATCH[2]:-12:Mp4Profile=31}
-    make_xjoin_clips
+    make_xjoin_clips || fail "could not make the clips to join"
     inputs=("$work/xjoin1.mp4+43:1" "$work/xjoin2.mp4+27:1" "$work/xjoin3.mp4")
     src_input=()
   fi
   if [[ "$plan" =~ ^[0-9]+(:.*)?$ ]]; then
-    c_code=$plan
-    code=${c_code%%:*}
+    code=${plan%%:*}
     sets=()
     for s in $(settings_for "$code"); do sets+=(--set "$s"); done
-    if [[ $c_code == *:* ]]; then
-      IFS=, read -ra pairs <<<"${c_code#*:}"
+    if [[ $plan == *:* ]]; then
+      IFS=, read -ra pairs <<<"${plan#*:}"
       for p in "${pairs[@]}"; do sets+=(--set "$p"); done
     fi
     engine=("$render" --format "$code" "${sets[@]}")
-    mapfile -t ff < <("$render" --format "$code" "${sets[@]}" --ffmpeg-args)
-    if [ "${ff[0]:-}" != "-f" ]; then
-      echo "format $c: ${ff[*]}" >&2
-      continue
-    fi
+    mapfile -t ff < <("$render" --format "$code" "${sets[@]}" --ffmpeg-args 2>&1)
+    [ "${ff[0]:-}" = "-f" ] || fail "no ffmpeg options for format $code: ${ff[*]}"
     for ((j = 0; j < ${#ff[@]}; j++)); do
       [ "${ff[$j]}" = "-aspect" ] && out_aspect=$(aspect_value "${ff[$((j + 1))]}")
     done
-    # The engine fits the picture into the output size, before the picture
-    # filter; ffmpeg's -s would stretch it, after the filter. ffmpeg picks
-    # each output frame's picture by its fps filter, which differs from the
-    # engine's pick only for a picture due exactly at an output frame's
-    # middle (see psnr_of); each side's PSNR is taken against its own pick.
-    if [[ "$c" != xjoin* ]]; then
-      rate=""
+    if [[ "$c" == xjoin* ]]; then
+      xjoin_ffmpeg
+    else
+      # The engine changes the frame rate first and fits the picture into
+      # the output size, before the picture filter; ffmpeg's -r would drop
+      # frames only after the filters had scaled them, and -s would stretch
+      # the picture after the filter. So ffmpeg gets the fps filter and the
+      # fit at the head of its filter. Its fps filter picks each output
+      # frame's picture a little otherwise than the engine only for a
+      # picture due exactly at an output frame's middle (see psnr_of); each
+      # side's PSNR is taken against its own pick.
+      pre=""
       for ((j = 0; j < ${#ff[@]}; j++)); do
-        [ "${ff[$j]}" = "-r" ] && rate=",fps=${ff[$((j + 1))]}"
+        [ "${ff[$j]}" = "-r" ] && pre="fps=${ff[$((j + 1))]}"
       done
       for ((j = 0; j < ${#ff[@]}; j++)); do
         if [ "${ff[$j]}" = "-s" ]; then
           size=${ff[$((j + 1))]}
-          fit=$(fit_filter "$src_w" "$src_h" "${size%x*}" "${size#*x}" "$out_aspect")$rate
+          fit=$(fit_filter "$src_w" "$src_h" "${size%x*}" "${size#*x}" "$out_aspect")
+          pre="$pre${pre:+,}$fit"
           unset 'ff[j]' 'ff[j+1]'
           ff=("${ff[@]}")
-          vf=-1
-          for ((i = 0; i < ${#ff[@]}; i++)); do [ "${ff[$i]}" = "-vf" ] && vf=$i; done
-          if [ $vf -ge 0 ]; then
-            ff[$((vf + 1))]="$fit,${ff[$((vf + 1))]}"
-          else
-            ff+=(-vf "$fit")
-          fi
           break
         fi
       done
+      if [ -n "$pre" ]; then
+        vf=-1
+        for ((i = 0; i < ${#ff[@]}; i++)); do [ "${ff[$i]}" = "-vf" ] && vf=$i; done
+        if [ $vf -ge 0 ]; then
+          ff[$((vf + 1))]="$pre,${ff[$((vf + 1))]}"
+        else
+          ff+=(-vf "$pre")
+        fi
+      fi
     fi
-    [[ "$c" == xjoin* ]] && xjoin_ffmpeg
   else
     read -r -a engine_extra <<<"$(export_engine_args "$c")"
+    [ ${#engine_extra[@]} -gt 0 ] || fail "no such format code, export or join"
     engine=("$render" "${engine_extra[@]}")
     read -r -a ff <<<"$(export_ffmpeg_args "$c")"
     inputs=("$sound_clip")
     ff_inputs=(-i "$sound_clip")
     src_input=()
   fi
-  engine_times=() ffmpeg_times=() ratios=() idles=() firsts=() engine_mem=() ffmpeg_mem=()
-  for ((i = 0; i < runs; i++)); do
-    # Alternate who goes first, so a change of load weighs on both alike.
-    for side in $([ $((i % 2)) -eq 0 ] && echo "engine ffmpeg" || echo "ffmpeg engine"); do
-      t0=$(now)
-      if [ "$side" = engine ]; then
-        /usr/bin/time -f %M -o "$work/engine.mem" \
-          "${engine[@]}" --out "$work/engine.out" "${inputs[@]}" >"$work/engine.log" 2>"$work/engine.err" || {
-          tail -1 "$work/engine.log" >&2; exit 1; }
-        te=$(awk -v a="$t0" -v b="$(now)" 'BEGIN { print b - a }')
-      else
-        /usr/bin/time -f %M -o "$work/ffmpeg.mem" \
-          ffmpeg -nostdin -v error -y "${ff_inputs[@]}" "${ff[@]}" "$work/ffmpeg.out"
-        tf=$(awk -v a="$t0" -v b="$(now)" 'BEGIN { print b - a }')
-      fi
-    done
-    # The last pair's outputs are measured below.
-    [ $i -lt $((runs - 1)) ] && rm -f "$work/engine.out" "$work/ffmpeg.out"
-    engine_mem+=("$(peak_mb "$work/engine.mem")")
-    ffmpeg_mem+=("$(peak_mb "$work/ffmpeg.mem")")
-    engine_times+=("$te")
-    ffmpeg_times+=("$tf")
-    ratios+=("$(awk -v e="$te" -v f="$tf" 'BEGIN { print e / f }')")
-    waited=$(sed -n 's/^engine: picture encoder waited \([0-9.]*\) s.*/\1/p' "$work/engine.err" | tail -1)
-    [ -n "$waited" ] && idles+=("$(awk -v w="$waited" -v t="$te" 'BEGIN { print 100 * w / t }')")
-    first=$(sed -n 's/^engine: first progress \([0-9.]*\) s.*/\1/p' "$work/engine.err" | head -1)
-    [ -n "$first" ] && firsts+=("$first")
-  done
-  e=$(printf '%s\n' "${engine_times[@]}" | median)
-  f=$(printf '%s\n' "${ffmpeg_times[@]}" | median)
-  r=$(printf '%s\n' "${ratios[@]}" | median)
-  lo=$(printf '%s\n' "${ratios[@]}" | sort -g | head -1)
-  hi=$(printf '%s\n' "${ratios[@]}" | sort -g | tail -1)
-  idle=-
-  [ ${#idles[@]} -gt 0 ] && idle=$(printf '%.1f%%' "$(printf '%s\n' "${idles[@]}" | median)")
-  firstp=-
-  [ ${#firsts[@]} -gt 0 ] && firstp=$(printf '%.2f' "$(printf '%s\n' "${firsts[@]}" | median)")
-  em=$(printf '%s\n' "${engine_mem[@]}" | median)
-  fm=$(printf '%s\n' "${ffmpeg_mem[@]}" | median)
-  eb=$(stat -c %s "$work/engine.out")
-  fb=$(stat -c %s "$work/ffmpeg.out")
-  ep=- fp=-
-  if [ ${#src_input[@]} -gt 0 ]; then
-    ep=$(psnr_of "$work/engine.out" src_input engine "$src_renumber")
-    if [ -n "$src_renumber" ]; then
-      fp=$(psnr_of "$work/ffmpeg.out" ff_inputs ffmpeg)
+
+  waits=()
+  firsts=()
+  run_side() {
+    local waited first
+    if [ "$1" = engine ]; then
+      rm -f "$work/engine.out"
+      /usr/bin/time -f "$timing" -o "$work/engine.time" \
+        "${engine[@]}" --out "$work/engine.out" "${inputs[@]}" >"$work/engine.log" 2>"$work/engine.err" ||
+        { echo "engine_render: $(grep -h '^error' "$work/engine.log" "$work/engine.err" | tail -1)" >&2; return 1; }
+      waited=$(sed -n 's/^engine: picture encoder waited \([0-9.]*\) s.*/\1/p' "$work/engine.err" | tail -1)
+      waits+=("${waited:--}")
+      first=$(sed -n 's/^engine: first progress \([0-9.]*\) s.*/\1/p' "$work/engine.err" | head -1)
+      [ -z "$first" ] || firsts+=("$first")
     else
-      fp=$(psnr_of "$work/ffmpeg.out" src_input ffmpeg)
+      rm -f "$work/ffmpeg.out"
+      /usr/bin/time -f "$timing" -o "$work/ffmpeg.time" \
+        ffmpeg -nostdin -v error -y "${ff_inputs[@]}" "${ff[@]}" "$work/ffmpeg.out"
+    fi
+  }
+  paired_runs
+  # The picture encoder's idle share of each engine run.
+  local idles=() idle=- firstp=- eb fb ep=- fp=- writes
+  for ((i = 0; i < runs; i++)); do
+    [ "${waits[$i]}" = - ] || idles+=("$(awk -v w="${waits[$i]}" -v t="${e_wall[$i]}" 'BEGIN { print 100 * w / t }')")
+  done
+  [ ${#idles[@]} -eq 0 ] || idle=$(printf '%.1f%%' "$(med "${idles[@]}")")
+  [ ${#firsts[@]} -eq 0 ] || firstp=$(printf '%.2f' "$(med "${firsts[@]}")")
+  # The last pair's outputs.
+  eb=$(stat -c %s "$work/engine.out") || fail "the engine wrote no output"
+  fb=$(stat -c %s "$work/ffmpeg.out") || fail "ffmpeg wrote no output"
+  if [ ${#src_input[@]} -gt 0 ]; then
+    ep=$(psnr_of "$work/engine.out" src_input engine "$src_renumber") || fail "no PSNR of the engine's output"
+    if [ -n "$src_renumber" ]; then
+      fp=$(psnr_of "$work/ffmpeg.out" ff_inputs ffmpeg) || fail "no PSNR of ffmpeg's output"
+    else
+      fp=$(psnr_of "$work/ffmpeg.out" src_input ffmpeg) || fail "no PSNR of ffmpeg's output"
     fi
   fi
   muxer=?
   for ((j = 0; j < ${#ff[@]}; j++)); do [ "${ff[$j]}" = "-f" ] && muxer=${ff[$((j + 1))]}; done
   writes=$(describe "$work/engine.out" "$muxer")
   rm -f "$work/engine.out" "$work/ffmpeg.out"
-  load_span="$load_from-$(cut -d' ' -f1 /proc/loadavg)"
-  printf '%-12s %8.3f %8.3f %6.3f %6.3f %6.3f %5.0f %5.0f %10s %10s %6s %6s %6s %5s %11s  %s\n' "$c" "$e" "$f" \
-    "$r" "$lo" "$hi" "$em" "$fm" "$eb" "$fb" "$ep" "$fp" "$idle" "$firstp" "$load_span" "$writes"
+  printf '%-12s %s %5.0f %5.0f %10s %10s %6s %6s %6s %5s %11s  %s\n' "$c" "$(times_row)" \
+    "$(med "${e_mem[@]}")" "$(med "${f_mem[@]}")" "$eb" "$fb" "$ep" "$fp" "$idle" "$firstp" \
+    "$load_from-$(cut -d' ' -f1 /proc/loadavg)" "$writes"
+}
+
+echo "before: $(load_line)"
+printf '%-12s %s %5s %5s %10s %10s %6s %6s %6s %5s %11s  %s\n' case "$times_head" \
+  e_MB f_MB e_bytes f_bytes e_psnr f_psnr idle first load writes
+for c in "${cases[@]}"; do
+  ( run_case "$c" ) || failed+=("$c")
 done
 echo "after: $(load_line)"
+finish

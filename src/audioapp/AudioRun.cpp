@@ -19,7 +19,8 @@ QString AudioRun::closingQuestion()
 
 bool AudioRun::readyToStart()
 {
-    const Settings s = m_settings();
+    m_jobSettings = m_settings();
+    const Settings& s = m_jobSettings;
     audio::ExportArgs args;
     QString why;
     if (audio::exportArgs(s.tab, s.texts, args, why)) {
@@ -37,7 +38,7 @@ ConversionQueue::Step AudioRun::startRow()
 {
     IVideoEdit& e = *engine();
     const int row = QueueIndex().toInt();
-    const Settings s = m_settings();
+    const Settings& s = m_jobSettings;
     const audio::AudioFormat* format = audio::formatForTab(s.tab);
     audio::ExportArgs args;
     QString why;

@@ -13,8 +13,9 @@ class AudioRun : public ConversionQueue
 {
     Q_OBJECT
 public:
-    // settings: the current tab and the texts of the settings tabs, read at
-    // Start and for every row.
+    // settings: the current tab and the texts of the settings tabs, copied
+    // and judged at Start; every row of the run uses that copy, so a change
+    // in the window during the run changes nothing of it.
     struct Settings
     {
         int tab = audio::TabWma;
@@ -35,4 +36,5 @@ protected:
 
 private:
     SettingsReader m_settings;
+    Settings m_jobSettings;
 };

@@ -44,7 +44,7 @@ Form1::Form1(IVideoEdit* engine, QWidget* parent) : FrmVMain(engine, soundshiftW
     SSTab1 = new AudioSettingsTabs(this);
     SSTab1->setGeometry(designRect(Design::Soundshift::SSTab1));
     formats = new AudioFormatButtons(vkFrame12, SSTab1, VideoEdit1, this);
-    formats->Label67->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
+    setCaptionColor(formats->Label67, 0xFFFFFF);
     fraOutputFolder->raise();
 
     run = new AudioRun(VideoEdit1, list(), queueHost(), [this] {

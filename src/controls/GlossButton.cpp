@@ -401,6 +401,12 @@ void GlossButton::setDisplayHand(bool value)
     m_displayHand = value;
 }
 
+void GlossButton::setDisabledKeepsBright(bool value)
+{
+    m_disabledKeepsBright = value;
+    PaintButtonState(StateUp);
+}
+
 void GlossButton::setColorScheme(int value)
 {
     struct Preset
@@ -497,6 +503,7 @@ void GlossButton::paintFace(QImage& target, int state) const
     face.bright = m_colorBright;
     face.borderBrightness = m_borderBrightness;
     face.enabled = looksEnabled();
+    face.disabledKeepsBright = m_disabledKeepsBright;
     face.inner = &m_inner;
     if (QWidget* container = parentWidget()) {
         face.hasBackground = true;

@@ -108,6 +108,11 @@ public:
     void setDisplayHand(bool value);
     int ColorScheme() const { return m_colorScheme; }
     void setColorScheme(int value);
+    // Whether a glossy face keeps its ColorBright glow when disabled, so a
+    // mark made with that colour stays readable while the button is locked.
+    // Off by default: a disabled glossy face glows white. Not stored.
+    bool disabledKeepsBright() const { return m_disabledKeepsBright; }
+    void setDisabledKeepsBright(bool value);
 
     // Methods.
     void DrawIconWCaption(int state);
@@ -201,6 +206,7 @@ private:
     quint32 m_colorBright = 0xFFEDB0;
     bool m_displayHand = false;
     int m_colorScheme = 0;
+    bool m_disabledKeepsBright = false;
 
     // Internal state.
     bool m_hover = false;

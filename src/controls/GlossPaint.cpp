@@ -408,7 +408,8 @@ void PaintGlossStyle(QImage& image, const Face& face, int style)
     quint32 bright = face.bright;
     if (!face.enabled) {
         colour = 0xB0C0C0;
-        bright = 0xFFFFFF;
+        if (!face.disabledKeepsBright)
+            bright = 0xFFFFFF;
     }
     const quint32 border = face.borderBrightness >= 0
         ? blend(colour, 0xFFFFFF, face.borderBrightness)

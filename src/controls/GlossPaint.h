@@ -65,6 +65,7 @@ struct Face
     quint32 up = 0, hover = 0, down = 0, bright = 0;
     int borderBrightness = 0;
     bool enabled = true;
+    bool disabledKeepsBright = false; // disabled glossy faces glow in `bright`, not white
     bool hasBackground = true;   // the container has a background colour
     quint32 background = 0xFFFFFF;
     const std::vector<std::uint8_t>* inner = nullptr; // W x H inner shape

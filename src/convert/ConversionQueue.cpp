@@ -1,13 +1,13 @@
 #include "convert/ConversionQueue.h"
 
 #include "controls/ControlReporter.h"
+#include "convert/FailureReason.h"
 #include "convert/SettingsCheck.h"
 #include "engine/IVideoEdit.h"
 #include "shell/MessageService.h"
 #include "shell/RangeTag.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <cmath>
 
@@ -54,8 +54,7 @@ bool QueueHost::outputWritten(const QString& path) const
 
 bool QueueHost::inputReadable(const QString& path) const
 {
-    QFile file(path);
-    return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
+    return listedFileReadable(path);
 }
 
 bool QueueHost::makeFolder(const QString& path)
@@ -117,8 +116,7 @@ QString ConversionQueue::failedBatchText(int failed, int total, const QList<Unco
             names << QStringLiteral("and %1 more").arg(g.names.size() - ShownNames);
         // An all-failed single file needs no name before its reason.
         const bool named = total > 1;
-        text += QLatin1Char('\n') + (named ? names.join(QStringLiteral(", ")) + QStringLiteral(": ") : QString())
-                + g.reason;
+        text += QLatin1Char('\n') + (named ? failureLine(names.join(QStringLiteral(", ")), g.reason) : g.reason);
     }
     if (failed < total)
         text += QStringLiteral("\n\nDo you want to open the output folder?");
@@ -134,7 +132,7 @@ QString ConversionQueue::renamedText(const QList<Renamed>& renamed)
                        : QStringLiteral("Their names were taken, so these files were written under new names:");
     constexpr int ShownNames = 6;
     for (int i = 0; i < renamed.size() && i < ShownNames; ++i)
-        text += QStringLiteral("\n%1 as %2").arg(renamed[i].wanted, renamed[i].written);
+        text += QStringLiteral("\n%1 as %2").arg(renamed[i].input, renamed[i].written);
     if (renamed.size() > ShownNames)
         text += QStringLiteral("\nand %1 more").arg(renamed.size() - ShownNames);
     return text + QStringLiteral("\n\n");
@@ -296,7 +294,7 @@ ConversionQueue::Step ConversionQueue::convertOne()
     // the engine and stop the batch on "Audio format fail".
     if (!m_videoFile.isEmpty() && !m_host->inputReadable(m_videoFile)) {
         m_rows->setRowProgress(m_queueIndex.toInt(), failedText());
-        noteFailure(QStringLiteral("the file is gone or cannot be read"));
+        noteFailure(fileFailureReason(false, QString()));
         return Step::Skipped;
     }
     if (!m_prepared) {
@@ -366,7 +364,7 @@ void ConversionQueue::rowStarted(const QString& output)
     const QString wanted = m_currentName + m_outputExtension;
     const QString written = QFileInfo(output).fileName();
     if (written != wanted)
-        m_renamed << Renamed{wanted, written};
+        m_renamed << Renamed{m_rows->rowFileName(m_queueIndex.toInt()), written};
     m_rendering = true;
     m_currentOutput = output;
     m_outputSet.insert(pathKey(output));
@@ -464,7 +462,7 @@ void ConversionQueue::onRenderFinished(bool succeeded, const QString& reason)
     ++m_renderCount;
     QString why;
     if (!succeeded)
-        why = reason.isEmpty() ? QStringLiteral("the engine gave no reason") : reason;
+        why = fileFailureReason(m_videoFile.isEmpty() || m_host->inputReadable(m_videoFile), reason);
     else if (!m_host->outputWritten(m_currentOutput))
         why = QStringLiteral("no output file was written");
     if (!why.isEmpty()) {

@@ -136,10 +136,12 @@ public:
     // convert, each reason once with the names of its rows; a question
     // unless no row converted.
     static QString failedBatchText(int failed, int total, const QList<Unconverted>& groups);
-    // An output written under a new name because its own was taken.
+    // An output written under a new name because its own was taken. The
+    // input is named, since inputs of one name (clip.mp4, clip.mkv) share
+    // the name they wanted.
     struct Renamed
     {
-        QString wanted;   // "clip.avi"
+        QString input;    // "clip.mkv"
         QString written;  // "clip (2).avi"
     };
     // The closing box's lines on the outputs written under a new name, with

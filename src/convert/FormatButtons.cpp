@@ -25,6 +25,8 @@ GlossButton* makeFormatButton(QWidget* strip, const char* name, const char* capt
                                        {"DisplayHand", true}});
     b->setObjectName(QString::fromLatin1(name));
     b->setGeometry(geometry);
+    // A run locks the strip; the marked button still shows what is written.
+    b->setDisabledKeepsBright(true);
     return b;
 }
 

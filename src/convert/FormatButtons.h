@@ -16,7 +16,8 @@ class SettingsPanel;
 class QRect;
 
 // One format button: the dark gloss face with a white caption, the plain
-// mark colour, at `geometry` inside the strip.
+// mark colour, at `geometry` inside the strip. Its mark stays in sight when
+// a run locks the strip.
 GlossButton* makeFormatButton(QWidget* strip, const char* name, const char* caption,
                               const QRect& geometry);
 

@@ -96,7 +96,7 @@ void ListWindow::addFormats(const Design::TwipsBox& strip, const Design::TwipsBo
     panel->setGeometry(designRect(*panelBox));
     panel->setEngine(VideoEdit1);
     formatButtons = new FormatButtons(vkFrame12, panel, this);
-    formatButtons->Label67->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
+    setCaptionColor(formatButtons->Label67, 0xFFFFFF);
     // The settings tabs' headers overlap the strip's lower right corner.
     panel->raise();
 }

@@ -2,6 +2,7 @@
 
 #include "controls/RangeTool.h"
 #include "controls/Twips.h"
+#include "convert/FailureReason.h"
 #include "engine/IVideoEdit.h"
 #include "shell/ControlPack.h"
 #include "shell/MessageService.h"
@@ -10,6 +11,7 @@
 #include "shell/WindowFrame.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -180,8 +182,17 @@ RangePicker::RangePicker(EngineFactory makeEngine, const PickerVariant& variant,
         w->setFocusPolicy(Qt::NoFocus);
 
     m_engine = makeEngine ? makeEngine(this) : nullptr;
-    if (m_engine)
+    if (m_engine) {
         m_engine->setDisplayArea(videoArea);
+        connect(m_engine, &IVideoEdit::PlayFailed, this, &RangePicker::onPlayFailed);
+    }
+    // Above the engine's display, which fills the area.
+    previewFailure = new QLabel(videoArea);
+    previewFailure->setObjectName(QStringLiteral("previewFailure"));
+    previewFailure->setGeometry(0, videoArea->height() - 20, videoArea->width(), 20);
+    previewFailure->setContentsMargins(4, 0, 4, 0);
+    previewFailure->setStyleSheet(QStringLiteral("color: white; background: #A0000000;"));
+    previewFailure->hide();
 
     connect(sld, &RangeTool::Change, this, &RangePicker::onRangeChange);
     connect(btnSaveSel, &VkCommand::Click, this, &RangePicker::SaveSelection);
@@ -213,6 +224,7 @@ void RangePicker::reset()
     Slider1->setValue(0);
     Slider1->hide();
     Command6->setEnabled(false);
+    previewFailure->hide();
 }
 
 void RangePicker::open(std::unique_ptr<RangeRow> row, bool writeTag)
@@ -312,6 +324,7 @@ void RangePicker::PreviewRange()
 {
     if (!m_engine)
         return;
+    previewFailure->hide();
     m_engine->ClearTimeline();
     double start = 0, end = 0;
     if (!toNumber(Stime->text(), start) || !toNumber(Etime->text(), end))
@@ -319,6 +332,17 @@ void RangePicker::PreviewRange()
     m_engine->AddVideoClip(Label1, start, end, 0);
     m_engine->AddAudioClip(Label1, start, end);
     m_engine->Play();
+}
+
+void RangePicker::onPlayFailed(const QString& reason)
+{
+    const QString line = failureLine(QFileInfo(Label1).fileName(),
+                                     fileFailureReason(listedFileReadable(Label1), reason));
+    previewFailure->setToolTip(line);
+    previewFailure->setText(previewFailure->fontMetrics().elidedText(
+        line, Qt::ElideRight, previewFailure->contentsRect().width()));
+    previewFailure->raise();
+    previewFailure->show();
 }
 
 bool RangePicker::writeRow(const QString& start, const QString& end)

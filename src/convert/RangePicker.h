@@ -12,6 +12,7 @@
 #include <memory>
 
 class IVideoEdit;
+class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
 class RangeTool;
@@ -97,6 +98,9 @@ public:
     VkCommand* vkCommand1 = nullptr;  // "Clear selection"
     VkCommand* btnSaveSel = nullptr;  // "Save selection" (Command2 in frameshift's Form4)
     QWidget* videoArea = nullptr;
+    // One line across the foot of the preview, shown while the last preview
+    // failed: the clip's name and why, as the converter words it.
+    QLabel* previewFailure = nullptr;
     VkFrame* vkFrame1 = nullptr;
     // The seek bar and its two mark buttons lie outside the visible area;
     // loading a clip shows them, or hides them for an ".flv" path.
@@ -122,6 +126,7 @@ private:
     // Save, Clear and the close button end a picker that unloads when done.
     void unload();
     void onRangeChange(float lower, float upper);
+    void onPlayFailed(const QString& reason);
     void stopPreview();
     bool writeRow(const QString& start, const QString& end);
 

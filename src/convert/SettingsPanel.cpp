@@ -381,7 +381,14 @@ void SettingsPanel::changeEvent(QEvent* event)
 void SettingsPanel::setFormatTab(int tab)
 {
     m_formatTab = tab;
-    SSTab1->setCurrentIndex(tab); // currentChanged runs EnableTabControls when the tab changes
+    showFormatTab();
+}
+
+void SettingsPanel::showFormatTab()
+{
+    // currentChanged runs EnableTabControls when the tab changes.
+    if (m_formatTab >= 0)
+        SSTab1->setCurrentIndex(m_formatTab);
 }
 
 void SettingsPanel::EnableTabControls(int tab)

@@ -52,6 +52,9 @@ public:
     // The tab of the marked format: what Start converts to. A format button
     // sets it and shows it; a header click only shows its own tab.
     void setFormatTab(int tab);             // runs EnableTabControls when the shown tab changes
+    // Shows the marked format's tab again (a job starts on it, so the window
+    // shows the settings it writes).
+    void showFormatTab();
     void EnableTabControls(int tab);
 
     // Lists set from code run their Click handlers, as a user's choice does.

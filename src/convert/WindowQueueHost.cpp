@@ -44,6 +44,7 @@ QString WindowQueueHost::settingsRefusal(IVideoEdit& engine)
 {
     if (!m_panel)
         return QString();
+    m_panel->showFormatTab();
     m_jobSettings = settings::SettingsSnapshot(*m_panel);
     return settings::refusal(*m_jobSettings, engine, m_panel->programFolder());
 }

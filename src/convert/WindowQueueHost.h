@@ -28,7 +28,8 @@ public:
     // as they are now before that): a header clicked or a value typed during
     // the job changes nothing of it.
     QString applySettings(IVideoEdit& engine) override;
-    // Takes the panel's settings for the job and judges them.
+    // Shows the marked format's tab, takes the panel's settings for the job
+    // and judges them.
     QString settingsRefusal(IVideoEdit& engine) override;
     void busyOnFirst() override;
     void busyOnSecond() override;

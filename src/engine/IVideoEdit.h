@@ -137,7 +137,10 @@ public:
     // Media facts.
     virtual double MediaDuration(const QString& path) = 0;
 
-    // Preview of the built timeline inside the display area.
+    // Preview of the built timeline inside the display area. A preview that
+    // cannot start, or whose file fails while it plays, ends with
+    // PlayFailed (after Play() has returned); one stopped by Stop(), or by
+    // a change of the timeline, says nothing more.
     virtual void setDisplayArea(QWidget* area) = 0;
     virtual void Play() = 0;
     virtual void Stop() = 0;
@@ -155,4 +158,5 @@ signals:
     void RenderFinished(bool succeeded, const QString& reason);
     void RenderProgress(double position, double total);
     void FrameTick(double time);
+    void PlayFailed(const QString& reason);
 };

@@ -37,13 +37,13 @@ bool AddTran(int selectedRow, TransitionRows& rows, const QStringList& transitio
     QString lengthText;
     if (!chooser.choose(transitionNames, number, name, lengthText))
         return false; // closed with its close box: no row
+    if (number < 0 || name.isEmpty())
+        return false; // no choice: a row without a transition would be a plain cut
     qint16 seconds = 0;
     if (!TransitionLength(lengthText, seconds)) {
         MsgBox(transitionLengthRefusal(), MessageService::Ok, MessageService::Warning);
         return false;
     }
-    if (number < 0 || name.isEmpty())
-        return false; // no choice: a row without a transition would be a plain cut
     // The list may have changed under a modeless caller; the clip row must still be there.
     if (selectedRow > rows.rowCount())
         return false;

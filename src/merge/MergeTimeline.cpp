@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QMap>
 #include <cmath>
 
 namespace {
@@ -164,42 +165,60 @@ QString ShortenedTransitionsText(const QList<MergeRow>& rows,
                                  const QList<TimelineTransition>& planned,
                                  const QStringList& transitionNames)
 {
+    const auto fileName = [&](int row) { return QFileInfo(rows.at(row).tag).fileName(); };
+    // " \"Name\"" of a transition row's effect, "" when it names none.
+    const auto effectOf = [&](int row) {
+        bool ok = false;
+        const int number = rows.at(row).tag.toInt(&ok);
+        const QString effect = ok ? transitionNames.value(number) : QString();
+        return effect.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(effect);
+    };
     // The list rows of the clips, in timeline order.
     QList<int> clipRows;
     for (int i = 0; i < rows.size(); ++i)
         if (!rows.at(i).transition)
             clipRows << i;
-    QStringList lines;
+    // One line per list row, told in list order.
+    QMap<int, QString> lines;
     for (const TimelineTransition& t : planned) {
         if (!t.shortened || t.clip < 0 || t.clip >= clipRows.size())
             continue;
         const int clipRow = clipRows.at(t.clip);
         const int tranRow = clipRow + 1;
-        QString effect;
-        if (tranRow < rows.size() && rows.at(tranRow).transition) {
-            bool ok = false;
-            const int number = rows.at(tranRow).tag.toInt(&ok);
-            effect = ok ? transitionNames.value(number) : QString();
-        }
-        const QString from = QFileInfo(rows.at(clipRow).tag).fileName();
-        const QString name = effect.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(effect);
+        const QString name =
+            tranRow < rows.size() && rows.at(tranRow).transition ? effectOf(tranRow) : QString();
         if (t.clip + 1 >= clipRows.size()) {
-            lines << QStringLiteral("Row %1%2 after %3: no clip follows, so it is left out")
-                         .arg(tranRow + 1)
-                         .arg(name, from);
+            lines[tranRow] = QStringLiteral("Row %1%2 after %3: no clip follows, so it is left out")
+                                 .arg(tranRow + 1)
+                                 .arg(name, fileName(clipRow));
             continue;
         }
-        const QString to = QFileInfo(rows.at(clipRows.at(t.clip + 1)).tag).fileName();
+        const QString to = fileName(clipRows.at(t.clip + 1));
         const QString given = t.given > 0 ? secondsText(t.given) : QStringLiteral("a plain cut");
-        lines << QStringLiteral("Row %1%2 between %3 and %4: %5 asked, it gets %6")
-                     .arg(tranRow + 1)
-                     .arg(name, from, to, secondsText(t.asked), given);
+        lines[tranRow] = QStringLiteral("Row %1%2 between %3 and %4: %5 asked, it gets %6")
+                             .arg(tranRow + 1)
+                             .arg(name, fileName(clipRow), to, secondsText(t.asked), given);
+    }
+    // A transition with no clip right above it (at the top, or below another
+    // transition) leads out of nothing: the job passes over it.
+    for (int i = 0; i < rows.size(); ++i) {
+        if (!rows.at(i).transition || rows.at(i).tag == QLatin1String("-1")
+            || (i > 0 && !rows.at(i - 1).transition))
+            continue;
+        int next = i + 1;
+        while (next < rows.size() && rows.at(next).transition)
+            ++next;
+        const QString before =
+            next < rows.size() ? QStringLiteral(" before %1").arg(fileName(next)) : QString();
+        lines[i] = QStringLiteral("Row %1%2%3: no clip comes before it, so it is left out")
+                       .arg(i + 1)
+                       .arg(effectOf(i), before);
     }
     if (lines.isEmpty())
         return QString();
     return QStringLiteral("These transitions cannot have their length, as a clip beside them is "
-                          "too short:\n")
-           + lines.join(QLatin1Char('\n'))
+                          "too short or missing:\n")
+           + QStringList(lines.values()).join(QLatin1Char('\n'))
            + QStringLiteral("\n\nDo you want to go on with these lengths? "
                             "Choose No to go back to the list.");
 }
@@ -213,6 +232,7 @@ bool TransitionLength(const QString& text, qint16& seconds)
         value = strict(QLocale::c()).toDouble(t, &ok);
     if (!ok || !std::isfinite(value))
         return false;
+    // Whole seconds, halves to the even one (2.5 gives 2, 3.5 gives 4).
     const double rounded = std::nearbyint(value);
     if (rounded < 1 || rounded > 32767)
         return false;
@@ -222,5 +242,5 @@ bool TransitionLength(const QString& text, qint16& seconds)
 
 QString transitionLengthRefusal()
 {
-    return QStringLiteral("The duration must be a whole number of seconds, at least 1.");
+    return QStringLiteral("The duration must be a whole number of seconds from 1 to 32767.");
 }

@@ -56,16 +56,16 @@ AssemblyResult AssembleTimeline(IVideoEdit& engine, const QList<MergeRow>& rows)
 // The question asked before a render whose timeline cannot give some
 // transitions their length: each such transition row named (its effect from
 // `transitionNames`, the clips it joins) with the length asked and the
-// length it gets; empty when every transition fits. `planned` is the
+// length it gets, and each one left out as no clip follows it or none stands
+// right above it; empty when every transition fits. `planned` is the
 // engine's answer for the timeline built from `rows`.
 QString ShortenedTransitionsText(const QList<MergeRow>& rows,
                                  const QList<TimelineTransition>& planned,
                                  const QStringList& transitionNames);
 
-// The transition length typed in the picker, rounded to the nearest whole
-// second (a half to the even one), read in the user's number format or with
-// a "." point. False when the text is no number or the length is not 1 to
-// 32767 seconds.
+// The transition length typed in the picker, read in the user's number
+// format or with a "." point. False when the text is no whole number of 1 to
+// 32767 seconds (the row keeps its length in a 16-bit number).
 bool TransitionLength(const QString& text, qint16& seconds);
 
 // The box that refuses such a length.

@@ -1,10 +1,20 @@
 #include "DialogService.h"
 
 #include <QDir>
+#include <QDateTime>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMimeDatabase>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QStyle>
+#include <QTreeView>
+#include <algorithm>
 
 namespace {
 DialogService* g_current = nullptr;
@@ -23,6 +33,111 @@ QString folderOf(const QString& path)
     const int cut = path.lastIndexOf(QLatin1Char('/'));
     return cut <= 0 ? QString() : path.left(cut);
 }
+// The widest texts the detail view's Size, Type and Date columns can show
+// for the dialog's filters: sizes below 1024 of each unit, every month's
+// date, the type of each extension the filters name.
+int sampleWidth(const QFontMetrics& fm, int column, const QStringList& nameFilters)
+{
+    const QLocale locale = QLocale::system();
+    QStringList samples;
+    if (column == 1) {
+        qint64 unit = 1;
+        for (int i = 0; i < 5; ++i, unit *= 1024)
+            samples << locale.formattedDataSize(unit * 1023 + unit * 99 / 100);
+    } else if (column == 2) {
+        static const QRegularExpression extension(QStringLiteral("\\*\\.(\\w+)"));
+        const QMimeDatabase mimes;
+        samples << QStringLiteral("Folder");
+        for (const QString& filter : nameFilters)
+            for (auto it = extension.globalMatch(filter); it.hasNext();)
+                samples << mimes.mimeTypeForFile(QStringLiteral("x.") + it.next().captured(1),
+                                                 QMimeDatabase::MatchExtension)
+                               .comment();
+    } else {
+        for (int month = 1; month <= 12; ++month)
+            samples << locale.toString(QDateTime(QDate(2028, month, 28), QTime(20, 48, 58)),
+                                       QLocale::ShortFormat);
+    }
+    int width = 0;
+    for (const QString& text : samples)
+        width = std::max(width, fm.horizontalAdvance(text));
+    return width;
+}
+
+// Keeps the widget dialog's Size, Type and Date columns wide enough for what
+// they show; the name column takes the rest and shortens long names in the
+// middle. The dialog opens wide enough for all of them, within the screen.
+class DetailColumnsFit : public QObject
+{
+public:
+    DetailColumnsFit(QFileDialog* dialog, QTreeView* tree) : QObject(dialog), m_dialog(dialog), m_tree(tree)
+    {
+        tree->setTextElideMode(Qt::ElideMiddle);
+        QHeaderView* header = tree->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        const QFontMetrics fm(tree->font());
+        // Room for the cell's margins and the sort arrow beside the title.
+        const int padding = 2 * tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 16;
+        for (int column = 1; column <= 3; ++column)
+            widen(column, sampleWidth(fm, column, dialog->nameFilters()) + padding);
+        if (auto* files = qobject_cast<QFileSystemModel*>(tree->model())) {
+            connect(files, &QFileSystemModel::directoryLoaded, this, &DetailColumnsFit::fitContents);
+            connect(files, &QAbstractItemModel::dataChanged, this, &DetailColumnsFit::fitContents);
+        }
+        dialog->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_dialog && event->type() == QEvent::Show && m_tree) {
+            m_dialog->removeEventFilter(this);
+            openWideEnough();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void widen(int column, int width)
+    {
+        QHeaderView* header = m_tree->header();
+        width = std::max(width, header->sectionSizeHint(column));
+        if (header->sectionSize(column) < width)
+            header->resizeSection(column, width);
+    }
+
+    void fitContents()
+    {
+        if (!m_tree)
+            return;
+        const QAbstractItemView* view = m_tree;   // the tree hides its public hint
+        for (int column = 1; column <= 3; ++column)
+            widen(column, view->sizeHintForColumn(column));
+    }
+
+    void openWideEnough()
+    {
+        const QHeaderView* header = m_tree->header();
+        const int nameRoom = QFontMetrics(m_tree->font()).horizontalAdvance(QString(24, QLatin1Char('x')));
+        const int wanted = nameRoom + header->sectionSize(1) + header->sectionSize(2)
+                           + header->sectionSize(3);
+        const int extra = wanted - m_tree->viewport()->width();
+        if (extra <= 0)
+            return;
+        const QRect screen = m_dialog->screen()->availableGeometry();
+        const int frame = m_dialog->frameGeometry().width() - m_dialog->width();
+        const int width = std::min(m_dialog->width() + extra, screen.width() - frame);
+        QRect place = m_dialog->geometry();
+        place.setLeft(place.left() - (width - place.width()) / 2);
+        place.setWidth(width);
+        place.moveLeft(std::clamp(place.left(), screen.left(), screen.right() + 1 - width - frame));
+        m_dialog->setGeometry(place);
+    }
+
+    QPointer<QFileDialog> m_dialog;
+    QPointer<QTreeView> m_tree;
+};
+
 } // namespace
 
 DialogSettings& OpenDialogSettings()
@@ -107,6 +222,8 @@ QStringList QtDialogService::openFileNames(QWidget* owner, const QString& title,
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
+        new DetailColumnsFit(&dialog, tree);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     QStringList chosen = dialog.selectedFiles();

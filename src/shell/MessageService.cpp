@@ -2,53 +2,106 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
 #include <QList>
-#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 MessageService* g_current = nullptr;
 // Boxes of the Qt service that are open now, innermost last.
-QList<QPointer<QMessageBox>> g_open;
+QList<QPointer<QDialog>> g_open;
 
-QMessageBox::StandardButtons standardButtons(MessageService::Buttons buttons)
+const char* const TextProperty = "messageText";
+
+QDialogButtonBox::StandardButtons standardButtons(MessageService::Buttons buttons)
 {
     switch (buttons) {
-    case MessageService::Ok: return QMessageBox::Ok;
-    case MessageService::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-    case MessageService::YesNo: return QMessageBox::Yes | QMessageBox::No;
-    case MessageService::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    case MessageService::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
+    case MessageService::Ok: return QDialogButtonBox::Ok;
+    case MessageService::OkCancel: return QDialogButtonBox::Ok | QDialogButtonBox::Cancel;
+    case MessageService::YesNo: return QDialogButtonBox::Yes | QDialogButtonBox::No;
+    case MessageService::YesNoCancel:
+        return QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel;
+    case MessageService::RetryCancel: return QDialogButtonBox::Retry | QDialogButtonBox::Cancel;
     case MessageService::AbortRetryIgnore:
-        return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+        return QDialogButtonBox::Abort | QDialogButtonBox::Retry | QDialogButtonBox::Ignore;
     }
-    return QMessageBox::Ok;
+    return QDialogButtonBox::Ok;
 }
 
-QMessageBox::Icon boxIcon(MessageService::Icon icon)
+QStyle::StandardPixmap iconPixmap(MessageService::Icon icon)
 {
     switch (icon) {
-    case MessageService::NoIcon: return QMessageBox::NoIcon;
-    case MessageService::Critical: return QMessageBox::Critical;
-    case MessageService::Warning: return QMessageBox::Warning;
-    case MessageService::Information: return QMessageBox::Information;
-    case MessageService::Question: return QMessageBox::Question;
+    case MessageService::Critical: return QStyle::SP_MessageBoxCritical;
+    case MessageService::Warning: return QStyle::SP_MessageBoxWarning;
+    case MessageService::Information: return QStyle::SP_MessageBoxInformation;
+    case MessageService::Question: return QStyle::SP_MessageBoxQuestion;
+    case MessageService::NoIcon: break;
     }
-    return QMessageBox::NoIcon;
+    return QStyle::SP_CustomBase;
 }
 
 MessageService::Answer answerOf(int button)
 {
     switch (button) {
-    case QMessageBox::Ok: return MessageService::AnswerOk;
-    case QMessageBox::Yes: return MessageService::AnswerYes;
-    case QMessageBox::No: return MessageService::AnswerNo;
-    case QMessageBox::Abort: return MessageService::AnswerAbort;
-    case QMessageBox::Retry: return MessageService::AnswerRetry;
-    case QMessageBox::Ignore: return MessageService::AnswerIgnore;
+    case QDialogButtonBox::Ok: return MessageService::AnswerOk;
+    case QDialogButtonBox::Yes: return MessageService::AnswerYes;
+    case QDialogButtonBox::No: return MessageService::AnswerNo;
+    case QDialogButtonBox::Abort: return MessageService::AnswerAbort;
+    case QDialogButtonBox::Retry: return MessageService::AnswerRetry;
+    case QDialogButtonBox::Ignore: return MessageService::AnswerIgnore;
     default: return MessageService::AnswerCancel;
     }
 }
+
+// The button that declines: Cancel, No, Abort, or OK when there is nothing else.
+QAbstractButton* declineButton(const QDialogButtonBox* box)
+{
+    for (auto b : {QDialogButtonBox::Cancel, QDialogButtonBox::No, QDialogButtonBox::Abort,
+                   QDialogButtonBox::Ok})
+        if (QAbstractButton* button = box->button(b))
+            return button;
+    return nullptr;
+}
+
+// The text keeps its lines and is never cut: the box grows to the longest
+// line, up to the screen; a longer line breaks, between words where it can,
+// anywhere inside a word (a long file name) where it must; a text taller than
+// the screen scrolls.
+void fitText(QTextEdit* text, const QSize& chrome, const QRect& screen)
+{
+    QTextDocument* doc = text->document();
+    doc->setTextWidth(-1);
+    const int natural = int(std::ceil(doc->size().width())) + 1;
+    const int scrollBar = text->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, text);
+    const int maxWidth = std::max(120, screen.width() - chrome.width());
+    const int maxHeight = std::max(60, screen.height() - chrome.height());
+    const int minWidth = 240;
+
+    int width = std::clamp(natural, std::min(minWidth, maxWidth), maxWidth);
+    doc->setTextWidth(width);
+    int height = int(std::ceil(doc->size().height()));
+    bool scrolls = false;
+    if (height > maxHeight) {
+        scrolls = true;
+        width = std::min(width, maxWidth - scrollBar);
+        doc->setTextWidth(width);
+        height = maxHeight;
+    }
+    text->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    text->setFixedSize(width + (scrolls ? scrollBar : 0), height);
+}
+
 } // namespace
 
 MessageService& MessageService::current()
@@ -65,25 +118,81 @@ void MessageService::setCurrent(MessageService* service)
 MessageService::Answer QtMessageService::show(QWidget* parent, const QString& text,
                                               Buttons buttons, Icon icon, const QString& title)
 {
-    const QString caption = title.isEmpty() ? QApplication::applicationName() : title;
-    QMessageBox box(boxIcon(icon), caption, text, standardButtons(buttons), parent);
+    QDialog box(parent);
+    box.setWindowTitle(title.isEmpty() ? QApplication::applicationName() : title);
+    box.setObjectName(QStringLiteral("messageBox"));
+    box.setProperty(TextProperty, text);
+    auto* grid = new QGridLayout(&box);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+
+    int iconWidth = 0;
+    if (icon != NoIcon) {
+        const int extent = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+        auto* iconLabel = new QLabel(&box);
+        iconLabel->setObjectName(QStringLiteral("messageIcon"));
+        iconLabel->setPixmap(box.style()->standardIcon(iconPixmap(icon), nullptr, &box).pixmap(extent));
+        iconLabel->setAlignment(Qt::AlignTop);
+        grid->addWidget(iconLabel, 0, 0, Qt::AlignTop);
+        iconWidth = extent + grid->horizontalSpacing();
+    }
+
+    auto* shown = new QTextEdit(&box);
+    shown->setObjectName(QStringLiteral("messageText"));
+    shown->setReadOnly(true);
+    shown->setFocusPolicy(Qt::NoFocus);
+    shown->setFrameShape(QFrame::NoFrame);
+    shown->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    shown->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    shown->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPalette palette = shown->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    shown->setPalette(palette);
+    shown->setPlainText(text);
+    grid->addWidget(shown, 0, 1);
+
+    auto* row = new QDialogButtonBox(standardButtons(buttons), &box);
+    row->setCenterButtons(box.style()->styleHint(QStyle::SH_MessageBox_CenterButtons, nullptr, &box));
+    grid->addWidget(row, 1, 0, 1, 2);
+    for (auto b : {QDialogButtonBox::Ok, QDialogButtonBox::Yes, QDialogButtonBox::Retry})
+        if (QPushButton* button = row->button(b)) {
+            button->setDefault(true);
+            button->setFocus();
+            break;
+        }
+    QObject::connect(row, &QDialogButtonBox::clicked, &box,
+                     [&box, row](QAbstractButton* b) { box.done(int(row->standardButton(b))); });
+
+    // Room the window needs around the text: margins, the icon, the buttons
+    // and a frame with its title bar.
+    const QMargins m = grid->contentsMargins();
+    const int frame = 2 * box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 16;
+    const int titleBar = box.style()->pixelMetric(QStyle::PM_TitleBarHeight) + 16;
+    const QSize chrome(m.left() + m.right() + iconWidth + frame,
+                       m.top() + m.bottom() + grid->verticalSpacing() + row->sizeHint().height()
+                           + titleBar);
+    QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    fitText(shown, chrome, screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768));
+
     g_open.append(&box);
-    const int answer = box.exec();
+    const int result = box.exec();
     g_open.removeAll(&box);
-    return answerOf(answer);
+    if (result == QDialog::Rejected) {
+        // Escape or the window's close button: the box is declined.
+        QAbstractButton* decline = declineButton(row);
+        return decline ? answerOf(row->standardButton(decline)) : AnswerCancel;
+    }
+    return answerOf(result);
 }
 
 void QtMessageService::dismiss(const QString& text)
 {
-    const QList<QPointer<QMessageBox>> open = g_open;
-    for (const QPointer<QMessageBox>& box : open) {
-        if (!box || box->text() != text)
+    const QList<QPointer<QDialog>> open = g_open;
+    for (const QPointer<QDialog>& box : open) {
+        if (!box || box->property(TextProperty).toString() != text)
             continue;
-        QAbstractButton* decline = nullptr;
-        for (auto b : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Abort, QMessageBox::Ok})
-            if (!decline)
-                decline = box->button(b);
-        if (decline)
+        const auto* row = box->findChild<QDialogButtonBox*>();
+        if (QAbstractButton* decline = row ? declineButton(row) : nullptr)
             decline->click();
         else
             box->reject();

@@ -86,6 +86,15 @@ void centreOnScreen(QWidget* window)
     window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
 }
 
+void setCaptionColor(QLabel* label, quint32 color)
+{
+    QPalette pal = label->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive})
+        pal.setColor(group, QPalette::WindowText, oleColor(color));
+    pal.setColor(QPalette::Disabled, QPalette::WindowText, oleColor(SysColor::ButtonShadow));
+    label->setPalette(pal);
+}
+
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text,
                   const Design::TwipsBox& box, quint32 color, const QString& family,
                   double pointSize, bool bold, bool italic)
@@ -100,9 +109,7 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text,
     font.setBold(bold);
     font.setItalic(italic);
     label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, oleColor(color));
-    label->setPalette(pal);
+    setCaptionColor(label, color);
     // The design's fonts may be missing here; a wider stand-in font grows
     // the label to the right instead of cutting its text.
     const int needed = label->sizeHint().width();

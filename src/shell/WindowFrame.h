@@ -36,6 +36,10 @@ void paintBackground(QPainter& painter, QWidget* window, const QImage& picture);
 void shapeByPicture(QWidget* window, const QImage& picture);
 void centreOnScreen(QWidget* window);
 
+// A label's caption colour (&HBBGGRR) while it can be used; locked with its
+// frame, it greys like the gloss buttons' captions beside it.
+void setCaptionColor(QLabel* label, quint32 color);
+
 // A label with a transparent background; colour as &HBBGGRR.
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text,
                   const Design::TwipsBox& box, quint32 color, const QString& family,

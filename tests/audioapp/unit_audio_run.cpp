@@ -115,6 +115,53 @@ TEST_F(AudioRunTest, TwelveRowsExportInListOrder)
     EXPECT_EQ(run.QueueIndex(), "0");
 }
 
+// The settings are copied and judged at Start: a change in the window while
+// the run goes on reaches the next run, never the rows of this one.
+TEST_F(AudioRunTest, SettingsChangedDuringARunChangeNothingOfIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(AudioRun::Settings&)> change;
+        QString nextRun;   // the next Start's first export, or its refusal
+    };
+    const Case cases[] = {
+        {"Format", [](AudioRun::Settings& s) { s.tab = audio::TabWav; },
+         "Save2WAV(%1/a.wav,2,44100,2)"},
+        {"BitRate", [](AudioRun::Settings& s) { s.texts.Combo2 = "320"; },
+         "Save2MP3(%1/a.mp3,44100,320)"},
+        {"TextNoNumber", [](AudioRun::Settings& s) { s.texts.Combo2 = "fast"; }, "refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings = {};
+        settings.tab = audio::TabMp3;
+        rows.rows.clear();
+        host.events.clear();
+        engine.clearCalls();
+        addRow("a.wav", 10);
+        addRow("b.wav", 20);
+        run.ConvertCurrentItem();
+        c.change(settings);
+        engine.emitFinished();
+        EXPECT_EQ(exports(), QStringList({"Save2MP3(" + outPath("a.mp3") + ",44100,128)",
+                                          "Save2MP3(" + outPath("b.mp3") + ",44100,128)"}));
+        EXPECT_TRUE(host.events.filter("message:").isEmpty())
+            << host.events.join('|').toStdString();
+        engine.emitFinished();
+        ASSERT_FALSE(run.isBusy());
+
+        engine.clearCalls();
+        run.ConvertCurrentItem();
+        EXPECT_EQ(exports().value(0, "refused"), c.nextRun.arg(host.folder));
+        if (run.isBusy()) {
+            host.answer = true;
+            run.CancelConversion();
+            host.answer = false;
+        }
+    }
+}
+
 TEST_F(AudioRunTest, AFailedExportIsReportedAndTheRunGoesOn)
 {
     settings.tab = audio::TabWma;
@@ -367,10 +414,10 @@ TEST_F(AudioRunTest, OutputsNeverTakeAnInputAnEarlierOutputOrAnExistingFile)
     EXPECT_EQ(exports(), QStringList({"Save2WAV(" + outPath("a (2).wav") + ",2,44100,2)",
                                       "Save2WAV(" + outPath("a (3).wav") + ",2,44100,2)",
                                       "Save2WAV(" + outPath("noext (2).wav") + ",2,44100,2)"}));
-    // The closing box names each file written under a new name.
+    // The closing box names the input of each file written under a new name.
     engine.emitFinished();
     EXPECT_EQ(host.events.filter(QRegularExpression("^(ask|message):")),
               QStringList{"ask:Their names were taken, so these files were written under new "
-                          "names:\na.wav as a (2).wav\na.wav as a (3).wav\nnoext.wav as noext (2).wav"
+                          "names:\na.wav as a (2).wav\na.mp3 as a (3).wav\nnoext as noext (2).wav"
                           "\n\n" + Closing.mid(4)});
 }

@@ -3,6 +3,7 @@
 // run through the window with its locks, Split and the range saved into
 // the row, the close button.
 #include "FakeVideoEdit.h"
+#include "MarkLook.h"
 #include "TextContrast.h"
 #include "../convert/QtPrinters.h"
 
@@ -14,6 +15,8 @@
 #include "controls/GlossButton.h"
 #include "convert/BusyState.h"
 #include "convert/FileList.h"
+#include "convert/FormatButtons.h"
+#include "convert/FrmVMain.h"
 #include "convert/RangePicker.h"
 #include "shell/AppState.h"
 #include "shell/ControlPack.h"
@@ -26,6 +29,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <array>
 #include <gtest/gtest.h>
 
 namespace {
@@ -167,6 +171,11 @@ TEST_F(Form1Test, StartExportsEveryRowAndLocksTheFormatsMeanwhile)
     emit w->busy->cmdStart->Click();
     EXPECT_EQ(engine.count("Save2MP3(" + dir.filePath("out") + "/a.mp3,44100,192)"), 1);
     EXPECT_FALSE(w->vkFrame12->isEnabled());
+    // The locked strip still shows which format is written.
+    EXPECT_EQ(captionsLookingMarked(std::array{w->formats->GlossButton11, w->formats->GlossButton13,
+                                               w->formats->GlossButton1, w->formats->GlossButton14,
+                                               w->formats->GlossButton17}),
+              QStringList{"MP3"});
     EXPECT_FALSE(w->SSTab1->vkFrame13->isEnabled());
     EXPECT_FALSE(w->btnAddFiles->Enabled());
     EXPECT_FALSE(w->GlossButton10->Enabled());
@@ -253,4 +262,46 @@ TEST_F(Form1Test, CloseEndsTheProgram)
     auto w = open(InputModeAudio);
     emit w->GlossButton5->Click();
     EXPECT_EQ(ends, 1);
+}
+
+// The captions of the locked output frame grey with its buttons and folder
+// box, and are white again once the run is over: in soundshift and in the
+// converter window alike.
+TEST_F(Form1Test, LockedOutputCaptionsGreyWithTheirFrame)
+{
+    auto sound = open(InputModeAudio);
+    FrmVMain converter(&engine);
+    converter.setProgramEnd([] {});
+    struct Case
+    {
+        const char* name;
+        FrmVMain* window;
+        QLabel* label;
+    } const cases[] = {
+        {"soundshift Output file Type:", sound.get(), sound->formats->Label67},
+        {"soundshift Output Folder :", sound.get(), sound->Label71},
+        {"converter Output file Type:", &converter, converter.formatButtons->Label67},
+        {"converter Output Folder :", &converter, converter.Label71},
+    };
+    // Pixels near the caption's white in the label's place on the window.
+    auto whitePixels = [](const Case& c) {
+        const QRect place(c.label->mapTo(c.window, QPoint(0, 0)), c.label->size());
+        const QImage shot = c.window->grab(place).toImage().convertToFormat(QImage::Format_RGB32);
+        int count = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                count += qMin(qMin(qRed(shot.pixel(x, y)), qGreen(shot.pixel(x, y))),
+                              qBlue(shot.pixel(x, y))) >= 224;
+        return count;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.label, nullptr);
+        EXPECT_GT(whitePixels(c), 5) << "white while usable";
+        c.window->busy->basy();
+        EXPECT_FALSE(c.label->isEnabled());
+        EXPECT_EQ(whitePixels(c), 0) << "greyed while locked";
+        c.window->busy->unbasy();
+        EXPECT_GT(whitePixels(c), 5) << "white again";
+    }
 }

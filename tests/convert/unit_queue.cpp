@@ -627,7 +627,8 @@ TEST_F(QueueTest, ARowConvertsTheRangeItShowsWhenItsTurnComes)
 }
 
 // An output whose name was taken is written as "name (2).ext"; the closing
-// box says which, after the rounded values and before its question. A row
+// box names the input that went there, after the rounded values and before
+// its question. Inputs of one name (t2.mp4, t2.mkv) are told apart. A row
 // that failed wrote nothing under its new name.
 TEST_F(QueueTest, OutputsWrittenUnderANewNameAreNamedInTheClosingBox)
 {
@@ -641,19 +642,28 @@ TEST_F(QueueTest, OutputsWrittenUnderANewNameAreNamedInTheClosingBox)
         QStringList failing;       // rows whose render fails
         QStringList adjustments;
         QString closing;
+        QStringList inputs = {"a.mpg", "b.mpg", "c.mpg"};
     };
     const Case cases[] = {
         {"NoneTaken", {}, {}, {}, "ask:" + question},
         {"OneTaken", {"b.avi"}, {}, {},
-         "ask:Its name was taken, so this file was written under a new name:\nb.avi as b (2).avi\n\n"
+         "ask:Its name was taken, so this file was written under a new name:\nb.mpg as b (2).avi\n\n"
              + question},
         {"TwoTakenAfterTheRoundedValues", {"a.avi", "c.avi", "c (2).avi"}, {}, {note},
          "ask:The output holds some settings only as other values:\n" + note + "\n\n"
              "Their names were taken, so these files were written under new names:\n"
-             "a.avi as a (2).avi\nc.avi as c (3).avi\n\n" + question},
+             "a.mpg as a (2).avi\nc.mpg as c (3).avi\n\n" + question},
         {"TakenButFailed", {"a.avi"}, {"a.mpg"}, {},
          "ask:1 of 3 files could not be converted:\na.mpg: codec failed\n\n"
          "Do you want to open the output folder?"},
+        {"InputsOfOneName", {"t2.avi", "t2 (2).avi"}, {}, {},
+         "ask:Their names were taken, so these files were written under new names:\n"
+         "t2.mp4 as t2 (3).avi\nt2.mkv as t2 (4).avi\n\n" + question,
+         {"t2.mp4", "t2.mkv"}},
+        {"OneNameTakenByTheBatch", {}, {}, {},
+         "ask:Its name was taken, so this file was written under a new name:\n"
+         "t2.mkv as t2 (2).avi\n\n" + question,
+         {"t2.mp4", "t2.mkv"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -665,10 +675,10 @@ TEST_F(QueueTest, OutputsWrittenUnderANewNameAreNamedInTheClosingBox)
         host.events.clear();
         engine.adjustments = c.adjustments;
         ConversionQueue q(&engine, &rows, &host);
-        for (const char* name : {"a.mpg", "b.mpg", "c.mpg"})
+        for (const QString& name : c.inputs)
             addRow(name, 10);
         q.ConvertCurrentItem();
-        for (const char* name : {"a.mpg", "b.mpg", "c.mpg"}) {
+        for (const QString& name : c.inputs) {
             if (c.failing.contains(name))
                 engine.emitFailed("codec failed");
             else

@@ -8,8 +8,11 @@
 #include "RecordingMessageService.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -336,4 +339,56 @@ TEST(RangePicker, ThumbValuesAreRoundedToTheSlidersResolution)
     EXPECT_LE(start.size() - start.indexOf('.') - 1, 2) << start.toStdString();
     EXPECT_NEAR(start.toDouble(), f.picker.sld->LowerValue(), f.picker.sld->Resolution());
     EXPECT_EQ(f.picker.Etime->text(), "20.46");
+}
+
+// A preview that fails says why in one line across the preview, in the
+// converter's words: a file gone since it was listed says so, else the
+// engine's reason. The picker stays usable, and the next preview clears it.
+TEST(RangePicker, AFailedPreviewSaysWhyAndThePickerGoesOn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString present = dir.filePath("here.avi");
+    {
+        QFile f(present);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not really a clip");
+    }
+    struct Case
+    {
+        QString path;
+        QString engineReason;
+        QString line;
+    };
+    const Case cases[] = {
+        {"/clips/b.avi", "cannot open input: No such file or directory",
+         "b.avi: the file is gone or cannot be read"},
+        {present, "decoding failed: Invalid data found when processing input",
+         "here.avi: decoding failed: Invalid data found when processing input"},
+        {present, "", "here.avi: the engine gave no reason"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        Fixture f;
+        f.engine->durations[c.path] = 8;
+        setTagOf(f.item(2), c.path);
+        f.open(2);
+        EXPECT_TRUE(f.picker.previewFailure->isHidden());
+        f.engine->emitPlayFailed(c.engineReason);
+        EXPECT_FALSE(f.picker.previewFailure->isHidden());
+        // Cut short to the preview's width when long; whole in the tip.
+        EXPECT_EQ(f.picker.previewFailure->toolTip(), c.line);
+        const QString shown = f.picker.previewFailure->text();
+        EXPECT_TRUE(shown == c.line || (shown.endsWith(QChar(0x2026)) && c.line.startsWith(shown.chopped(1))))
+            << shown.toStdString();
+        EXPECT_TRUE(f.picker.isVisible());
+
+        // Still usable: a thumb moved plays again, and the line goes.
+        f.engine->clearCalls();
+        f.picker.sld->setLowerValue(1.5f);
+        EXPECT_EQ(f.engine->calls.filter("Play()").size(), 1);
+        EXPECT_TRUE(f.picker.previewFailure->isHidden());
+        f.picker.SaveSelection();
+        EXPECT_EQ(f.item(2)->text(5), "1.5");
+    }
 }

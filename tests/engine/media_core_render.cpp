@@ -379,8 +379,9 @@ TEST_F(EngineRender, CancelLeavesNoFileAndNoEvent)
     });
     QObject::connect(&engine, &IVideoEdit::RenderFinished, [&] { ++finished; });
     ASSERT_TRUE(engine.RenderToFile(out("cancelled.avi")));
+    // The first progress may be slow to come (a loaded machine, a sanitizer).
+    ASSERT_TRUE(runUntil([&] { return cancelled; })) << "no progress came";
     EXPECT_FALSE(waitForFinished(engine, 500));
-    EXPECT_TRUE(cancelled);
     EXPECT_EQ(finished, 0);
     EXPECT_EQ(progressAfterCancel, 0);
     EXPECT_TRUE(outputFolder().isEmpty()) << outputFolder().join(", ").toStdString();

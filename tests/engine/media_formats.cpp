@@ -14,6 +14,7 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -397,5 +398,89 @@ TEST_F(FormatsMedia, EveryExportDecodesBackWithItsCodecRateAndChannels)
         EXPECT_EQ(f.sampleRate, c.sampleRate);
         EXPECT_EQ(f.channels, c.channels);
         EXPECT_NEAR(f.audioDuration, kClipSeconds, 0.15);
+    }
+}
+
+// A white flash and a tone burst at the same moment of otherwise black,
+// silent clips stay together in every format: the flash on show within a
+// frame of its time in the range (counted from the first picture), the sound
+// within a frame of it. In AVI the pictures sit on consecutive slots and the
+// file is as long as its range. The sound encoders' priming must push no
+// picture a frame late (it did in AVI) nor leave the sound behind (AVI, SWF).
+TEST_F(FormatsMedia, AFlashAndItsBeepStayTogetherInEveryFormat)
+{
+    struct Source { const char* file; int fps; };
+    const Source flash25{"flash25.mkv", 25}, flash50{"flash50.mkv", 50}, slides{"slides1.mkv", 1};
+    for (const Source& s : {flash25, flash50, slides}) {
+        testkit::ClipOptions o;
+        o.seconds = 6;
+        o.fpsNum = s.fps;
+        o.luma = 0;
+        o.flashAt = o.toneStart = 3;
+        o.flashSeconds = o.toneSeconds = 0.2;
+        o.videoEncoder = "ffv1";
+        std::string why;
+        ASSERT_TRUE(testkit::makeClip(s_dir->path(s.file), o, &why)) << why;
+    }
+    struct Case { int code; Source source; double start, stop; std::string audioEncoder = ""; };
+    std::vector<Case> cases;
+    for (int code = 0; code <= 16; ++code)
+        cases.push_back({code, flash25, 1, 5});
+    // Formats at the source's rate: a slideshow, where a frame late is a
+    // second late, and 50 fps, where a frame is shorter than MP3's priming.
+    for (int code : {8, 10, 14, 16}) {
+        cases.push_back({code, slides, 0, 6});
+        cases.push_back({code, flash50, 0, 6});
+    }
+    cases.push_back({8, flash25, 0, 6});
+    // AVI's other sound compressors with priming.
+    for (const char* encoder : {"aac", "ac3", "wmav2"})
+        cases.push_back({8, flash25, 0, 6, encoder});
+
+    for (const Case& c : cases) {
+        const std::string name = "sync" + std::to_string(c.code) + "-" + c.source.file + "-"
+                                 + std::to_string(int(c.start)) + c.audioEncoder;
+        SCOPED_TRACE(name);
+        EngineCore core;
+        ASSERT_TRUE(applySetting(core.settings(), "OutputFormat", std::to_string(c.code)));
+        if (!c.audioEncoder.empty()) {
+            const auto& list = audioCompressors();
+            const auto it = std::find_if(list.begin(), list.end(),
+                                         [&](const CompressorInfo& i) { return i.encoder == c.audioEncoder; });
+            ASSERT_NE(it, list.end());
+            ASSERT_TRUE(applySetting(core.settings(), "UseAudioCompressor", "1"));
+            ASSERT_TRUE(applySetting(core.settings(), "AudioCompressorIndex", std::to_string(it - list.begin())));
+        }
+        std::string why;
+        const std::string clip = s_dir->path(c.source.file);
+        ASSERT_TRUE(core.timeline().addVideo(clip, c.start, c.stop, -1, 0, why)) << why;
+        ASSERT_TRUE(core.timeline().addAudio(clip, c.start, c.stop, 0, why)) << why;
+        const std::string out = s_dir->path(name);
+        ASSERT_EQ(finish([&](RenderEvents e, std::string& w) { return core.render(out, std::move(e), w); }), "");
+
+        const testkit::MediaFacts f = testkit::inspectMedia(out);
+        ASSERT_TRUE(f.hasVideo && f.hasAudio && f.fps > 0);
+        const auto pictures = testkit::storedPackets(out, true);
+        ASSERT_FALSE(pictures.empty());
+        double first = pictures[0].start;
+        for (const auto& p : pictures)
+            first = std::min(first, p.start);
+        // Each output frame shows the picture due by its middle.
+        const double frame = 1 / f.fps, range = c.stop - c.start, at = 3 - c.start;
+        const double flash = testkit::flashTime(out), beep = testkit::soundOnset(out, 0.1);
+        EXPECT_GE(flash - first, at - frame / 2 - 1e-3) << "picture early";
+        EXPECT_LT(flash - first, at + frame - 1e-3) << "picture late";
+        EXPECT_NEAR(flash, beep, frame) << "out of step";
+        if (c.code == 8) {
+            EXPECT_EQ(long(pictures.size()), std::lround(range * f.fps));
+            long misplaced = -1;   // the first picture not on its slot, or empty
+            for (size_t i = 0; i < pictures.size() && misplaced < 0; ++i)
+                if (std::fabs(pictures[i].start - double(i) * frame) > 1e-3 || pictures[i].size <= 0)
+                    misplaced = long(i);
+            EXPECT_EQ(misplaced, -1) << "at " << pictures[size_t(std::max(0L, misplaced))].start << " s";
+            EXPECT_NEAR(f.videoDuration, range, 1e-3);
+            // The sound's last frame is padded: 2048 samples (46 ms) at most.
+            EXPECT_NEAR(f.duration, range, frame + 0.05);
+        }
     }
 }

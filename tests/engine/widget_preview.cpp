@@ -30,10 +30,30 @@ struct Recorder
 {
     std::vector<double> ticks;
     int finished = 0;
+    int failed = 0;
+    QString reason;
     explicit Recorder(PreviewPlayer& player)
     {
         QObject::connect(&player, &PreviewPlayer::tick, [this](double t) { ticks.push_back(t); });
-        QObject::connect(&player, &PreviewPlayer::finished, [this] { ++finished; });
+        QObject::connect(&player, &PreviewPlayer::finished, [this](bool ok, const QString& why) {
+            ++finished;
+            failed += ok ? 0 : 1;
+            reason = why;
+        });
+    }
+};
+
+// A player showing its pictures in an area of the given size, recorded.
+struct ShownPreview
+{
+    QWidget area;
+    PreviewPlayer player;
+    Recorder rec{player};
+    ShownPreview(int width, int height)
+    {
+        area.resize(width, height);
+        area.show();
+        player.setArea(&area);
     }
 };
 
@@ -75,12 +95,10 @@ protected:
 
 TEST_F(PreviewTest, PlaysStillsWithATransitionToTheEndInsideTheArea)
 {
-    QWidget area;
-    area.resize(320, 180);
-    area.show();
-    PreviewPlayer player;
-    player.setArea(&area);
-    Recorder rec(player);
+    ShownPreview preview(320, 180);
+    QWidget& area = preview.area;
+    PreviewPlayer& player = preview.player;
+    Recorder& rec = preview.rec;
     std::string why;
     const Timeline timeline = stills();
     ASSERT_TRUE(player.start(timeline, why)) << why;
@@ -309,6 +327,68 @@ TEST_F(PreviewTest, ClipsOfFewPicturesASecondWithSoundPlay)
         EXPECT_NEAR(grey, std::min(255, 40 + 80 * shown), 8) << "at " << rec.ticks.back();
         player.stop();
     }
+}
+
+// A file gone after its clip was added: the preview ends unsucceeded with
+// the render's reason, and the next preview plays as usual.
+TEST_F(PreviewTest, AFileGoneSinceItWasAddedFailsWithItsReason)
+{
+    Timeline gone = clipWithSound();
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(path("clip.mp4"))));
+    PreviewPlayer player;
+    Recorder rec(player);
+    std::string why;
+    ASSERT_TRUE(player.start(gone, why)) << why;
+    ASSERT_TRUE(runUntil([&] { return rec.finished > 0; }));
+    EXPECT_EQ(rec.failed, 1);
+    EXPECT_FALSE(rec.reason.isEmpty());
+    EXPECT_FALSE(player.isPlaying());
+
+    ASSERT_TRUE(player.start(stills(), why)) << why;
+    ASSERT_TRUE(runUntil([&] { return rec.finished > 1; }));
+    EXPECT_EQ(rec.failed, 1);
+    EXPECT_NEAR(rec.ticks.back(), 1.5, 0.05);
+}
+
+// Rows that disagree (a picture the sound row lacks) are refused as a
+// render refuses them, before anything plays.
+TEST_F(PreviewTest, RowsThatDisagreeAreRefused)
+{
+    Timeline timeline = clipWithSound();
+    std::string why;
+    ASSERT_TRUE(timeline.addVideo(path("a.png"), 0, 1, -1, 0, why)) << why;
+    PreviewPlayer player;
+    EXPECT_FALSE(player.start(timeline, why));
+    EXPECT_NE(why.find("rows disagree"), std::string::npos) << why;
+    EXPECT_FALSE(player.isPlaying());
+}
+
+// A clip of a picture a second, range 4.03 to 6.40: picture 6 holds the
+// range's last 0.40 s, less than half of it. A file at the usual rates
+// (each frame the picture due by its middle) ends on it, and lasts 2.37 s;
+// so does the preview.
+TEST_F(PreviewTest, TheRangesLastPictureShowsThoughLessThanHalfOfItLiesInside)
+{
+    testkit::ClipOptions o;
+    o.seconds = 8;
+    o.fpsNum = 1;
+    o.keyEvery = 1;
+    o.timedPictures = true;
+    o.luma = 30;
+    o.lumaStep = 25;   // picture k is grey 30 + 25 k
+    std::string why;
+    ASSERT_TRUE(testkit::makeClip(path("slides.mp4"), o, &why)) << why;
+    Timeline timeline;
+    ASSERT_TRUE(timeline.addVideo(path("slides.mp4"), 4.03, 6.40, -1, 0, why)) << why;
+    ASSERT_TRUE(timeline.addAudio(path("slides.mp4"), 4.03, 6.40, 0, why)) << why;
+
+    ShownPreview shown(160, 120);
+    ASSERT_TRUE(shown.player.start(timeline, why)) << why;
+    ASSERT_TRUE(runUntil([&] { return shown.rec.finished > 0; }));
+    EXPECT_EQ(shown.rec.failed, 0) << shown.rec.reason.toStdString();
+    EXPECT_NEAR(shown.rec.ticks.back(), 2.37, 0.05);
+    const QImage last = shown.player.display()->grab().toImage();
+    EXPECT_NEAR(qGray(last.pixel(last.width() / 2, last.height() / 2)), 30 + 25 * 6, 8);
 }
 
 TEST_F(PreviewTest, AnEmptyTimelineIsRefused)

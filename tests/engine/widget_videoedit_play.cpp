@@ -7,6 +7,7 @@
 #include "testkit/MediaFixtures.h"
 
 #include <QEventLoop>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -78,6 +79,42 @@ TEST_F(VideoEditPlay, PlayWithoutAreaOrTimelineIsHarmless)
     engine.Play();          // no area: plays unseen
     ASSERT_TRUE(runUntil([&] { return ticks > 0; }));
     engine.Stop();
+}
+
+// A preview that cannot start, or whose file fails while it plays, ends
+// with PlayFailed and its reason, after Play() has returned; a refusal
+// overtaken by Stop() or a new timeline is not told.
+TEST_F(VideoEditPlay, AFailedPreviewIsToldWithItsReason)
+{
+    QStringList failures;
+    QObject::connect(&engine, &IVideoEdit::PlayFailed,
+                     [&](const QString& reason) { failures << reason; });
+    engine.ClearTimeline();
+    engine.Play();   // nothing to play
+    EXPECT_TRUE(failures.isEmpty());
+    ASSERT_TRUE(runUntil([&] { return !failures.isEmpty(); }));
+    EXPECT_EQ(failures, QStringList{engine.lastError()});
+    EXPECT_FALSE(failures.first().isEmpty());
+
+    failures.clear();
+    engine.Play();
+    engine.Stop();
+    pumpEvents(100);
+    EXPECT_TRUE(failures.isEmpty());
+
+    // The file goes after its clips were added.
+    const QString clip = dir.filePath("clip.mp4");
+    ClipOptions o;
+    o.seconds = 1;
+    std::string why;
+    ASSERT_TRUE(makeClip(clip.toStdString(), o, &why)) << why;
+    ASSERT_TRUE(engine.AddVideoClip(clip, 0, 1, 0));
+    ASSERT_TRUE(engine.AddAudioClip(clip, 0, 1));
+    ASSERT_TRUE(QFile::remove(clip));
+    engine.Play();
+    ASSERT_TRUE(runUntil([&] { return !failures.isEmpty(); }));
+    EXPECT_EQ(failures.size(), 1);
+    EXPECT_FALSE(failures.first().isEmpty());
 }
 
 } // namespace

@@ -154,7 +154,8 @@ TEST_F(MergeJobTest, TransitionsAClipCannotHoldAreNamedBeforeAnythingRenders)
     // A (4 s), a 3 s transition, B (3.03 s), a 2 s "Circle", D: B has 0.03 s
     // left after the first overlap, so the second one cannot last 2 s.
     const QString question =
-        "ask:These transitions cannot have their length, as a clip beside them is too short:\n"
+        "ask:These transitions cannot have their length, as a clip beside them is too short or "
+        "missing:\n"
         "Row 4 \"Circle\" between b.mp4 and d.mp4: 2 s asked, it gets 0.04 s\n\n"
         "Do you want to go on with these lengths? Choose No to go back to the list.";
     struct Case

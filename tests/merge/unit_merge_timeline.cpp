@@ -142,20 +142,68 @@ TEST(MergeTimeline, ARangeThatIsNoNumberIsReportedWithItsRow)
     EXPECT_TRUE(engine.calls.isEmpty());
 }
 
-TEST(TransitionLength, RoundsHalvesToEvenAndRefusesWhatIsNoWholeNumberOfAtLeastOne)
+// Every transition the render will not draw as asked is named before it
+// starts: one too long for its clips, one with no clip after it, and one
+// with no clip right above it (at the top, or below another transition),
+// which was once passed over without a word.
+TEST(MergeTimeline, TransitionsLeftOutOrShortenedAreNamedInListOrder)
 {
+    const QStringList names = {"Fade", "Wipe", "Circle", "Heart"};
+    const QString head =
+        "These transitions cannot have their length, as a clip beside them is too short or "
+        "missing:\n";
+    const QString tail = "\n\nDo you want to go on with these lengths? Choose No to go back to the list.";
+    struct TextCase
+    {
+        const char* name;
+        QList<MergeRow> rows;
+        QList<TimelineTransition> planned;   // the engine's answer for those rows
+        QStringList lines;                    // empty: no question at all
+    };
+    const TextCase cases[] = {
+        {"every transition fits", {A(), T(2), B()}, {{0, 2, 2, false}}, {}},
+        {"too long", {A(), T(2, "9"), B()}, {{0, 9, 7.5, true}},
+         {"Row 2 \"Circle\" between a.mp4 and b.mp4: 9 s asked, it gets 7.5 s"}},
+        {"at the end", {A(), B(), T(3)}, {{1, 2, 0, true}},
+         {"Row 3 \"Heart\" after b.mp4: no clip follows, so it is left out"}},
+        {"at the top", {T(1), A(), B()}, {},
+         {"Row 1 \"Wipe\" before a.mp4: no clip comes before it, so it is left out"}},
+        {"below another transition", {A(), T(0), T(3), B()}, {{0, 2, 2, false}},
+         {"Row 3 \"Heart\" before b.mp4: no clip comes before it, so it is left out"}},
+        {"top and end, told in list order", {T(1), T(2), A(), B(), T(3)}, {{1, 2, 0, true}},
+         {"Row 1 \"Wipe\" before a.mp4: no clip comes before it, so it is left out",
+          "Row 2 \"Circle\" before a.mp4: no clip comes before it, so it is left out",
+          "Row 5 \"Heart\" after b.mp4: no clip follows, so it is left out"}},
+        {"a row of no effect is a plain cut anywhere", {T(-1), A(), B()}, {}, {}},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = ShortenedTransitionsText(c.rows, c.planned, names);
+        EXPECT_EQ(text, c.lines.isEmpty() ? QString() : head + c.lines.join('\n') + tail);
+    }
+}
+
+TEST(TransitionLength, RoundsToWholeSecondsOf1To32767AndRefusesTheRestNamingTheRange)
+{
+    // Halves go to the even second; a whole number past the row's 16-bit
+    // limit is refused by a box that names the range (32768 was once told
+    // it was no whole number).
     const std::vector<std::pair<QString, int>> good = {
-        {"2", 2}, {"2.5", 2}, {"3.5", 4}, {" 3 ", 3}, {"0.6", 1}, {"1.5", 2}, {"32767", 32767}};
+        {"2", 2}, {" 3 ", 3}, {"1", 1}, {"2.0", 2}, {"2.5", 2}, {"3.5", 4}, {"0.6", 1},
+        {"32767", 32767}, {"32767.4", 32767}};
     for (const auto& [text, want] : good) {
         qint16 s = -5;
         EXPECT_TRUE(TransitionLength(text, s)) << text.toStdString();
         EXPECT_EQ(s, want) << text.toStdString();
     }
-    for (const QString text : {"", "abc", "0", "0.5", "-1", "-3", "32768", "1e9", "inf", "2 s"}) {
+    for (const QString text : {"", "abc", "0", "0.5", "-1", "-3", "32768", "40000", "99999",
+                               "32767.5", "1e9", "inf", "2 s"}) {
         qint16 s = 7;
         EXPECT_FALSE(TransitionLength(text, s)) << text.toStdString();
         EXPECT_EQ(s, 7) << text.toStdString();
     }
+    EXPECT_EQ(transitionLengthRefusal(),
+              "The duration must be a whole number of seconds from 1 to 32767.");
 }
 
 // The merge list as AddTran sees it: 'c' a clip row, 't' a transition row.
@@ -262,6 +310,8 @@ TEST(AddTran, InsertsTheChosenRowBelowTheClip)
 
     // A length that is no whole number of at least 1: a box, no row, no crash.
     chooser.add = true;
+    chooser.number = 2;
+    chooser.name = "Wide Narrow Down";
     chooser.length = "zero";
     EXPECT_FALSE(AddTran(1, rows, names, chooser));
     EXPECT_TRUE(rows.inserted.isEmpty());

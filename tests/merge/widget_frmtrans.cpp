@@ -203,22 +203,25 @@ TEST(FrmTransChooser, AddHidesAndHandsOverTheChoiceCloseAddsNothing)
     ASSERT_TRUE(chooser.choose(many, number, name, length));
     EXPECT_EQ(number, 0);
 
-    // A length that is no whole number of at least 1 keeps the picker open
+    // A length that is no whole number of 1 to 32767 keeps the picker open
     // with a box; a good one then adds.
     QTimer::singleShot(0, [&] {
         FrmTrans* p = chooser.picker();
         p->ListNormal->setCurrentRow(1);
-        p->txtDur->setText("0");
-        p->cmdAdd->click();
-        EXPECT_TRUE(p->isVisible());
-        ASSERT_EQ(boxes.boxes.size(), 1);
-        EXPECT_EQ(boxes.boxes[0].text, transitionLengthRefusal());
-        p->txtDur->setText("2.5");
+        for (const char* refused : {"0", "0.4", "32768"}) {
+            p->txtDur->setText(refused);
+            p->cmdAdd->click();
+            EXPECT_TRUE(p->isVisible()) << refused;
+        }
+        ASSERT_EQ(boxes.boxes.size(), 3);
+        for (const auto& box : boxes.boxes)
+            EXPECT_EQ(box.text, transitionLengthRefusal());
+        p->txtDur->setText("3");
         p->cmdAdd->click();
     });
     ASSERT_TRUE(chooser.choose(Names, number, name, length));
     EXPECT_EQ(number, 1);
-    EXPECT_EQ(length, "2.5");
+    EXPECT_EQ(length, "3");
 
     // The close box: no choice, and the next use loads the picker afresh.
     QTimer::singleShot(0, [&] {

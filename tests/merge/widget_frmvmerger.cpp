@@ -3,6 +3,7 @@
 // by dialog and by drop, remove, moves, the remembered row, the pop-up
 // menu, the busy look and the range picker).
 #include "FakeVideoEdit.h"
+#include "MarkLook.h"
 
 #include "controls/GlossButton.h"
 #include "controls/RangeTool.h"
@@ -279,6 +280,13 @@ TEST_F(MergerTest, AHeaderClickOnlyShowsItsTabAndStartWritesTheMarkedFormat)
     dialogs.saveAnswers = {dir.filePath("out")};
     window->busy->cmdStart->Click();
     EXPECT_EQ(window->job()->savepath, dir.filePath("out.wmv"));
+    // The run shows what it writes: the WMV tab, and the mark on the locked strip.
+    EXPECT_EQ(window->panel->SSTab1->currentIndex(), fmt::TabWmv);
+    QList<GlossButton*> strip;
+    for (int i = 0; i < fmt::ButtonCount; ++i)
+        strip << window->formatButtons->button(i);
+    EXPECT_FALSE(window->vkFrame12->isEnabled());
+    EXPECT_EQ(captionsLookingMarked(strip), QStringList{"WMV"});
     EXPECT_GT(engine.count("set OutputFormat=9"), 0);
     EXPECT_EQ(engine.count("set OutputFormat=8"), 0);
     EXPECT_EQ(engine.calls.filter("RenderToFile("),

@@ -1,5 +1,5 @@
 // The Open dialog itself: names typed into its name box come back even
-// when the filter hides them.
+// when the filter hides them; its detail columns show their texts whole.
 #include "shell/DialogService.h"
 #include "QtPrinters.h"
 
@@ -7,8 +7,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
+#include <QScreen>
+#include <QSettings>
+#include <QTreeView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -63,6 +67,79 @@ TEST(QtOpenDialog, TypedNamesTheFilterHidesComeBackToo)
                               {QStringLiteral("MP3 Files (*.mp3)"), QStringLiteral("All (*)")});
     ASSERT_TRUE(typed);
     EXPECT_EQ(chosen, (QStringList{dir.filePath("vbr9.mp3"), dir.filePath("sine4.ogg")}));
+}
+
+// The Add Files dialog opens wide enough for the Size, Type and Date of
+// each file; only a long name may shorten, in its middle.
+TEST(QtOpenDialog, SizeTypeAndDateShowWhole)
+{
+    QTemporaryDir dir, settings;
+    ASSERT_TRUE(dir.isValid() && settings.isValid());
+    // The dialog restores its columns from the user's settings: none here.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    const QString longName = QString(90, QLatin1Char('n')) + QStringLiteral(".mp4");
+    for (const QString& name : {QStringLiteral("t2.mp4"), QStringLiteral("t2.mkv"), longName}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(156083, 'v'));   // "152.42 KiB"
+    }
+    QStringList problems;
+    bool looked = false;
+    QTimer::singleShot(0, [&] {
+        QFileDialog* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w))
+                dialog = d;
+        if (!dialog)
+            return;
+        QTimer::singleShot(10000, dialog, [dialog] { dialog->reject(); });
+        auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (!tree) {
+            dialog->reject();
+            return;
+        }
+        dialog->setViewMode(QFileDialog::Detail);
+        dialog->setDirectory(dir.path());
+        // Once the folder is read and its files described, every cell fits.
+        auto cut = [&] {
+            QStringList out;
+            if (tree->model()->rowCount(tree->rootIndex()) != 3)
+                return QStringList{QStringLiteral("the folder is not read yet")};
+            for (int row = 0; row < 3; ++row)
+                for (int column = 1; column <= 3; ++column) {
+                    const QModelIndex cell = tree->model()->index(row, column, tree->rootIndex());
+                    const QString text = cell.data().toString();
+                    const int need = tree->fontMetrics().horizontalAdvance(text);
+                    if (text.isEmpty() || need > tree->header()->sectionSize(column) - 8)
+                        out << QStringLiteral("column %1 \"%2\": %3 px of text in %4 px")
+                                   .arg(column)
+                                   .arg(text)
+                                   .arg(need)
+                                   .arg(tree->header()->sectionSize(column));
+                }
+            return out;
+        };
+        for (int i = 0; i < 200 && !cut().isEmpty(); ++i)
+            QTest::qWait(25);
+        problems = cut();
+        // The columns lie within the dialog, and the dialog within the screen.
+        const int columns = tree->header()->sectionSize(1) + tree->header()->sectionSize(2)
+                            + tree->header()->sectionSize(3);
+        if (columns >= tree->viewport()->width())
+            problems << QStringLiteral("the columns (%1 px) leave no room for the name in %2 px")
+                            .arg(columns)
+                            .arg(tree->viewport()->width());
+        if (!dialog->screen()->availableGeometry().contains(dialog->frameGeometry()))
+            problems << QStringLiteral("the dialog reaches beyond the screen");
+        looked = true;
+        dialog->reject();
+    });
+    QtDialogService service;
+    service.openFileNames(nullptr, QStringLiteral("Add Video files"),
+                          {QStringLiteral("All Video Formats (*.mp4 *.MP4 *.mkv *.MKV)")});
+    ASSERT_TRUE(looked);
+    EXPECT_EQ(problems, QStringList());
 }
 
 } // namespace

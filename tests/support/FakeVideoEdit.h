@@ -47,6 +47,7 @@ public:
     void emitFinished() { rendering = false; emit RenderFinished(true, QString()); }
     void emitFailed(const QString& reason) { rendering = false; emit RenderFinished(false, reason); }
     void emitTick(double time) { emit FrameTick(time); }
+    void emitPlayFailed(const QString& reason) { emit PlayFailed(reason); }
 
     bool setSetting(const char* name, const QVariant& value) override;
     QVariant setting(const char* name) const override { return m_settings.value(name); }

@@ -1,6 +1,7 @@
 // frameshift's converter window beside splicer's: one window class, two
 // descriptions. The table says what frameshift's window does differently.
 #include "FakeVideoEdit.h"
+#include "MarkLook.h"
 #include "TextContrast.h"
 
 #include "controls/GlossButton.h"
@@ -463,6 +464,16 @@ TEST_F(Windows, AHeaderClickOnlyShowsItsTabAndTheRunKeepsItsSettings)
             EXPECT_EQ(engine.calls.filter("RenderToFile("),
                       QStringList{"RenderToFile(" + out.filePath("a" + c.extension) + ")"})
                 << boxes.texts().join("|").toStdString();
+            // The run shows what it writes: the marked format's tab, and the
+            // mark on its locked button.
+            const int marked = fmt::buttonIndexByCaption(c.marked);
+            EXPECT_EQ(w.panel->SSTab1->currentIndex(), fmt::buttons()[size_t(marked)].tab);
+            QList<GlossButton*> strip;
+            for (int i = 0; i < fmt::ButtonCount; ++i) {
+                strip << w.formatButtons->button(i);
+                EXPECT_FALSE(strip.last()->looksEnabled()) << strip.last()->Caption().toStdString();
+            }
+            EXPECT_EQ(captionsLookingMarked(strip), QStringList{c.marked});
             for (const QString& call : c.neverSent)
                 EXPECT_EQ(engine.count(call), 0) << call.toStdString();
             // Rows 2 and 3, after the run has started.

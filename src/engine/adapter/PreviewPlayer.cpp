@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
+#include <cmath>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -30,6 +32,7 @@ constexpr int kSoundAhead = 20;         // chunks waiting: a second
 constexpr int kSoundToStart = 5;        // chunks waiting when a preview without pictures starts
 constexpr int kMaxPreviewWidth = 960;   // the preview is drawn no larger than this
 constexpr int kMaxPreviewHeight = 540;
+constexpr int kLeastPreviewRate = 25;   // frames a second
 
 } // namespace
 
@@ -104,6 +107,7 @@ struct PreviewFeed
     Stage<SoundChunk> sound{kSoundAhead};
     std::atomic<double> decodedEnd{0};   // seconds of timeline decoded so far
     std::atomic<bool> ended{false};      // the worker has handed over all it will
+    std::string failure;                 // why the render failed ("" when it did not); set before `ended`
     // The playback's length: the planned one, or where the data ended when
     // a clip's data ran out early (known once the worker has ended).
     double length() const { return ended ? decodedEnd.load() : format.duration; }
@@ -175,6 +179,27 @@ void previewSize(const Timeline& timeline, const QWidget* area, int& w, int& h)
     const double scale = std::min(double(boxW) / srcW, double(boxH) / srcH);
     w = std::max(2, int(srcW * scale) / 2 * 2);
     h = std::max(2, int(srcH * scale) / 2 * 2);
+}
+
+// The preview's frame rate: the first clip's, or a whole multiple of it
+// of at least 25 a second. Each output frame shows the picture due by its
+// middle, so at a clip's own low rate (a picture a second) a range's last
+// picture would be left out while less than half of it lay inside, though
+// a file at the usual rates shows it; a multiple shows every picture for
+// the same number of frames.
+void previewRate(const Timeline& timeline, int& num, int& den)
+{
+    for (const TimelineClip& c : timeline.videoClips()) {
+        if (!c.media.hasVideo)
+            continue;
+        const AVRational rate = c.media.frameRate;
+        if (rate.num <= 0 || rate.den <= 0)
+            return;   // the render's own choice
+        const int64_t times = std::max<int64_t>(
+            1, int64_t(std::ceil(kLeastPreviewRate * double(rate.den) / rate.num - 1e-9)));
+        av_reduce(&num, &den, rate.num * times, rate.den, INT_MAX);
+        return;
+    }
 }
 
 // Converts the worker's pictures into images for the display. libswscale's
@@ -308,12 +333,13 @@ bool PreviewPlayer::start(const Timeline& timeline, std::string& why)
     plan.video.enabled = !timeline.videoClips().empty();
     plan.video.encoder = "rawvideo";
     previewSize(timeline, m_area, plan.video.width, plan.video.height);
+    previewRate(timeline, plan.video.frameRateNum, plan.video.frameRateDen);
     plan.audio.enabled = !timeline.audioClips().empty();
     plan.audio.encoder = "pcm_f32le";
     plan.audio.sampleRate = 44100;
     plan.audio.channels = 2;
     auto feed = std::make_shared<PreviewFeed>();
-    if (!planRender(timeline, plan, feed->format, why))
+    if (!planJob(timeline, plan, feed->format, why))
         return false;
 
     feed->worker = std::thread([feed, timeline] {
@@ -339,7 +365,8 @@ bool PreviewPlayer::start(const Timeline& timeline, std::string& why)
         RenderControl control;
         control.cancel = &f.cancel;
         std::string reason;
-        runRender(timeline, f.format, sink, control, reason);
+        if (!runRender(timeline, f.format, sink, control, reason))
+            f.failure = reason.empty() ? "the preview stopped without a reason" : reason;
         sound.flush();   // complete or not: what was decoded still plays
         f.ended = true;
         f.pictures.close();
@@ -483,8 +510,9 @@ void PreviewPlayer::onTimer()
 void PreviewPlayer::finishPlayback()
 {
     const double length = m_feed->length();
+    const QString failure = QString::fromStdString(m_feed->failure);
     stop();
     emit tick(length);
     if (!m_feed)
-        emit finished();
+        emit finished(failure.isEmpty(), failure);
 }

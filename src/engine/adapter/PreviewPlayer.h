@@ -10,7 +10,9 @@
 //   (about ten times a second when there is no picture), and once more with
 //   the length played at the end, after which finished() is emitted. Like a
 //   render, playback ends where a clip's data ends when that comes before
-//   the clip's planned end.
+//   the clip's planned end. A render that fails (a file gone since it was
+//   added, a picture that cannot be decoded) plays what it gave and then
+//   finishes unsucceeded, with the render's reason.
 // - start() while playing stops the old playback first; stop() ends the
 //   worker and returns once it has ended; no tick or finished follows it.
 
@@ -48,7 +50,7 @@ public:
 
 signals:
     void tick(double time);
-    void finished();
+    void finished(bool succeeded, const QString& reason);
 
 private:
     void onTimer();

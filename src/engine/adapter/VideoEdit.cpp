@@ -29,6 +29,11 @@ VideoEdit::VideoEdit(QObject* parent)
       m_preview(std::make_unique<PreviewPlayer>())
 {
     connect(m_preview.get(), &PreviewPlayer::tick, this, &IVideoEdit::FrameTick);
+    connect(m_preview.get(), &PreviewPlayer::finished, this,
+            [this](bool succeeded, const QString& reason) {
+                if (!succeeded)
+                    emit PlayFailed(reason);
+            });
 }
 
 EngineFactory VideoEdit::factory()
@@ -43,7 +48,11 @@ VideoEdit::~VideoEdit()
 }
 
 // A timeline changed during playback stops the old playback first.
-void VideoEdit::stopPreview() { m_preview->stop(); }
+void VideoEdit::stopPreview()
+{
+    ++m_lastPlay;   // a refusal still on its way is dropped
+    m_preview->stop();
+}
 
 bool VideoEdit::refuse(const std::string& why)
 {
@@ -278,8 +287,16 @@ void VideoEdit::setDisplayArea(QWidget* area)
 void VideoEdit::Play()
 {
     std::string why;
-    if (!m_preview->start(m_core->timeline(), why))
-        m_lastError = QString::fromStdString(why);
+    const quint64 play = ++m_lastPlay;
+    if (m_preview->start(m_core->timeline(), why))
+        return;
+    m_lastError = QString::fromStdString(why);
+    // Told once Play() has returned, unless the timeline changed or another
+    // preview started meanwhile.
+    QMetaObject::invokeMethod(this, [this, play, reason = m_lastError] {
+        if (play == m_lastPlay)
+            emit PlayFailed(reason);
+    }, Qt::QueuedConnection);
 }
 
 void VideoEdit::Stop() { stopPreview(); }

@@ -85,6 +85,7 @@ private:
     std::unique_ptr<PreviewPlayer> m_preview;
     QWidget* m_displayArea = nullptr;
     quint64 m_lastJob = 0;
+    quint64 m_lastPlay = 0;   // counts Play() calls and preview stops
     quint64 m_activeJob = 0;
     QString m_lastError;
     QStringList m_adjustments;

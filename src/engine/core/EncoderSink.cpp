@@ -71,6 +71,12 @@ AVSampleFormat chooseSampleFormat(const AVCodec* codec, const std::string& wante
     return codec->sample_fmts[0];
 }
 
+// Containers that place sound by its order alone, with no times of its own.
+bool placesSoundInOrder(const std::string& muxer)
+{
+    return muxer == "avi" || muxer == "swf";
+}
+
 std::string rational(AVRational r)
 {
     return std::to_string(r.num) + "/" + std::to_string(r.den);
@@ -368,6 +374,12 @@ bool EncoderSink::openAudio(const RenderFormat& format, std::string& why)
         why = "audio encoder option not recognised: " + options.firstKey();
         return false;
     }
+    if (placesSoundInOrder(m_plan.muxer) && enc->initial_padding > 0) {
+        // The sound is numbered from where it is taken up, so the first
+        // packet the encoder gives lies at zero.
+        m_leadToDrop = enc->initial_padding;
+        m_audioPts = enc->initial_padding;
+    }
     m_variableFrames = enc->frame_size <= 0 || (codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
     m_frameSize = enc->frame_size > 0 ? enc->frame_size : 1024;
     // Encoder frames may be cut out of the render's fltp frames when each cut
@@ -590,6 +602,33 @@ bool EncoderSink::queueConverted(const uint8_t* const* planes, int samples, std:
     return true;
 }
 
+// Leaves out the first samples in place of the encoder's priming and goes on
+// with the rest of the frame, copied so that its planes stay aligned.
+bool EncoderSink::dropLead(const AVFrame* frame, std::string& why)
+{
+    const int n = frame->nb_samples;
+    const int drop = int(std::min<int64_t>(m_leadToDrop, n));
+    m_leadToDrop -= drop;
+    if (drop == n)
+        return true;
+    FramePtr rest = makeFrame();
+    if (!rest) {
+        why = "out of memory";
+        return false;
+    }
+    rest->format = frame->format;
+    rest->sample_rate = frame->sample_rate;
+    rest->nb_samples = n - drop;
+    if (av_channel_layout_copy(&rest->ch_layout, &frame->ch_layout) < 0
+        || av_frame_get_buffer(rest.get(), 0) < 0) {
+        why = "out of memory";
+        return false;
+    }
+    av_samples_copy(rest->extended_data, frame->extended_data, 0, drop, n - drop,
+                    frame->ch_layout.nb_channels, AVSampleFormat(frame->format));
+    return audio(rest.get(), why);
+}
+
 bool EncoderSink::audio(const AVFrame* frame, std::string& why)
 {
     if (!m_audio)
@@ -597,6 +636,8 @@ bool EncoderSink::audio(const AVFrame* frame, std::string& why)
     const int n = frame->nb_samples;
     if (n <= 0)
         return true;
+    if (m_leadToDrop > 0)
+        return dropLead(frame, why);
     if (m_segmented)
         return m_segmented->add(frame, why);
     if (m_variableFrames) {

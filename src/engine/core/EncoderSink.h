@@ -17,6 +17,15 @@
 //
 // Sound-only outputs with the native AAC encoder encode on several threads
 // (SegmentedAacEncoder); the stream is the same kind as a one-pass encode's.
+//
+// Sound encoders lead with priming (MP3 1105 samples, AAC 1024, AC-3 256): their
+// packets start before zero. A container with times of its own shifts every
+// stream by that lead, or keeps it in an edit list. AVI and SWF keep none:
+// sound sits where its bytes are and pictures on frame slots, so players play
+// the priming before the sound, and AVI's shift costs the pictures a whole
+// frame (an empty slot first). There the sound's first samples, as many as
+// the priming, are left out: every sample plays at its time and the packets
+// start at zero, so nothing is shifted.
 
 #include "OutputPlan.h"
 #include "RenderSink.h"
@@ -59,6 +68,7 @@ private:
     bool sendAudio(AVFrame* frame, std::string& why);
     bool encodeAudioChunk(int samples, std::string& why);
     bool queueConverted(const uint8_t* const* planes, int samples, std::string& why);
+    bool dropLead(const AVFrame* frame, std::string& why);
     bool drain(AVCodecContext* enc, AVStream* st, AVPacket* pkt, std::string& why);
     bool writePacket(const AVCodecContext* enc, AVStream* st, AVPacket* pkt, std::string& why);
     void release();
@@ -85,6 +95,7 @@ private:
     bool m_variableFrames = false;
     bool m_sliceable = false;    // whole encoder frames can be views into the given frames
     int64_t m_audioPts = 0;
+    int64_t m_leadToDrop = 0;    // samples still to leave out in place of the priming
     FramePtr m_chunk;            // conversion output on its way into m_fifo
     int m_chunkCapacity = 0;
     FramePtr m_encodeFrame;      // handed to the encoder; reused once it lets go

@@ -180,11 +180,9 @@ bool EngineCore::render(const OutputPlan& plan, const std::string& output, Rende
         return false;
     }
     RenderFormat format;
-    if (!planRender(m_timeline, plan, format, why))
+    if (!planJob(m_timeline, plan, format, why))
         return false;
     if (!format.hasVideo && !checkSound(m_timeline, why))
-        return false;
-    if (format.hasVideo && !m_timeline.rowsAgree(why))
         return false;
 
     m_cancel = false;

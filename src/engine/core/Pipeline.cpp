@@ -164,7 +164,10 @@ public:
             return -1;
         double end = m_out[row][i];
         if (m_paired) {
-            const double other = m_out[1 - row][i];
+            // Rows of unlike length are never paired; a clip the other row
+            // lacks keeps its length all the same.
+            const std::vector<double>& others = m_out[1 - row];
+            const double other = i < others.size() ? others[i] : -1;
             if (other < 0)
                 return -1;
             end = std::max(end, other);
@@ -743,6 +746,14 @@ bool planRender(const Timeline& timeline, const OutputPlan& plan, RenderFormat& 
         return false;
     }
     return true;
+}
+
+bool planJob(const Timeline& timeline, const OutputPlan& plan, RenderFormat& format,
+             std::string& why)
+{
+    if (!planRender(timeline, plan, format, why))
+        return false;
+    return !format.hasVideo || timeline.rowsAgree(why);
 }
 
 bool runRender(const Timeline& timeline, const RenderFormat& format, RenderSink& sink,

@@ -54,6 +54,12 @@ bool plannedFrameRate(const Timeline& timeline, const OutputPlan& plan, double& 
 bool planRender(const Timeline& timeline, const OutputPlan& plan, RenderFormat& format,
                 std::string& why);
 
+// planRender() for a job that plays or writes the timeline (a render, a
+// preview): pictures are refused too when the rows disagree (see
+// Timeline::rowsAgree), as no output could hold them.
+bool planJob(const Timeline& timeline, const OutputPlan& plan, RenderFormat& format,
+             std::string& why);
+
 struct RenderControl
 {
     const std::atomic<bool>* cancel = nullptr;

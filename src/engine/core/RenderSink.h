@@ -20,7 +20,7 @@
 struct RenderFormat
 {
     bool hasVideo = false;
-    int width = 0, height = 0;          // even
+    int width = 0, height = 0;          // even, but any for full-colour pictures
     AVRational frameRate{25, 1};        // constant
     AVRational sampleAspect{1, 1};
     int64_t videoFrames = 0;

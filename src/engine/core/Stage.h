@@ -12,8 +12,7 @@
 // Wake-ups come in batches: an idle consumer is woken once `batch` items
 // wait (or the stream ends, or for its first item), a producer held up by a
 // full stage once `batch` places are free. The stage keeps how long its
-// consumers waited for items (of that, for the first) and its producers for
-// room.
+// consumers waited for items (of that, for the first).
 
 #include <chrono>
 #include <condition_variable>
@@ -33,7 +32,6 @@ public:
     {
         Clock::duration consumers{};   // waited for items
         Clock::duration beforeFirst{}; // of which for the first
-        Clock::duration producers{};   // waited for room
     };
 
     explicit Stage(size_t capacity = 1, size_t batch = 1) { resize(capacity, batch); }
@@ -208,11 +206,9 @@ private:
     bool waitForRoom(std::unique_lock<std::mutex>& lock)
     {
         if (!m_shut && m_items.size() >= m_capacity) {
-            const auto start = Clock::now();
             ++m_producersWaiting;
             m_forRoom.wait(lock, [&] { return m_shut || m_items.size() < m_capacity; });
             --m_producersWaiting;
-            m_waits.producers += Clock::now() - start;
         }
         return !m_shut;
     }

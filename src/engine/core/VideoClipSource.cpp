@@ -223,7 +223,9 @@ void VideoClipSource::relayDecoders(std::shared_ptr<DecoderRelay> from,
 
 void VideoClipSource::decodeAhead()
 {
-    if (m_still || (!m_decoder && !m_relayFrom) || m_ahead.joinable() || m_aheadDone)
+    // Once the thread runs, the decoder is its own (it passes it on when
+    // done): it is not looked at here then.
+    if (m_ahead.joinable() || m_aheadDone || m_still || (!m_decoder && !m_relayFrom))
         return;
     m_ahead = std::thread([this] { decodeLoop(); });
 }

@@ -15,6 +15,7 @@ extern "C" {
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -128,14 +129,17 @@ AVSampleFormat pickSampleFormat(const AVCodec* codec)
     return AV_SAMPLE_FMT_NONE;
 }
 
-void fillTone(AVFrame* f, int64_t firstSample, double hz, double rise, double from, int rate)
+// A tone rising by `rise` Hz a second, from `from` for `seconds` (all the rest
+// when negative), silence around it.
+void fillTone(AVFrame* f, int64_t firstSample, double hz, double rise, double from,
+              double seconds, int rate)
 {
     const int channels = f->ch_layout.nb_channels;
     for (int s = 0; s < f->nb_samples; ++s) {
         const double t = double(firstSample + s) / rate;
+        const bool on = hz > 0 && t >= from && (seconds < 0 || t < from + seconds);
         for (int c = 0; c < channels; ++c) {
-            const double v = hz > 0 && t >= from
-                ? 0.3 * std::sin(2 * M_PI * (hz + rise * t / 2) * (c + 1) * t) : 0.0;
+            const double v = on ? 0.3 * std::sin(2 * M_PI * (hz + rise * t / 2) * (c + 1) * t) : 0.0;
             switch (f->format) {
             case AV_SAMPLE_FMT_FLTP: reinterpret_cast<float*>(f->extended_data[c])[s] = float(v); break;
             case AV_SAMPLE_FMT_FLT: reinterpret_cast<float*>(f->data[0])[s * channels + c] = float(v); break;
@@ -255,12 +259,16 @@ bool makeClip(const std::string& path, const ClipOptions& o, std::string* why)
     const int64_t samples = o.audio ? int64_t(std::llround(soundSeconds * o.sampleRate)) : 0;
     const int chunk = aenc && aenc->frame_size > 0 ? aenc->frame_size : 1024;
     Frame rgb = o.video ? allocVideo(AV_PIX_FMT_RGB24, o.width, o.height) : nullptr;
+    const int64_t flashFirst = o.flashAt >= 0 ? int64_t(std::floor(o.flashAt * av_q2d(fps) + 1e-9)) : -1;
+    const int64_t flashEnd = std::max(flashFirst + 1,
+                                      int64_t(std::ceil((o.flashAt + o.flashSeconds) * av_q2d(fps) - 1e-9)));
     int64_t vi = 0, ai = 0;
     while (vi < frames || ai < samples) {
         const bool video = vi < frames && (ai >= samples || vi * fps.den * o.sampleRate <= ai * fps.num);
         if (video) {
             Frame f = allocVideo(venc->pix_fmt, o.width, o.height);
-            const int grey = o.luma >= 0 ? std::clamp(o.luma + o.lumaStep * int(vi), 0, 255) : o.luma;
+            const int grey = vi >= flashFirst && vi < flashEnd ? 255
+                             : o.luma >= 0 ? std::clamp(o.luma + o.lumaStep * int(vi), 0, 255) : o.luma;
             paintRgb(rgb.get(), int(vi), o.corner ? -2 : grey);
             if (!f || !convertPicture(rgb.get(), f.get()))
                 return fail(why, "picture");
@@ -279,7 +287,7 @@ bool makeClip(const std::string& path, const ClipOptions& o, std::string* why)
                 f->nb_samples = chunk;
             if (av_frame_get_buffer(f.get(), 0) < 0)
                 return fail(why, "audio frame");
-            fillTone(f.get(), ai, o.toneHz, o.toneRise, o.toneStart, o.sampleRate);
+            fillTone(f.get(), ai, o.toneHz, o.toneRise, o.toneStart, o.toneSeconds, o.sampleRate);
             f->pts = ai + std::llround(o.firstTimestamp * o.sampleRate);
             ai += f->nb_samples;
             if (avcodec_send_frame(aenc.get(), f.get()) < 0 || !writePackets(aenc.get(), ast, oc, pkt.get()))
@@ -501,6 +509,72 @@ bool openDecoded(const std::string& path, AVMediaType type, DecodedStream& d)
     return true;
 }
 
+// Decodes the stream to its end, handing each frame and its time (seconds
+// from the container's first timestamp) to `each` until it answers false.
+void decodeEach(DecodedStream& d, const std::function<bool(AVFrame*, double)>& each)
+{
+    Packet pkt(av_packet_alloc());
+    Frame frame(av_frame_alloc());
+    bool eof = false;
+    for (;;) {
+        int ret = avcodec_receive_frame(d.dec.get(), frame.get());
+        if (ret == 0) {
+            const double t = double(frame->best_effort_timestamp) * av_q2d(d.st->time_base) - d.origin;
+            const bool more = each(frame.get(), t);
+            av_frame_unref(frame.get());
+            if (!more)
+                return;
+            continue;
+        }
+        if (ret == AVERROR_EOF || eof)
+            return;
+        if (av_read_frame(d.in.ctx, pkt.get()) < 0) {
+            eof = true;
+            avcodec_send_packet(d.dec.get(), nullptr);
+            continue;
+        }
+        if (pkt->stream_index == d.index)
+            avcodec_send_packet(d.dec.get(), pkt.get());
+        av_packet_unref(pkt.get());
+    }
+}
+
+// Mean luma of a part of a picture (fractions of its sides); -1 on failure.
+double meanLumaOf(const AVFrame* picture, double left, double top, double right, double bottom)
+{
+    Frame grey = allocVideo(AV_PIX_FMT_GRAY8, picture->width, picture->height);
+    Sws sws(sws_getContext(picture->width, picture->height, AVPixelFormat(picture->format),
+                           picture->width, picture->height, AV_PIX_FMT_GRAY8, SWS_POINT, nullptr,
+                           nullptr, nullptr));
+    if (!grey || !sws)
+        return -1;
+    sws_scale(sws.get(), picture->data, picture->linesize, 0, picture->height, grey->data,
+              grey->linesize);
+    const int x0 = int(left * grey->width), x1 = std::max(x0 + 1, int(right * grey->width));
+    const int y0 = int(top * grey->height), y1 = std::max(y0 + 1, int(bottom * grey->height));
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            sum += grey->data[0][ptrdiff_t(y) * grey->linesize[0] + x];
+    return sum / (double(x1 - x0) * (y1 - y0));
+}
+
+// Sample `s` of the first channel as -1..1; false for a format not read here.
+bool firstChannelSample(const AVFrame* f, int s, double& v)
+{
+    const int channels = f->ch_layout.nb_channels;
+    switch (f->format) {
+    case AV_SAMPLE_FMT_FLTP: v = reinterpret_cast<const float*>(f->extended_data[0])[s]; return true;
+    case AV_SAMPLE_FMT_FLT: v = reinterpret_cast<const float*>(f->data[0])[s * channels]; return true;
+    case AV_SAMPLE_FMT_S16P: v = reinterpret_cast<const int16_t*>(f->extended_data[0])[s] / 32768.0; return true;
+    case AV_SAMPLE_FMT_S16: v = reinterpret_cast<const int16_t*>(f->data[0])[s * channels] / 32768.0; return true;
+    case AV_SAMPLE_FMT_S32P: v = reinterpret_cast<const int32_t*>(f->extended_data[0])[s] / 2147483648.0; return true;
+    case AV_SAMPLE_FMT_S32: v = reinterpret_cast<const int32_t*>(f->data[0])[s * channels] / 2147483648.0; return true;
+    case AV_SAMPLE_FMT_U8: v = (f->data[0][s * channels] - 128) / 128.0; return true;
+    default: return false;
+    }
+}
+
 } // namespace
 
 double meanLuma(const std::string& path, double seconds)
@@ -514,44 +588,13 @@ std::vector<double> frameLumas(const std::string& path)
     DecodedStream d;
     if (!openDecoded(path, AVMEDIA_TYPE_VIDEO, d))
         return lumas;
-    Packet pkt(av_packet_alloc());
-    Frame frame(av_frame_alloc());
-    Frame grey;
-    Sws sws;
-    bool eof = false;
-    for (;;) {
-        int ret = avcodec_receive_frame(d.dec.get(), frame.get());
-        if (ret == 0) {
-            if (!grey) {
-                grey = allocVideo(AV_PIX_FMT_GRAY8, frame->width, frame->height);
-                sws.reset(sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format),
-                                         frame->width, frame->height, AV_PIX_FMT_GRAY8, SWS_POINT,
-                                         nullptr, nullptr, nullptr));
-                if (!grey || !sws)
-                    return {};
-            }
-            sws_scale(sws.get(), frame->data, frame->linesize, 0, frame->height, grey->data,
-                      grey->linesize);
-            double sum = 0;
-            for (int y = 0; y < grey->height; ++y)
-                for (int x = 0; x < grey->width; ++x)
-                    sum += grey->data[0][ptrdiff_t(y) * grey->linesize[0] + x];
-            lumas.push_back(sum / (double(grey->width) * grey->height));
-            av_frame_unref(frame.get());
-            continue;
-        }
-        if (ret == AVERROR_EOF || eof)
-            break;
-        if (av_read_frame(d.in.ctx, pkt.get()) < 0) {
-            eof = true;
-            avcodec_send_packet(d.dec.get(), nullptr);
-            continue;
-        }
-        if (pkt->stream_index == d.index)
-            avcodec_send_packet(d.dec.get(), pkt.get());
-        av_packet_unref(pkt.get());
-    }
-    return lumas;
+    bool ok = true;
+    decodeEach(d, [&](AVFrame* frame, double) {
+        lumas.push_back(meanLumaOf(frame, 0, 0, 1, 1));
+        ok = lumas.back() >= 0;
+        return ok;
+    });
+    return ok ? lumas : std::vector<double>{};
 }
 
 double regionLuma(const std::string& path, double seconds, double left, double top,
@@ -560,52 +603,14 @@ double regionLuma(const std::string& path, double seconds, double left, double t
     DecodedStream d;
     if (!openDecoded(path, AVMEDIA_TYPE_VIDEO, d))
         return -1;
-    Input& in = d.in;
-    Codec& dec = d.dec;
-    AVStream* st = d.st;
-    const int v = d.index;
-    const double origin = d.origin;
-    Packet pkt(av_packet_alloc());
-    Frame frame(av_frame_alloc()), shown;
-    bool eof = false;
-    for (;;) {
-        int ret = avcodec_receive_frame(dec.get(), frame.get());
-        if (ret == 0) {
-            const double t = double(frame->best_effort_timestamp) * av_q2d(st->time_base) - origin;
-            if (t > seconds + 1e-3 && shown)
-                break;
-            shown.reset(av_frame_clone(frame.get()));
-            av_frame_unref(frame.get());
-            continue;
-        }
-        if (ret == AVERROR_EOF)
-            break;
-        if (eof)
-            break;
-        if (av_read_frame(in.ctx, pkt.get()) < 0) {
-            eof = true;
-            avcodec_send_packet(dec.get(), nullptr);
-            continue;
-        }
-        if (pkt->stream_index == v)
-            avcodec_send_packet(dec.get(), pkt.get());
-        av_packet_unref(pkt.get());
-    }
-    if (!shown)
-        return -1;
-    Frame grey = allocVideo(AV_PIX_FMT_GRAY8, shown->width, shown->height);
-    Sws sws(sws_getContext(shown->width, shown->height, AVPixelFormat(shown->format), shown->width,
-                           shown->height, AV_PIX_FMT_GRAY8, SWS_POINT, nullptr, nullptr, nullptr));
-    if (!sws)
-        return -1;
-    sws_scale(sws.get(), shown->data, shown->linesize, 0, shown->height, grey->data, grey->linesize);
-    const int x0 = int(left * grey->width), x1 = std::max(x0 + 1, int(right * grey->width));
-    const int y0 = int(top * grey->height), y1 = std::max(y0 + 1, int(bottom * grey->height));
-    double sum = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            sum += grey->data[0][ptrdiff_t(y) * grey->linesize[0] + x];
-    return sum / (double(x1 - x0) * (y1 - y0));
+    Frame shown;
+    decodeEach(d, [&](AVFrame* frame, double t) {
+        if (t > seconds + 1e-3 && shown)
+            return false;
+        shown.reset(av_frame_clone(frame));
+        return true;
+    });
+    return shown ? meanLumaOf(shown.get(), left, top, right, bottom) : -1;
 }
 
 double soundLevel(const std::string& path, double from, double to)
@@ -613,54 +618,56 @@ double soundLevel(const std::string& path, double from, double to)
     DecodedStream d;
     if (!openDecoded(path, AVMEDIA_TYPE_AUDIO, d))
         return -1;
-    Input& in = d.in;
-    Codec& dec = d.dec;
-    AVStream* st = d.st;
-    const int a = d.index;
-    const double origin = d.origin;
-    Packet pkt(av_packet_alloc());
-    Frame f(av_frame_alloc());
     double sum = 0;
     long count = 0;
-    bool eof = false;
-    for (;;) {
-        int ret = avcodec_receive_frame(dec.get(), f.get());
-        if (ret == 0) {
-            const double t0 = double(f->best_effort_timestamp) * av_q2d(st->time_base) - origin;
-            const int channels = f->ch_layout.nb_channels;
-            for (int s = 0; s < f->nb_samples; ++s) {
-                const double t = t0 + double(s) / f->sample_rate;
-                if (t < from || t >= to)
-                    continue;
-                double v;
-                switch (f->format) {
-                case AV_SAMPLE_FMT_FLTP: v = reinterpret_cast<float*>(f->extended_data[0])[s]; break;
-                case AV_SAMPLE_FMT_FLT: v = reinterpret_cast<float*>(f->data[0])[s * channels]; break;
-                case AV_SAMPLE_FMT_S16P: v = reinterpret_cast<int16_t*>(f->extended_data[0])[s] / 32768.0; break;
-                case AV_SAMPLE_FMT_S16: v = reinterpret_cast<int16_t*>(f->data[0])[s * channels] / 32768.0; break;
-                case AV_SAMPLE_FMT_S32P: v = reinterpret_cast<int32_t*>(f->extended_data[0])[s] / 2147483648.0; break;
-                case AV_SAMPLE_FMT_S32: v = reinterpret_cast<int32_t*>(f->data[0])[s * channels] / 2147483648.0; break;
-                case AV_SAMPLE_FMT_U8: v = (f->data[0][s * channels] - 128) / 128.0; break;
-                default: return -1;
-                }
-                sum += v * v;
-                ++count;
-            }
-            av_frame_unref(f.get());
-            continue;
+    bool readable = true;
+    decodeEach(d, [&](AVFrame* f, double t0) {
+        for (int s = 0; s < f->nb_samples; ++s) {
+            const double t = t0 + double(s) / f->sample_rate;
+            if (t < from || t >= to)
+                continue;
+            double v;
+            if (!(readable = firstChannelSample(f, s, v)))
+                return false;
+            sum += v * v;
+            ++count;
         }
-        if (ret == AVERROR_EOF || eof)
-            break;
-        if (av_read_frame(in.ctx, pkt.get()) < 0) {
-            eof = true;
-            avcodec_send_packet(dec.get(), nullptr);
-            continue;
+        return true;
+    });
+    return readable && count ? std::sqrt(sum / double(count)) : -1;
+}
+
+double flashTime(const std::string& path)
+{
+    DecodedStream d;
+    if (!openDecoded(path, AVMEDIA_TYPE_VIDEO, d))
+        return -1;
+    double when = -1;
+    decodeEach(d, [&](AVFrame* frame, double t) {
+        if (meanLumaOf(frame, 0, 0, 1, 1) > 128)
+            when = t;
+        return when < 0;
+    });
+    return when;
+}
+
+double soundOnset(const std::string& path, double level)
+{
+    DecodedStream d;
+    if (!openDecoded(path, AVMEDIA_TYPE_AUDIO, d))
+        return -1;
+    double when = -1;
+    decodeEach(d, [&](AVFrame* f, double t0) {
+        for (int s = 0; s < f->nb_samples && when < 0; ++s) {
+            double v;
+            if (!firstChannelSample(f, s, v))
+                return false;
+            if (std::fabs(v) > level)
+                when = t0 + double(s) / f->sample_rate;
         }
-        if (pkt->stream_index == a)
-            avcodec_send_packet(dec.get(), pkt.get());
-        av_packet_unref(pkt.get());
-    }
-    return count ? std::sqrt(sum / double(count)) : -1;
+        return when < 0;
+    });
+    return when;
 }
 
 TempDir::TempDir()

@@ -18,6 +18,8 @@ struct ClipOptions
     int fpsDen = 1;
     int luma = -1;                 // 0..255: a flat grey picture of that level; -1: moving bars
     int lumaStep = 0;              // the flat grey's level rises by this much per picture
+    double flashAt = -1;           // the pictures on show from this time (>= 0) ...
+    double flashSeconds = 0;       // ... for this long are white (at least one)
     std::string videoEncoder = "mpeg4";
     int keyEvery = 12;             // pictures from one key picture to the next
     bool timedPictures = false;    // each picture's packet carries its length (one frame)
@@ -33,6 +35,7 @@ struct ClipOptions
     double toneHz = 440;           // 0 = silence
     double toneRise = 0;           // Hz per second the tone rises by (no two stretches alike)
     double toneStart = 0;          // silence before this many seconds
+    double toneSeconds = -1;       // silence again after this long a tone; -1 = none
     double soundSeconds = -1;      // the sound's own length; -1 = `seconds`
     std::string audioEncoder;      // "" = aac for mp4/mov/m4a, libmp3lame for mp3, else pcm_s16le
     int audioQuality = -1;         // 0..10: variable rate at this quality, no bit rate asked
@@ -96,6 +99,13 @@ double regionLuma(const std::string& path, double seconds, double left, double t
 
 // Root mean square (0..1) of the first channel's sound between two times; -1 on failure.
 double soundLevel(const std::string& path, double from, double to);
+
+// When a player shows the first picture brighter than mid-grey, and when it
+// plays the first sample of the first channel louder than `level` (0..1):
+// seconds on the file's clock (priming samples left out where the file says
+// how many); -1 when there is none.
+double flashTime(const std::string& path);
+double soundOnset(const std::string& path, double level);
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir

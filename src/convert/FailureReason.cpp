@@ -1,0 +1,22 @@
+#include "convert/FailureReason.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+bool listedFileReadable(const QString& path)
+{
+    QFile file(path);
+    return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
+}
+
+QString fileFailureReason(bool readable, const QString& engineReason)
+{
+    if (!readable)
+        return QStringLiteral("the file is gone or cannot be read");
+    return engineReason.isEmpty() ? QStringLiteral("the engine gave no reason") : engineReason;
+}
+
+QString failureLine(const QString& names, const QString& reason)
+{
+    return names + QStringLiteral(": ") + reason;
+}

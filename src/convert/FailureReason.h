@@ -1,0 +1,15 @@
+#pragma once
+// Why a listed file could not be converted or previewed, worded once for the
+// converter's closing box and the range picker's preview line.
+
+#include <QString>
+
+// The file is still there and can be read.
+bool listedFileReadable(const QString& path);
+
+// The reason for a file whose job failed: gone or unreadable since it was
+// listed, else the engine's own reason.
+QString fileFailureReason(bool readable, const QString& engineReason);
+
+// One line of reasons: the file name(s), then why.
+QString failureLine(const QString& names, const QString& reason);
