@@ -382,11 +382,11 @@ TEST_F(ButtonFixture, DisabledButtonRaisesNothingAndKeepsItsFlags)
     EXPECT_TRUE(b->IsMouseOver());
 }
 
-TEST_F(ButtonFixture, HoverPollRepaintsWithinOneTick)
+TEST_F(ButtonFixture, HoverPollFollowsThePointerAndRepaints)
 {
     const int before = b->paints();
     pointer.under = b;
-    // The real timer.
+    // The real timer, however late its ticks come.
     ASSERT_TRUE(testkit::runUntil([&] { return b->IsMouseOver(); }, "the hover poll seeing the pointer"));
     EXPECT_GT(b->paints(), before);
     const QRgb hovered = b->image().pixel(100, 60);
