@@ -47,10 +47,10 @@ public:
     {
         rows.rows.push_back({tag.isEmpty() ? path : tag, QFileInfo(path).fileName()});
     }
-    bool runAll(AudioRun& run)
+    ::testing::AssertionResult runAll(AudioRun& run)
     {
         run.ConvertCurrentItem();
-        return testkit::runUntil([&] { return host.finished || !run.isBusy(); }, 120000);
+        return testkit::runUntil([&] { return host.finished || !run.isBusy(); }, "the export's end");
     }
     std::string out(const QString& name) const { return (host.folder + "/" + name).toStdString(); }
 
@@ -201,7 +201,7 @@ TEST_F(AudioExportTest, CancelLeavesNoPartialFile)
     ASSERT_TRUE(run.isRendering());
     run.CancelConversion();
     EXPECT_FALSE(run.isBusy());
-    testkit::pumpEvents(300);
+    testkit::deliverPosted();   // the cancel joined the job: all it sent is here
     EXPECT_TRUE(QDir(host.folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_EQ(run.QueueIndex(), "0");
 }

@@ -5,22 +5,10 @@
 #include "shell/AppState.h"
 #include "shell/Frmin.h"
 
-#include <QPointer>
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTimer>
-#include <gtest/gtest.h>
+#include "Wait.h"
 
-namespace {
-template <class F> bool waitFor(F done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-} // namespace
+#include <QPointer>
+#include <gtest/gtest.h>
 
 TEST(SoundshiftStartTest, NoWordEndsAtOnceWithoutAWindow)
 {
@@ -54,7 +42,7 @@ TEST(SoundshiftStartTest, TheWordSetsTheModeBeforeTheWindowIsMade)
         EXPECT_TRUE(start.splash()->isVisible());
         ASSERT_TRUE(window);
         EXPECT_FALSE(window->isVisible());
-        EXPECT_TRUE(waitFor([&] { return window && window->isVisible(); }, 5000));
+        ASSERT_TRUE(testkit::runUntil([&] { return window && window->isVisible(); }, "the window shown"));
         EXPECT_FALSE(start.splash()->isVisible());
     }
     EXPECT_EQ(soundshiftSplash().interval, 11000);

@@ -349,7 +349,7 @@ TEST_F(EngineRender, EventsComeAfterTheCallAndANewRenderMayStartInTheHandler)
     ASSERT_TRUE(waitForFinished(engine));   // the first
     ASSERT_TRUE(secondStarted) << engine.lastError().toStdString();
     ASSERT_TRUE(waitForFinished(engine));   // the second
-    pumpEvents(200);
+    deliverPosted();
     EXPECT_EQ(early, 0);
     EXPECT_EQ(finished, 2);
     EXPECT_GE(progress, 2);
@@ -369,7 +369,7 @@ TEST_F(EngineRender, CancelLeavesNoFileAndNoEvent)
     addClip(in("long.mp4"), 0, 20);
     int finished = 0, progressAfterCancel = 0;
     bool cancelled = false;
-    QObject::connect(&engine, &IVideoEdit::RenderProgress, [&](double, double) {
+    auto progress = QObject::connect(&engine, &IVideoEdit::RenderProgress, [&](double, double) {
         if (cancelled) {
             ++progressAfterCancel;
             return;
@@ -377,17 +377,19 @@ TEST_F(EngineRender, CancelLeavesNoFileAndNoEvent)
         engine.CancelRender();   // at the first sign of work
         cancelled = true;
     });
-    QObject::connect(&engine, &IVideoEdit::RenderFinished, [&] { ++finished; });
+    auto ends = QObject::connect(&engine, &IVideoEdit::RenderFinished, [&] { ++finished; });
     ASSERT_TRUE(engine.RenderToFile(out("cancelled.avi")));
-    // The first progress may be slow to come (a loaded machine, a sanitizer).
-    ASSERT_TRUE(runUntil([&] { return cancelled; })) << "no progress came";
-    EXPECT_FALSE(waitForFinished(engine, 500));
+    ASSERT_TRUE(runUntil([&] { return cancelled || finished > 0; }, "the first RenderProgress"));
+    deliverPosted();   // the cancel joined the worker: all it sent is here now
+    EXPECT_TRUE(cancelled);
     EXPECT_EQ(finished, 0);
     EXPECT_EQ(progressAfterCancel, 0);
     EXPECT_TRUE(outputFolder().isEmpty()) << outputFolder().join(", ").toStdString();
     EXPECT_FALSE(engine.isRendering());
 
     // The engine renders again afterwards.
+    QObject::disconnect(progress);
+    QObject::disconnect(ends);
     engine.ClearTimeline();
     addClip(in("a.mp4"), 0, 0.5);
     render("after.avi");
@@ -397,18 +399,17 @@ TEST_F(EngineRender, CancelAfterTheEndBeforeItsEventLeavesNoFile)
 {
     // The job writes its file while this thread is busy elsewhere, so its
     // RenderFinished is still queued when CancelRender comes: to the window
-    // the render was cancelled, so no file and no event.
+    // the render was cancelled, so no file and no event. (Should the cancel
+    // come between the file and the end, the worker removes the file itself:
+    // the same outcome.)
     addClip(in("a.mp4"), 0, 0.5);
     int finished = 0;
     QObject::connect(&engine, &IVideoEdit::RenderFinished, [&] { ++finished; });
     ASSERT_TRUE(engine.RenderToFile(out("late.avi")));
     const QString written = out("late.avi");
-    for (int i = 0; i < 1200 && !QFile::exists(written); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(QFile::exists(written));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // the worker's end
+    ASSERT_TRUE(pollUntil([&] { return QFile::exists(written); }, "the rendered file"));
     engine.CancelRender();
-    pumpEvents(200);
+    deliverPosted();
     EXPECT_EQ(finished, 0);
     EXPECT_TRUE(outputFolder().isEmpty()) << outputFolder().join(", ").toStdString();
 
@@ -426,7 +427,7 @@ TEST_F(EngineRender, DestroyingTheEngineMidRenderLeavesNoFile)
     ASSERT_TRUE(doomed->AddAudioClip(in("a.mp4"), 0, 3));
     ASSERT_TRUE(doomed->RenderToFile(out("gone.avi")));
     doomed.reset();
-    pumpEvents(100);
+    deliverPosted();
     EXPECT_TRUE(outputFolder().isEmpty());
 }
 
@@ -445,7 +446,7 @@ TEST_F(EngineRender, OutputOverAnInputIsRefused)
         EXPECT_FALSE(engine.RenderToFile(QString::fromStdString(target)));
         EXPECT_FALSE(engine.Save2WAV(QString::fromStdString(target), 2, 44100, 2));
     }
-    pumpEvents(100);
+    deliverPosted();
     EXPECT_EQ(finished, 0);
     EXPECT_EQ(fileSize(copy), size);
     EXPECT_NEAR(meanLuma(copy, 0.5), meanLuma(s_dir->path("a.mp4"), 0.5), 1e-9);
@@ -460,7 +461,7 @@ TEST_F(EngineRender, RefusedRendersStartNothing)
     EXPECT_FALSE(engine.RenderToFile(out("no/such/folder/x.avi")));
     EXPECT_FALSE(engine.RenderToFile(QString::fromStdString(m_out->root())));   // a folder
     EXPECT_FALSE(engine.RenderToFile(QString()));
-    pumpEvents(100);
+    deliverPosted();
     EXPECT_EQ(finished, 0);
     EXPECT_TRUE(outputFolder().isEmpty());
 }
@@ -496,7 +497,7 @@ TEST_F(EngineRender, ARefusedTransitionLeavesRowsThatAreRefused)
         }
         EXPECT_FALSE(engine.RenderToFile(out("rows.avi")));
         EXPECT_TRUE(engine.lastError().contains("rows disagree")) << engine.lastError().toStdString();
-        pumpEvents(50);
+        deliverPosted();
         EXPECT_EQ(finished, 0);
         EXPECT_TRUE(outputFolder().isEmpty());
     }
@@ -524,7 +525,7 @@ TEST_F(EngineRender, FailureIsReportedOnceAndLeavesNoFile)
     });
     ASSERT_TRUE(engine.RenderToFile(out("failed.avi")));
     ASSERT_TRUE(waitForFinished(engine));
-    pumpEvents(100);
+    deliverPosted();
     EXPECT_EQ(finished, 1);
     EXPECT_FALSE(succeeded);
     EXPECT_FALSE(reason.isEmpty());

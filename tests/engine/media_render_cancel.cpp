@@ -9,6 +9,7 @@
 #include "engine/core/EngineCore.h"
 #include "engine/core/Exports.h"
 #include "testkit/MediaFixtures.h"
+#include "Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto kLimit = 30s;
+constexpr auto kLimit = std::chrono::milliseconds(testkit::kWaitLimitMs);
 
 // Runs `job` on a thread of its own and waits for it within the limit.
 template <typename Job>
@@ -39,7 +40,7 @@ void returnsWithinLimit(const std::string& what, Job job)
     std::thread thread(std::move(task));
     if (done.wait_for(kLimit) != std::future_status::ready) {
         std::fprintf(stderr, "FAILED: %s did not return within %lld s: a thread was not woken\n",
-                     what.c_str(), static_cast<long long>(kLimit.count()));
+                     what.c_str(), static_cast<long long>(kLimit.count() / 1000));
         std::fflush(stderr);
         std::_Exit(1);
     }
@@ -161,6 +162,37 @@ protected:
 };
 
 TempDir* RenderCancel::s_dir = nullptr;
+
+// A job that wrote its file and ended, whose end its owner has not received
+// yet (it passes ends on later), counts as cancelled when a cancel comes
+// first: its file goes. Once the end was received, a cancel keeps the file.
+TEST_F(RenderCancel, ACancelBeforeTheEndIsDeliveredRemovesTheFile)
+{
+    TempDir out;
+    EngineCore core;
+    std::string why;
+    const std::string file = s_dir->path("like.mp4");
+    ASSERT_TRUE(core.timeline().addVideo(file, 0, 1, -1, 0, why)) << why;
+    ASSERT_TRUE(core.timeline().addAudio(file, 0, 1, 0, why)) << why;
+    core.settings().OutputFormat = 8;
+    for (const bool delivered : {false, true}) {
+        SCOPED_TRACE(delivered ? "end delivered" : "end not delivered");
+        const std::string target = out.path(delivered ? "kept.avi" : "gone.avi");
+        std::promise<bool> ended;
+        std::future<bool> end = ended.get_future();
+        RenderEvents events;
+        events.deliveredLater = true;
+        events.finished = [&](bool ok, const std::string&) { ended.set_value(ok); };
+        ASSERT_TRUE(core.render(target, std::move(events), why)) << why;
+        ASSERT_EQ(end.wait_for(kLimit), std::future_status::ready) << "the job did not end";
+        ASSERT_TRUE(end.get());
+        ASSERT_TRUE(std::filesystem::exists(target));
+        if (delivered)
+            core.finishDelivered();
+        returnsWithinLimit("the cancel of an ended job", [&] { core.cancel(); });
+        EXPECT_EQ(std::filesystem::exists(target), delivered);
+    }
+}
 
 TEST_F(RenderCancel, ACancelReturnsFromEveryThreadStage)
 {

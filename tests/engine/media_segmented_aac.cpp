@@ -431,8 +431,8 @@ std::string runExport(EngineCore& core, const std::string& source, double second
     auto result = done.get_future();
     if (cancelAtStart) {
         started.get_future().wait();
-        core.cancel();
-        return result.wait_for(std::chrono::milliseconds(500)) == std::future_status::ready
+        core.cancel();   // joins the worker: an end it sent is there already
+        return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready
                    ? "ended: " + result.get() : "cancelled";
     }
     return result.get();

@@ -1,6 +1,7 @@
 // Stage: the bounded hand-off between a render's threads; and the thread table.
 #include "engine/core/Stage.h"
 #include "engine/core/ThreadCounts.h"
+#include "Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -78,8 +79,7 @@ TEST(Stage, TheFirstFailureIsKept)
 // not woken within the limit fails the test and is left behind, blocked.
 TEST(Stage, EndingWakesBlockedProducersAndConsumers)
 {
-    using namespace std::chrono_literals;
-    constexpr auto kLimit = 10s;
+    constexpr auto kLimit = std::chrono::milliseconds(testkit::kWaitLimitMs);
     struct End
     {
         const char* name;
@@ -103,10 +103,9 @@ TEST(Stage, EndingWakesBlockedProducersAndConsumers)
         std::future<void> popped = s->popped.get_future();
         std::thread([s] { s->full.push(1); s->pushed.set_value(); }).detach();
         std::thread([s] { s->empty.pop(); s->popped.set_value(); }).detach();
-        const auto deadline = std::chrono::steady_clock::now() + kLimit;
-        while ((s->full.producersWaiting() == 0 || s->empty.consumersWaiting() == 0)
-               && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(1ms);
+        ASSERT_TRUE(testkit::pollUntil([&] {
+            return s->full.producersWaiting() > 0 && s->empty.consumersWaiting() > 0;
+        }, "a producer and a consumer blocked"));
         ASSERT_EQ(s->full.producersWaiting(), 1);
         ASSERT_EQ(s->empty.consumersWaiting(), 1);
         e.end(s->full);

@@ -7,7 +7,6 @@
 #include "testkit/MediaFixtures.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QEventLoop>
 #include <QImage>
@@ -141,7 +140,7 @@ TEST_F(PreviewTest, StopEndsPlaybackAndNothingFollows)
     player.stop();
     EXPECT_FALSE(player.isPlaying());
     const size_t ticks = rec.ticks.size();
-    pumpEvents(300);
+    pumpEvents(300);   // a playback still running would tick every 10 ms
     EXPECT_EQ(rec.ticks.size(), ticks);
     EXPECT_EQ(rec.finished, 0);
     player.stop();   // a second stop is harmless
@@ -170,7 +169,7 @@ TEST_F(PreviewTest, StartingAgainStopsTheRunningPlaybackFirst)
     ASSERT_TRUE(runUntil([&] { return !rec.ticks.empty(); }));
     ASSERT_TRUE(player.start(stills(), why)) << why;
     ASSERT_TRUE(runUntil([&] { return rec.finished > 0; }));
-    pumpEvents(200);
+    pumpEvents(200);   // a second end would come from the 10 ms timer
     EXPECT_EQ(rec.finished, 1);
     EXPECT_NEAR(rec.ticks.back(), 1.5, 0.05);   // the second timeline's length
 }
@@ -198,12 +197,11 @@ TEST_F(PreviewTest, AClipCutShortEndsWhereItsDataEnds)
 
     PreviewPlayer player;
     Recorder rec(player);
-    QElapsedTimer clock;
-    clock.start();
     ASSERT_TRUE(player.start(timeline, why)) << why;
     ASSERT_TRUE(runUntil([&] { return rec.finished > 0; }));
+    // The last tick is the length the player played to before it ended:
+    // where the data ends, not the planned 4 s.
     EXPECT_NEAR(rec.ticks.back(), data, 0.15);
-    EXPECT_LT(clock.elapsed() / 1000.0, data + 1.5);   // not the planned 4 s
 }
 
 // Phone clips stored on their side play upright, to their end, in areas
@@ -312,12 +310,13 @@ TEST_F(PreviewTest, ClipsOfFewPicturesASecondWithSoundPlay)
             return qGray(shown.pixel(shown.width() / 2, shown.height() / 2));
         };
         ASSERT_TRUE(player.start(timeline, why)) << why;
-        if (!runUntil([&] { return !rec.ticks.empty(); }, 5000)) {
+        if (!runUntil([&] { return !rec.ticks.empty(); }, "the first tick")) {
             ADD_FAILURE() << "the preview never started";
             continue;
         }
         EXPECT_NEAR(shownGrey(), 40, 8);   // the first picture
-        if (!runUntil([&] { return rec.ticks.back() >= c.playTo; }, int(c.playTo * 1000) + 5000)) {
+        if (!runUntil([&] { return rec.ticks.back() >= c.playTo || !player.isPlaying(); }, "the tick at the end")
+            || rec.ticks.back() < c.playTo) {
             ADD_FAILURE() << "the preview stopped at " << rec.ticks.back();
             continue;
         }

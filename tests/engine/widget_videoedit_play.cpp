@@ -51,9 +51,9 @@ TEST_F(VideoEditPlay, StopEndsThePlayback)
     engine.Play();
     ASSERT_TRUE(runUntil([&] { return ticks > 0; }));
     engine.Stop();
-    pumpEvents(50);
+    deliverPosted();
     const int after = ticks;
-    pumpEvents(400);
+    pumpEvents(400);   // a playback still running would tick every 10 ms
     EXPECT_EQ(ticks, after);
 }
 
@@ -63,9 +63,9 @@ TEST_F(VideoEditPlay, RebuildingTheTimelineStopsTheOldPlayback)
     engine.Play();
     ASSERT_TRUE(runUntil([&] { return ticks > 0; }));
     engine.ClearTimeline();
-    pumpEvents(50);
+    deliverPosted();
     const int after = ticks;
-    pumpEvents(400);
+    pumpEvents(400);   // a playback still running would tick every 10 ms
     EXPECT_EQ(ticks, after);
     EXPECT_EQ(engine.TimelineDuration(), 0.0);
 }

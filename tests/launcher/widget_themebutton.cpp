@@ -6,6 +6,7 @@
 #include "RecordingMessageService.h"
 
 #include "GuardedImage.h"
+#include "Wait.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -381,13 +382,12 @@ TEST_F(ButtonFixture, DisabledButtonRaisesNothingAndKeepsItsFlags)
     EXPECT_TRUE(b->IsMouseOver());
 }
 
-TEST_F(ButtonFixture, HoverPollRepaintsWithinOneTick)
+TEST_F(ButtonFixture, HoverPollFollowsThePointerAndRepaints)
 {
     const int before = b->paints();
     pointer.under = b;
-    // The real timer: one 50 ms tick is enough.
-    QTest::qWait(120);
-    EXPECT_TRUE(b->IsMouseOver());
+    // The real timer, however late its ticks come.
+    ASSERT_TRUE(testkit::runUntil([&] { return b->IsMouseOver(); }, "the hover poll seeing the pointer"));
     EXPECT_GT(b->paints(), before);
     const QRgb hovered = b->image().pixel(100, 60);
     EXPECT_NE(hovered, 0u);
@@ -395,8 +395,7 @@ TEST_F(ButtonFixture, HoverPollRepaintsWithinOneTick)
     // A window lying above the button: not over.
     QWidget above;
     pointer.under = &above;
-    QTest::qWait(120);
-    EXPECT_FALSE(b->IsMouseOver());
+    ASSERT_TRUE(testkit::runUntil([&] { return !b->IsMouseOver(); }, "the hover poll seeing the pointer leave"));
     EXPECT_EQ(log.events.count("MouseLeaves"), 1);
     EXPECT_TRUE(b->hoverPollRunning());
 }

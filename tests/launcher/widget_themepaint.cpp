@@ -1,5 +1,6 @@
-// The painting frame and theme 4, step by step on a recording surface, and
-// the pixels of the image surface's primitives (clipping included).
+// The painting frame on a recording surface (caption places and effects,
+// icon, dots), the pixels of the image surface's primitives (clipping
+// included), and theme 4 painted in pixels in every state.
 #include "launcher/PaintFrame.h"
 #include "launcher/PaintSurface.h"
 #include "RecordingSurface.h"
@@ -13,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <map>
+#include <string>
 #include <set>
 #include <vector>
 
@@ -48,96 +52,6 @@ ButtonFields launchFields()
     return f;
 }
 
-Step grad(int l, int t, int r, int b, quint32 c1, quint32 c2)
-{
-    return {K::Gradient, {l, t, r, b, 1, 0}, {c1, c2}, {}};
-}
-Step quarter(int l, int t, int w, int h, quint32 tl, quint32 tr, quint32 bl, quint32 br)
-{
-    return {K::FourColour, {l, t, w, h, 0, 0}, {tl, tr, bl, br}, {}};
-}
-Step outline(int l, int t, int r, int b, int e, quint32 c)
-{
-    return {K::RoundRect, {l, t, r, b, e, e}, {c}, {}};
-}
-
-std::vector<Step> normalLook(int W, int H, int R)
-{
-    const int T = PaintFrame::nearest(H / 3.0);
-    return {grad(1, 1, W - 2, T, rgb(207, 211, 218), rgb(193, 198, 207)),
-            grad(1, T, W - 1, H - 2, rgb(180, 187, 197), rgb(231, 240, 241)),
-            outline(0, 0, W - 1, H - 1, R, rgb(174, 176, 180)),
-            outline(1, 1, W - 2, H - 2, R, rgb(232, 234, 237))};
-}
-
-std::vector<Step> hoverLook(int W, int H, int R)
-{
-    const int T = PaintFrame::nearest(H / 3.0), M = PaintFrame::nearest(W / 2.0),
-              N = PaintFrame::nearest(W / 2.0 - 1);
-    return {quarter(1, 1, M, T, rgb(255, 253, 228), rgb(254, 253, 232), rgb(255, 231, 145), rgb(255, 233, 169)),
-            quarter(M, 1, N, T, rgb(255, 253, 228), rgb(255, 253, 228), rgb(255, 233, 169), rgb(255, 231, 145)),
-            quarter(1, T, M, H - T, rgb(255, 213, 69), rgb(255, 213, 94), rgb(255, 230, 148), rgb(255, 241, 199)),
-            quarter(M, T, N, H - T, rgb(255, 213, 94), rgb(255, 213, 69), rgb(255, 241, 199), rgb(255, 230, 148)),
-            outline(0, 0, W - 1, H - 1, R, rgb(216, 201, 149))};
-}
-
-std::vector<Step> focusLook(int W, int H, int R)
-{
-    const int T = PaintFrame::nearest(H / 3.0);
-    return {grad(1, 1, W - 2, T, rgb(207, 211, 218), rgb(193, 198, 207)),
-            grad(1, T, W - 1, H - 2, rgb(180, 187, 197), rgb(255, 241, 199)),
-            outline(0, 0, W - 1, H - 1, R, rgb(216, 201, 149))};
-}
-
-std::vector<Step> pressedLook(int W, int H, int R)
-{
-    const int T = PaintFrame::nearest(H / 3.0), M = PaintFrame::nearest(W / 2.0),
-              N = PaintFrame::nearest(W / 2.0 - 1);
-    return {quarter(1, 1, M, T, rgb(243, 175, 105), rgb(254, 192, 107), rgb(247, 161, 101), rgb(255, 181, 102)),
-            quarter(M, 1, N, T, rgb(254, 192, 107), rgb(243, 175, 105), rgb(255, 181, 102), rgb(247, 161, 101)),
-            quarter(1, T, M, H - T, rgb(253, 151, 62), rgb(255, 169, 78), rgb(254, 196, 114), rgb(255, 209, 137)),
-            quarter(M, T, N, H - T, rgb(255, 169, 78), rgb(253, 151, 62), rgb(255, 209, 137), rgb(254, 196, 114)),
-            outline(0, 0, W - 1, H - 1, R, rgb(197, 155, 96)),
-            outline(1, 1, W - 2, H - 2, R, rgb(232, 183, 114))};
-}
-
-std::vector<Step> disabledLook(int W, int H, int R)
-{
-    const int T = PaintFrame::nearest(H / 3.0);
-    return {grad(1, 1, W - 2, T, rgb(240, 240, 240), rgb(230, 230, 230)),
-            grad(1, T, W - 1, H - 2, rgb(225, 225, 225), rgb(240, 240, 240)),
-            outline(0, 0, W - 1, H - 1, R, rgb(198, 197, 201))};
-}
-
-std::vector<Step> dots(int W, int H)
-{
-    std::vector<Step> out;
-    auto px = [&](int x, int y) { out.push_back({K::Pixel, {x, y, 0, 0, 0, 0}, {0}, {}}); };
-    for (int x = 3; x <= W - 5; x += 2) px(x, 2);
-    for (int y = 4; y <= H - 4; y += 2) px(2, y);
-    for (int x = 3; x <= W - 5; x += 2) px(x, H - 4);
-    for (int y = 4; y <= H - 4; y += 2) px(W - 4, y);
-    return out;
-}
-
-// Outline caption at (X, Y): four white copies, then the caption colour.
-std::vector<Step> outlineCaption(const QString& text, int X, int Y, quint32 effect, quint32 fore)
-{
-    return {{K::Text, {X + 1, Y, 0, 0, 0, 0}, {effect}, text},
-            {K::Text, {X - 1, Y, 0, 0, 0, 0}, {effect}, text},
-            {K::Text, {X, Y - 1, 0, 0, 0, 0}, {effect}, text},
-            {K::Text, {X, Y + 1, 0, 0, 0, 0}, {effect}, text},
-            {K::Text, {X, Y, 0, 0, 0, 0}, {fore}, text}};
-}
-
-std::vector<Step> concat(std::initializer_list<std::vector<Step>> parts)
-{
-    std::vector<Step> out;
-    for (const auto& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
 std::vector<Step> paint(ButtonFields& f, int W, int H, int tw = 120, int th = 29,
                         const ButtonIcon* icon = nullptr)
 {
@@ -147,57 +61,7 @@ std::vector<Step> paint(ButtonFields& f, int W, int H, int tw = 120, int th = 29
     return s.steps();
 }
 
-void expectSteps(const std::vector<Step>& got, const std::vector<Step>& want)
-{
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < got.size(); ++i)
-        EXPECT_EQ(RecordingSurface::describe(got[i]), RecordingSurface::describe(want[i]))
-            << "step " << i;
-}
-
 } // namespace
-
-// Every state of theme 4 at the example size (400 x 87, corner 1), with the
-// launcher's caption settings: text 120 x 29 is placed at (139, 28).
-TEST(Theme4, EveryStateAtTheExampleSize)
-{
-    const int W = 400, H = 87;
-    const QString cap = launchFields().Caption;
-    const auto caption = outlineCaption(cap, 139, 28, kEffect, kFore);
-    struct Row
-    {
-        const char* name;
-        bool enabled, pressed, over, focus, dotted;
-        std::vector<Step> want;
-    };
-    const std::vector<Row> rows = {
-        {"normal", true, false, false, false, true, concat({normalLook(W, H, 1), caption})},
-        {"hover", true, false, true, false, true, concat({normalLook(W, H, 1), hoverLook(W, H, 1), caption})},
-        {"hover wins over focus, no dots", true, false, true, true, true,
-         concat({normalLook(W, H, 1), hoverLook(W, H, 1), caption})},
-        {"focus with dots", true, false, false, true, true,
-         concat({normalLook(W, H, 1), focusLook(W, H, 1), dots(W, H), caption})},
-        {"focus without dots", true, false, false, true, false,
-         concat({normalLook(W, H, 1), focusLook(W, H, 1), caption})},
-        {"pressed", true, true, false, false, true, concat({normalLook(W, H, 1), pressedLook(W, H, 1), caption})},
-        {"pressed and hovered", true, true, true, false, true,
-         concat({normalLook(W, H, 1), pressedLook(W, H, 1), caption})},
-        {"pressed with focus", true, true, true, true, true,
-         concat({normalLook(W, H, 1), pressedLook(W, H, 1), dots(W, H), caption})},
-        {"disabled ignores every flag", false, true, true, true, true,
-         concat({disabledLook(W, H, 1), {{K::Text, {139, 28, 0, 0, 0, 0}, {kDisabledCaption}, cap}}})},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        ButtonFields f = launchFields();
-        f.Enabled = r.enabled;
-        f.IsPressed = r.pressed;
-        f.IsMouseOver = r.over;
-        f.HasFocus = r.focus;
-        f.FocusDottedRect = r.dotted;
-        expectSteps(paint(f, W, H), r.want);
-    }
-}
 
 TEST(Theme4, SplitsAndQuartersFollowTheSize)
 {
@@ -234,20 +98,6 @@ TEST(Theme4, CornerValueReachesTheOutlines)
         g.RoundedValue = r;
         paint(g, 400, 87);
         EXPECT_EQ(g.RoundedValue, 1);
-    }
-}
-
-TEST(Frame, ValuesThatNameNoThemeDrawOnlyTheHoverDots)
-{
-    for (int theme : {0, 10, -1}) {
-        SCOPED_TRACE(theme);
-        ButtonFields f = launchFields();
-        f.Theme = theme;
-        EXPECT_TRUE(paint(f, 400, 87).empty());
-        f.IsMouseOver = true;
-        expectSteps(paint(f, 400, 87), dots(400, 87));
-        f.FocusDottedRect = false;
-        EXPECT_TRUE(paint(f, 400, 87).empty());
     }
 }
 
@@ -332,8 +182,10 @@ TEST(Frame, CaptionEffects)
     // A bad caption offset: face drawn, no caption.
     ButtonFields h = launchFields();
     h.CaptionOffsetX = -1;
-    const auto steps = paint(h, 400, 87);
-    EXPECT_EQ(steps.size(), normalLook(400, 87, 1).size());
+    RecordingSurface u(400, 87);
+    PaintFrame(h, u).PaintButton();
+    EXPECT_TRUE(u.stepsOf(K::Text).empty());
+    EXPECT_EQ(u.stepsOf(K::RoundRect).size(), 2u);
 }
 
 TEST(Frame, DottedFocus)
@@ -346,7 +198,6 @@ TEST(Frame, DottedFocus)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.W);
-        const auto px = dots(r.W, r.H);
         ButtonFields f = launchFields();
         f.Theme = 0;
         f.IsMouseOver = true;
@@ -615,4 +466,304 @@ TEST(ImageSurface, TinySizesPaintSafely)
             ASSERT_TRUE(guarded.isViewOf(s.image()));
             EXPECT_EQ(guarded.damage(), "") << "state " << state;
         }
+}
+
+// --- theme 4 in pixels ------------------------------------------------------
+//
+// The button painted into an image, checked at places where the looks differ:
+// outlines, band and quarter colours at given rows and columns, the rows and
+// columns a look leaves alone, the focus dots and the caption's colours.
+// Expected colours come from the corner and band colours with the shading
+// rules of the primitives (a channel may be one off where a step rounds).
+
+namespace {
+
+struct Rgb
+{
+    int r, g, b;
+};
+
+Rgb mix(Rgb a, Rgb b, double f)
+{
+    return {int(std::lround(a.r + (b.r - a.r) * f)), int(std::lround(a.g + (b.g - a.g) * f)),
+            int(std::lround(a.b + (b.b - a.b) * f))};
+}
+
+// A vertical band from `top` (c1) towards `bottom` (c2, not painted).
+Rgb band(Rgb c1, Rgb c2, int top, int bottom, int y) { return mix(c1, c2, double(y - top) / (bottom - top)); }
+
+// A four-colour block of w x h at (l, t): its pixel at (x, y).
+struct Quarter
+{
+    int l, t, w, h;
+    Rgb tl, tr, bl, br;
+    Rgb at(int x, int y) const
+    {
+        const double down = double(y - t) / h;
+        return mix(mix(tl, bl, down), mix(tr, br, down), double(x - l) / w);
+    }
+};
+
+constexpr Rgb kBlack {0, 0, 0};
+constexpr Rgb kUnpainted {0x12, 0x34, 0x56};
+
+struct Probe
+{
+    const char* what;
+    int x, y;
+    Rgb want;
+};
+
+Rgb rgbAt(const QImage& img, int x, int y)
+{
+    const QRgb p = img.pixel(x, y);
+    return {qRed(p), qGreen(p), qBlue(p)};
+}
+
+bool near(Rgb a, Rgb b, int tolerance)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance
+        && std::abs(a.b - b.b) <= tolerance;
+}
+
+std::string str(Rgb c)
+{
+    return "RGB(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+}
+
+void expectProbes(const QImage& img, const std::vector<Probe>& probes)
+{
+    for (const Probe& p : probes) {
+        const Rgb got = rgbAt(img, p.x, p.y);
+        EXPECT_TRUE(near(got, p.want, 1))
+            << p.what << " at (" << p.x << ", " << p.y << "): " << str(got) << ", not " << str(p.want);
+    }
+}
+
+// The launch button's fields with a large bold font, so that the caption has
+// solid strokes to find; painted at 400 x 87.
+QImage paintTheme4(const ButtonFields& fields, QRect* captionBox = nullptr)
+{
+    ButtonFields f = fields;
+    f.Font = QFont(QStringLiteral("DejaVu Sans"));
+    f.Font.setPixelSize(16);
+    f.Font.setBold(true);
+    f.FontSet = true;
+    ImageSurface s = surfaceOf(400, 87);
+    PaintFrame(f, s).PaintButton();
+    if (captionBox) {
+        // Where the centred caption goes (alignment 5), with a margin for the
+        // outline's copies a pixel to each side.
+        const int tw = s.textWidth(f.Caption), th = s.textHeight(f.Caption);
+        const int X = PaintFrame::nearest(400 / 2.0 - tw / 2.0 - 1);
+        const int Y = PaintFrame::nearest(87 / 2.0 - th / 2.0 - 1);
+        *captionBox = QRect(X - 2, Y - 2, tw + 4, th + 4);
+    }
+    return s.image();
+}
+
+// The four sides of the outline drawn from (l, t) to (r, b): mid-points.
+std::vector<Probe> ring(const char* what, int l, int t, int r, int b, Rgb c)
+{
+    const int midX = 100, midY = 70;   // away from the caption
+    return {{what, midX, t, c}, {what, l, midY, c}, {what, r - 1, midY, c}, {what, midX, b - 1, c}};
+}
+
+std::vector<Probe> operator+(std::vector<Probe> a, const std::vector<Probe>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The dots of the focus rectangle at 400 x 87, or, without them, the face
+// there; and the gaps between the dots.
+std::vector<Probe> focusDots(bool drawn, const std::function<Rgb(int, int)>& face)
+{
+    const std::vector<QPoint> dots = {{3, 2}, {395, 2}, {2, 4}, {2, 82}, {3, 83}, {395, 83}, {396, 4}, {396, 82}};
+    std::vector<Probe> out;
+    for (const QPoint& d : dots)
+        out.push_back({drawn ? "dot" : "no dot", d.x(), d.y(), drawn ? kBlack : face(d.x(), d.y())});
+    for (const QPoint& gap : {QPoint(4, 2), QPoint(2, 5), QPoint(394, 83), QPoint(396, 81)})
+        out.push_back({"gap between dots", gap.x(), gap.y(), face(gap.x(), gap.y())});
+    return out;
+}
+
+} // namespace
+
+// Every state of theme 4 at the launcher's size (400 x 87, corner 1): T = 29,
+// M = 200, N = 199.
+TEST(Theme4, EveryStateInPixels)
+{
+    const int W = 400, H = 87, T = 29, M = 200, N = 199;
+    // Normal look: two bands inside a grey and a near-white outline.
+    const Rgb up1 {207, 211, 218}, up2 {193, 198, 207}, low1 {180, 187, 197}, low2 {231, 240, 241};
+    auto upper = [&](int y) { return band(up1, up2, 1, T, y); };
+    auto lower = [&](Rgb to, int y) { return band(low1, to, T, H - 2, y); };
+    const std::vector<Probe> normalBands = {
+        {"upper band", 20, 2, upper(2)},        {"upper band", 380, 15, upper(15)},
+        {"upper band", 20, 28, upper(28)},      {"lower band, first row", 20, T, low1},
+        {"lower band", 380, 60, lower(low2, 60)}, {"lower band", 20, 83, lower(low2, 83)},
+    };
+    const std::vector<Probe> untouched = {{"column W - 1 unpainted", W - 1, 43, kUnpainted},
+                                          {"row H - 1 unpainted", 200, H - 1, kUnpainted}};
+    const std::vector<Probe> normal = normalBands + ring("outer outline", 0, 0, W - 1, H - 1, {174, 176, 180})
+        + ring("inner outline", 1, 1, W - 2, H - 2, {232, 234, 237}) + untouched;
+
+    // Focus: the bands again, the lower one into cream, over the inner outline.
+    const Rgb cream {255, 241, 199};
+    const std::vector<Probe> focus = ring("tan outline", 0, 0, W - 1, H - 1, {216, 201, 149})
+        + std::vector<Probe> {{"upper band over the inner outline", 100, 1, up1},
+                              {"lower band over the inner outline", 1, 70, lower(cream, 70)},
+                              {"lower band over the inner outline", W - 3, 70, lower(cream, 70)},
+                              {"lower band over the inner outline", 100, H - 3, lower(cream, H - 3)},
+                              {"lower band", 380, 60, lower(cream, 60)}, {"upper band", 380, 15, upper(15)}}
+        + untouched;
+
+    // Hover: four quarters to the last row, one tan outline.
+    const Quarter h1 {1, 1, M, T, {255, 253, 228}, {254, 253, 232}, {255, 231, 145}, {255, 233, 169}};
+    const Quarter h2 {M, 1, N, T, {255, 253, 228}, {255, 253, 228}, {255, 233, 169}, {255, 231, 145}};
+    const Quarter h3 {1, T, M, H - T, {255, 213, 69}, {255, 213, 94}, {255, 230, 148}, {255, 241, 199}};
+    const Quarter h4 {M, T, N, H - T, {255, 213, 94}, {255, 213, 69}, {255, 241, 199}, {255, 230, 148}};
+    const std::vector<Probe> hover = ring("tan outline", 0, 0, W - 1, H - 1, {216, 201, 149})
+        + std::vector<Probe> {
+            {"quarter 1 top-left", 1, 1, h1.tl},
+            {"quarter 1", 60, 15, h1.at(60, 15)},
+            {"quarter 1 before column M", M - 1, 1, h1.at(M - 1, 1)},
+            {"quarter 2 wins column M", M, 1, h2.tl},
+            {"quarter 2", 380, 20, h2.at(380, 20)},
+            {"quarter 3 wins row T", 20, T, h3.at(20, T)},
+            {"quarter 3 over the inner outline", 1, 70, h3.at(1, 70)},
+            {"quarter 3, last row", 60, H - 1, h3.at(60, H - 1)},
+            {"quarter 4 wins column M", M, 70, h4.at(M, 70)},
+            {"quarter 4, next to the outline", W - 3, 75, h4.at(W - 3, 75)},
+            {"quarter 4, last row", 380, H - 1, h4.at(380, H - 1)},
+            {"column W - 1 unpainted", W - 1, 43, kUnpainted}};
+
+    // Pressed: orange quarters inside a brown and a light-orange outline.
+    const Quarter p1 {1, 1, M, T, {243, 175, 105}, {254, 192, 107}, {247, 161, 101}, {255, 181, 102}};
+    const Quarter p2 {M, 1, N, T, {254, 192, 107}, {243, 175, 105}, {255, 181, 102}, {247, 161, 101}};
+    const Quarter p3 {1, T, M, H - T, {253, 151, 62}, {255, 169, 78}, {254, 196, 114}, {255, 209, 137}};
+    const Quarter p4 {M, T, N, H - T, {255, 169, 78}, {253, 151, 62}, {255, 209, 137}, {254, 196, 114}};
+    const std::vector<Probe> pressed = ring("brown outline", 0, 0, W - 1, H - 1, {197, 155, 96})
+        + ring("light-orange outline", 1, 1, W - 2, H - 2, {232, 183, 114})
+        + std::vector<Probe> {
+            {"quarter 1", 60, 15, p1.at(60, 15)},
+            {"quarter 2 wins column M", M, 2, p2.at(M, 2)},
+            {"quarter 2", 380, 20, p2.at(380, 20)},
+            {"quarter 3 wins row T", 20, T, p3.at(20, T)},
+            {"quarter 3, last row", 60, H - 1, p3.at(60, H - 1)},
+            {"quarter 4", 380, 60, p4.at(380, 60)},
+            {"quarter 4, last row", 380, H - 1, p4.at(380, H - 1)},
+            {"column W - 1 unpainted", W - 1, 43, kUnpainted}};
+
+    // Disabled: light-grey bands inside one grey outline.
+    const Rgb dUp1 {240, 240, 240}, dUp2 {230, 230, 230}, dLow1 {225, 225, 225}, dLow2 {240, 240, 240};
+    const std::vector<Probe> disabled = ring("grey outline", 0, 0, W - 1, H - 1, {198, 197, 201})
+        + std::vector<Probe> {{"upper band, no inner outline", 100, 1, dUp1},
+                              {"upper band", 380, 15, band(dUp1, dUp2, 1, T, 15)},
+                              {"lower band, first row", 20, T, dLow1},
+                              {"lower band, no inner outline", 1, 70, band(dLow1, dLow2, T, H - 2, 70)},
+                              {"lower band", 380, 60, band(dLow1, dLow2, T, H - 2, 60)}}
+        + untouched;
+
+    // Each look's face, where no outline lies over it: the later quarter wins
+    // column M and row T.
+    auto normalFace = [&](Rgb to) {
+        return [&, to](int, int y) { return y < T ? upper(y) : lower(to, y); };
+    };
+    auto quarters = [&](const Quarter& q1, const Quarter& q2, const Quarter& q3, const Quarter& q4) {
+        return [=](int x, int y) {
+            return (y < T ? (x < M ? q1 : q2) : (x < M ? q3 : q4)).at(x, y);
+        };
+    };
+    const auto disabledFace = [&](int, int y) {
+        return y < T ? band(dUp1, dUp2, 1, T, y) : band(dLow1, dLow2, T, H - 2, y);
+    };
+
+    const Rgb fore {9, 41, 96}, disabledCaption {183, 182, 186};
+    struct Row
+    {
+        const char* name;
+        bool enabled, pressed, over, focus, dotted;
+        std::vector<Probe> probes;
+        Rgb caption;
+    };
+    const auto hoverFace = quarters(h1, h2, h3, h4), pressedFace = quarters(p1, p2, p3, p4);
+    const std::vector<Row> rows = {
+        {"normal", true, false, false, false, true, normal + focusDots(false, normalFace(low2)), fore},
+        {"hover", true, false, true, false, true, hover + focusDots(false, hoverFace), fore},
+        {"hover wins over focus, no dots", true, false, true, true, true, hover + focusDots(false, hoverFace),
+         fore},
+        {"focus with dots", true, false, false, true, true, focus + focusDots(true, normalFace(cream)), fore},
+        {"focus without dots", true, false, false, true, false, focus + focusDots(false, normalFace(cream)),
+         fore},
+        {"pressed", true, true, false, false, true, pressed + focusDots(false, pressedFace), fore},
+        {"pressed and hovered", true, true, true, false, true, pressed + focusDots(false, pressedFace), fore},
+        {"pressed with focus", true, true, true, true, true, pressed + focusDots(true, pressedFace), fore},
+        {"disabled ignores every flag", false, true, true, true, true, disabled + focusDots(false, disabledFace),
+         disabledCaption},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ButtonFields f = launchFields();
+        f.Enabled = r.enabled;
+        f.IsPressed = r.pressed;
+        f.IsMouseOver = r.over;
+        f.HasFocus = r.focus;
+        f.FocusDottedRect = r.dotted;
+        QRect box;
+        const QImage img = paintTheme4(f, &box);
+        expectProbes(img, r.probes);
+
+        // The caption: solid strokes in its colour, and (enabled, effect 4)
+        // white copies around them, inside the centred caption's box only.
+        const Rgb white {255, 255, 255};
+        int strokes = 0, copies = 0, strayStrokes = 0, strayCopies = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const Rgb c = rgbAt(img, x, y);
+                const bool inside = box.contains(x, y);
+                if (near(c, r.caption, 6))
+                    ++(inside ? strokes : strayStrokes);
+                if (near(c, white, 8))
+                    ++(inside ? copies : strayCopies);
+            }
+        EXPECT_GT(strokes, 20) << "caption strokes in " << str(r.caption);
+        EXPECT_EQ(strayStrokes, 0) << "caption-coloured pixels outside the caption";
+        EXPECT_EQ(strayCopies, 0) << "white pixels outside the caption";
+        if (r.enabled)
+            EXPECT_GT(copies, 20) << "white outline copies";
+        else
+            EXPECT_EQ(copies, 0) << "a disabled caption has no effect";
+    }
+}
+
+// Values that name no theme draw no face, no icon, no caption: only the
+// focus dots while the pointer is over the button.
+TEST(Frame, ValuesThatNameNoThemeDrawOnlyTheHoverDots)
+{
+    for (int theme : {0, 10, -1}) {
+        SCOPED_TRACE(theme);
+        for (const bool over : {false, true})
+            for (const bool dotted : {false, true}) {
+                ButtonFields f = launchFields();
+                f.Theme = theme;
+                f.IsMouseOver = over;
+                f.FocusDottedRect = dotted;
+                const QImage img = paintTheme4(f);
+                int dots = 0, other = 0;
+                for (int y = 0; y < img.height(); ++y)
+                    for (int x = 0; x < img.width(); ++x) {
+                        const Rgb c = rgbAt(img, x, y);
+                        if (near(c, kBlack, 0))
+                            ++dots;
+                        else if (!near(c, kUnpainted, 0))
+                            ++other;
+                    }
+                EXPECT_EQ(other, 0);
+                EXPECT_EQ(dots, over && dotted ? 2 * 197 + 2 * 40 : 0) << over << dotted;
+                if (over && dotted)
+                    expectProbes(img, focusDots(true, [](int, int) { return kUnpainted; }));
+            }
+    }
 }

@@ -1,13 +1,18 @@
-// Themes 1 to 3 and 5 to 9 on a recording surface at the sizes their looks are
-// described for, and every theme in every look at tiny sizes on the image
-// surface (run under the sanitizers).
+// Themes 1 to 3 and 5 to 9: the outlines, dots and captions of every look in
+// pixels; each theme's geometry on a recording surface at the sizes its
+// looks are described for; and every theme in every look at tiny sizes on the
+// image surface (run under the sanitizers).
 #include "launcher/PaintFrame.h"
 #include "launcher/PaintSurface.h"
 #include "RecordingSurface.h"
 #include "launcher/Themes.h"
 #include "controls/OleColor.h"
 
+#include <QColor>
+#include <QImage>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using Step = RecordingSurface::Step;
 using K = RecordingSurface;
@@ -54,28 +59,51 @@ std::vector<Step> only(const std::vector<Step>& steps, K::Kind kind)
     return out;
 }
 
-// The pen colour of every outline, in order.
-std::vector<quint32> outlines(const std::vector<Step>& steps)
+// The button painted into an image: a large bold font gives the caption
+// solid strokes, and the surface starts in a colour no theme uses.
+QImage paintImage(ButtonFields f, int W, int H)
 {
-    std::vector<quint32> out;
-    for (const Step& s : only(steps, K::RoundRect))
-        out.push_back(s.colours.at(0));
-    return out;
+    f.Font = QFont(QStringLiteral("DejaVu Sans"));
+    f.Font.setPixelSize(16);
+    f.Font.setBold(true);
+    f.FontSet = true;
+    ImageSurface s;
+    s.setBackColor(rgb(0x12, 0x34, 0x56));
+    s.resize(QSize(W, H));
+    PaintFrame(f, s).PaintButton();
+    return s.image();
 }
 
-// The dotted focus rectangle's pixels (black; theme 3's corner points are white).
-int dots(const std::vector<Step>& steps)
+// The colour of a pixel as RGB(r, g, b), to compare with the looks' colours.
+quint32 colourAt(const QImage& img, int x, int y)
 {
+    const QRgb p = img.pixel(x, y);
+    return rgb(qRed(p), qGreen(p), qBlue(p));
+}
+
+bool dotAt(const QImage& img, int x, int y) { return (img.pixel(x, y) & 0xFFFFFF) == 0; }
+
+// Pixels within `tolerance` of `colour` in each channel.
+int pixelsNear(const QImage& img, quint32 colour, int tolerance)
+{
+    const QColor want = oleColor(colour);
     int n = 0;
-    for (const Step& s : only(steps, K::Pixel))
-        n += s.colours.at(0) == 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            n += std::abs(c.red() - want.red()) <= tolerance && std::abs(c.green() - want.green()) <= tolerance
+                && std::abs(c.blue() - want.blue()) <= tolerance;
+        }
     return n;
 }
 
 } // namespace
 
-// Which looks are drawn, and the outline colours that tell them apart.
-TEST(Themes, LooksAndOutlines)
+// The outlines that tell the looks apart, as they show at the middle of the
+// top and left sides (150 x 25, corner 3; between the dots): the outer ring,
+// and the inner rings where a look has them. The focus dots show with the
+// focus look only; the caption shows in the colour of the state.
+TEST(Themes, OutlinesDotsAndCaptionInPixels)
 {
     const quint32 navy = rgb(45, 80, 130), navyFocus = rgb(45, 86, 176);
     const quint32 grey5 = rgb(99, 99, 99), blue5 = rgb(32, 87, 170);
@@ -83,92 +111,95 @@ TEST(Themes, LooksAndOutlines)
     const quint32 navy9 = rgb(0, 60, 116);
     const quint32 pale3 = rgb(161, 189, 207), white = rgb(255, 255, 255);
     const quint32 green8 = rgb(55, 98, 6), cream = rgb(201, 199, 186);
-    const std::vector<quint32> face3 = {pale3, white, white};
-    const std::vector<quint32> twice3 = {pale3, white, white, pale3, white, white};
+    const quint32 fore = rgb(200, 0, 200), disabledCaption = rgb(0, 160, 0);
     struct Row
     {
         int theme;
         Look look;
-        std::vector<quint32> outlines;
+        std::vector<quint32> rings;   // from the edge inwards: rows 0, 1, ...
     };
     const std::vector<Row> rows = {
         {1, Look::Normal, {navy}},
-        {1, Look::Hover, {navy, navy}},
-        {1, Look::Focus, {navy, navyFocus}},
-        {1, Look::Pressed, {navy, navy}},
-        {1, Look::Disabled, {rgb(198, 197, 201), rgb(255, 255, 255)}},
+        {1, Look::Hover, {navy}},
+        {1, Look::Focus, {navyFocus}},
+        {1, Look::Pressed, {navy}},
+        {1, Look::Disabled, {rgb(198, 197, 201), white}},
         {5, Look::Normal, {grey5}},
-        {5, Look::Hover, {grey5, blue5}},
-        {5, Look::Focus, {grey5, blue5}},
-        {5, Look::Pressed, {grey5, blue5}},
-        {5, Look::Disabled, {rgb(178, 178, 178), rgb(255, 255, 255)}},
+        {5, Look::Hover, {blue5}},
+        {5, Look::Focus, {blue5}},
+        {5, Look::Pressed, {blue5}},
+        {5, Look::Disabled, {rgb(178, 178, 178), white}},
         {6, Look::Normal, {slate6}},
-        {6, Look::Hover, {slate6, blue6}},
-        {6, Look::Focus, {slate6, blue6}},
-        {6, Look::Pressed, {slate6, blue6}},
+        {6, Look::Hover, {blue6}},
+        {6, Look::Focus, {blue6}},
+        {6, Look::Pressed, {blue6}},
         {6, Look::Disabled, {rgb(178, 178, 178), rgb(250, 250, 250)}},
         {9, Look::Normal, {navy9}},
         {9, Look::Hover, {navy9}},
         {9, Look::Focus, {navy9}},
-        {9, Look::Pressed, {navy9, navy9}},
-        {9, Look::Disabled, {rgb(201, 199, 186)}},
+        {9, Look::Pressed, {navy9}},
+        {9, Look::Disabled, {cream}},
         {2, Look::Normal, {}},
         {2, Look::Pressed, {}},
         {2, Look::Disabled, {}},
-        {3, Look::Normal, face3},
-        {3, Look::Hover, twice3},
-        {3, Look::Focus, twice3},
-        {3, Look::Pressed, twice3},
-        {3, Look::Disabled, face3},
+        {3, Look::Normal, {pale3, white, white}},
+        {3, Look::Hover, {pale3, white, white}},
+        {3, Look::Focus, {pale3, white, white}},
+        {3, Look::Pressed, {pale3, white, white}},
+        {3, Look::Disabled, {pale3, white, white}},
         {7, Look::Normal, {navy9}},
         {7, Look::Hover, {navy9}},
         {7, Look::Focus, {navy9}},
-        {7, Look::Pressed, {navy9, navy9}},
+        {7, Look::Pressed, {navy9}},
         {7, Look::Disabled, {cream}},
         {8, Look::Normal, {green8}},
         {8, Look::Hover, {green8}},
         {8, Look::Focus, {green8}},
-        {8, Look::Pressed, {green8, green8}},
+        {8, Look::Pressed, {green8}},
         {8, Look::Disabled, {cream}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << "theme " << r.theme << " look " << int(r.look));
-        const auto steps = paint(fields(r.theme, r.look), 150, 25);
-        EXPECT_EQ(outlines(steps), r.outlines);
-        for (const Step& s : only(steps, K::RoundRect)) {
-            EXPECT_EQ(s.g[4], 3);
-            EXPECT_EQ(s.g[5], 3);
+        ButtonFields f = fields(r.theme, r.look);
+        f.ForeColor = fore;
+        f.CaptionDisableColor = disabledCaption;
+        const QImage img = paintImage(f, 150, 25);
+        for (size_t i = 0; i < r.rings.size(); ++i) {
+            const int at = int(i);
+            EXPECT_EQ(colourAt(img, 40, at), r.rings[i]) << "top side, row " << at;
+            EXPECT_EQ(colourAt(img, at, 13), r.rings[i]) << "left side, column " << at;
         }
-        // Dots only with the focus look (or pressed with focus, not here).
-        EXPECT_EQ(dots(steps) > 0, r.look == Look::Focus);
-        // The caption comes last, in the colour of the state.
-        const Step& last = steps.back();
-        EXPECT_EQ(last.kind, K::Text);
-        EXPECT_EQ(last.colours.at(0), r.look == Look::Disabled ? rgb(4, 5, 6) : rgb(1, 2, 3));
+        EXPECT_EQ(dotAt(img, 3, 2) && dotAt(img, 2, 4), r.look == Look::Focus);
+        const bool enabled = r.look != Look::Disabled;
+        EXPECT_GT(pixelsNear(img, enabled ? fore : disabledCaption, 6), 10) << "caption strokes";
+        EXPECT_EQ(pixelsNear(img, enabled ? disabledCaption : fore, 30), 0) << "the other state's caption";
     }
 }
 
+// The flags choose one look: whatever else is set, the same pixels.
 TEST(Themes, FlagsChooseOneLook)
 {
     for (int theme = 1; theme <= 9; ++theme) {
         SCOPED_TRACE(theme);
+        auto image = [](const ButtonFields& f) { return paintImage(f, 150, 25); };
         // Disabled ignores every flag.
         ButtonFields all = fields(theme, Look::Disabled);
         all.IsPressed = all.IsMouseOver = all.HasFocus = true;
-        EXPECT_EQ(paint(all, 150, 25), paint(fields(theme, Look::Disabled), 150, 25));
+        EXPECT_EQ(image(all), image(fields(theme, Look::Disabled)));
         // Hover wins over focus and draws no dots.
         ButtonFields hf = fields(theme, Look::Hover);
         hf.HasFocus = true;
-        EXPECT_EQ(paint(hf, 150, 25), paint(fields(theme, Look::Hover), 150, 25));
+        EXPECT_EQ(image(hf), image(fields(theme, Look::Hover)));
         // Pressed wins over hover; dots only with the focus.
         ButtonFields ph = fields(theme, Look::Pressed);
         ph.IsMouseOver = true;
-        EXPECT_EQ(dots(paint(ph, 150, 25)), 0);
+        EXPECT_EQ(image(ph), image(fields(theme, Look::Pressed)));
+        EXPECT_FALSE(dotAt(image(ph), 3, 2));
         ph.HasFocus = true;
-        EXPECT_GT(dots(paint(ph, 150, 25)), 0);
+        EXPECT_TRUE(dotAt(image(ph), 3, 2));
         ph.FocusDottedRect = false;
-        EXPECT_EQ(dots(paint(ph, 150, 25)), 0);
-        EXPECT_EQ(dots(paint(fields(theme, Look::Focus, false), 150, 25)), 0);
+        EXPECT_EQ(image(ph), image(fields(theme, Look::Pressed)));
+        EXPECT_FALSE(dotAt(image(fields(theme, Look::Focus, false)), 3, 2));
     }
 }
 

@@ -57,7 +57,7 @@ Joined join(const testkit::TempDir& dir, const QList<MergeRow>& rows, const std:
     EXPECT_TRUE(job.isRendering()) << host.messages.join("; ").toStdString()
                                    << engine.lastError().toStdString();
     if (job.isRendering()) {
-        EXPECT_TRUE(testkit::runUntil([&] { return !job.isBusy(); }, 120000));
+        EXPECT_TRUE(testkit::runUntil([&] { return !job.isBusy(); }, "the merge's end"));
     }
     return {testkit::inspectMedia(dir.path(name + ".mp4")), host.messages};
 }
@@ -118,7 +118,7 @@ TEST(TransitionPicker, EachSelectionStartsAPreviewOnTheStills)
     for (int number : {0, 27, 43, 67, 69}) {
         picker.ListNormal->setCurrentRow(number);
         EXPECT_EQ(picker.lastPreviewed(), number);
-        ASSERT_TRUE(testkit::runUntil([&] { return picker.previewStartMs() >= 0; }, 10000))
+        ASSERT_TRUE(testkit::runUntil([&] { return picker.previewStartMs() >= 0; }, "the first picture"))
             << number;
         std::printf("preview of transition %d: first picture after %lld ms\n", number,
                     static_cast<long long>(picker.previewStartMs()));

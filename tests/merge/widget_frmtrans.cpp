@@ -5,6 +5,7 @@
 #include "merge/FrmTrans.h"
 #include "merge/MergeTimeline.h"
 #include "RecordingMessageService.h"
+#include "Wait.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -81,14 +82,14 @@ TEST(FrmTrans, EverySelectionPreviewsItsEffect)
     const QRect third = picker.ListNormal->visualItemRect(picker.ListNormal->item(2));
     QTest::mouseClick(picker.ListNormal->viewport(), Qt::LeftButton, {}, third.center());
     EXPECT_EQ(e.calls, previewCalls(2));
-    QTest::qWait(10);
+    testkit::deliverPosted();   // the end of the click's event
     e.clearCalls();
     QTest::mouseClick(picker.ListNormal->viewport(), Qt::LeftButton, {}, third.center());
     EXPECT_EQ(e.calls, previewCalls(2));
     EXPECT_EQ(picker.chosenNumber(), 2);
     EXPECT_EQ(picker.chosenName(), "Wide Narrow Down");
     // The keyboard too.
-    QTest::qWait(10);
+    testkit::deliverPosted();
     e.clearCalls();
     QTest::keyClick(picker.ListNormal, Qt::Key_Down);
     EXPECT_EQ(e.calls, previewCalls(3));

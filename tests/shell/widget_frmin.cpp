@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
+#include "Wait.h"
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -90,7 +91,7 @@ TEST(Frmin, HandsOverOnceWhenTheTimerFires)
     EXPECT_FALSE(window->isVisible());                  // loaded hidden behind the splash
     EXPECT_TRUE(splash.Timer1->isActive());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return handOver.count() == 1; }, 5000));
+    ASSERT_TRUE(testkit::runUntil([&] { return handOver.count() == 1; }, "the hand-over"));
     EXPECT_FALSE(splash.isVisible());
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(splash.Timer1->isActive());
@@ -99,7 +100,7 @@ TEST(Frmin, HandsOverOnceWhenTheTimerFires)
     // After the hand-over the splash leaves the window alone: a window the
     // user hides stays hidden, the splash stays hidden and loaded.
     window->hide();
-    QTest::qWait(300);
+    testkit::pumpEvents(300);   // well past the 60 ms interval
     EXPECT_EQ(handOver.count(), 1);
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(splash.isVisible());
@@ -119,7 +120,7 @@ TEST(Frmin, SlowLoadShowsTheWindowRightAfterIt)
     EXPECT_EQ(handOver.count(), 0);
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(splash.isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return handOver.count() == 1; }, 2000));
+    ASSERT_TRUE(testkit::runUntil([&] { return handOver.count() == 1; }, "the hand-over"));
     EXPECT_TRUE(window->isVisible());
 }
 
@@ -131,7 +132,7 @@ TEST(Frmin, UnloadBeforeTheTickShowsNothingAndAFailedLoadKeepsTheSplashHarmless)
         QSignalSpy handOver(&splash, &Frmin::handOver);
         splash.Form_Load();
         splash.Unload();
-        QTest::qWait(150);
+        testkit::pumpEvents(150);   // well past the 30 ms interval
         EXPECT_EQ(handOver.count(), 0);
         EXPECT_FALSE(splash.isVisible());
         EXPECT_FALSE(window->isVisible());
@@ -143,7 +144,7 @@ TEST(Frmin, UnloadBeforeTheTickShowsNothingAndAFailedLoadKeepsTheSplashHarmless)
         QSignalSpy handOver(&splash, &Frmin::handOver);
         splash.Form_Load();
         EXPECT_EQ(splash.Form1(), nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return handOver.count() == 1; }, 2000));
+        ASSERT_TRUE(testkit::runUntil([&] { return handOver.count() == 1; }, "the hand-over"));
         EXPECT_FALSE(splash.isVisible());
     }
 }

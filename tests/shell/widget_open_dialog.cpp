@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "Wait.h"
+
 namespace {
 
 TEST(QtOpenDialog, TypedNamesTheFilterHidesComeBackToo)
@@ -30,6 +32,7 @@ TEST(QtOpenDialog, TypedNamesTheFilterHidesComeBackToo)
         f.write("x");
     }
     bool typed = false;
+    std::string failed;
     QTimer::singleShot(0, [&] {
         QFileDialog* dialog = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -39,33 +42,41 @@ TEST(QtOpenDialog, TypedNamesTheFilterHidesComeBackToo)
             return;   // no dialog was made: nothing waits for it
         auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
         auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (list && edit) {
-            dialog->setDirectory(dir.path());
-            // The MP3 filter shows the two MP3s only, once the folder is read.
-            for (int i = 0; i < 200 && list->model()->rowCount(list->rootIndex()) != 2; ++i)
-                QTest::qWait(50);
-            // The typed name selects its entry once the model knows the file.
-            auto* files = qobject_cast<QFileSystemModel*>(list->model());
-            for (int i = 0; i < 100 && files && !files->index(dir.filePath("vbr9.mp3")).isValid(); ++i)
-                QTest::qWait(50);
-            QTest::qWait(100);
-            if (list->model()->rowCount(list->rootIndex()) == 2) {
-                QTest::keyClicks(edit, QStringLiteral("\"vbr9.mp3\" \"sine4.ogg\""));
-                typed = true;
-            }
-        }
-        // Always closed, so a failed step never leaves the test waiting.
-        QTimer::singleShot(5000, dialog, [dialog] { dialog->reject(); });
-        if (typed)
-            QTest::keyClick(edit, Qt::Key_Return);
-        else
+        auto* files = list ? qobject_cast<QFileSystemModel*>(list->model()) : nullptr;
+        if (!list || !edit || !files) {
+            failed = "the dialog has no list, name box or file model";
             dialog->reject();
+            return;
+        }
+        dialog->setDirectory(dir.path());
+        // The MP3 filter shows the two MP3s only, once the folder is read.
+        auto shown = testkit::runUntil([&] { return list->model()->rowCount(list->rootIndex()) == 2; },
+                                       "the two MP3s listed");
+        // The typed name selects its visible entry: the dialog's own answer
+        // would then be that entry alone.
+        if (shown) {
+            QTest::keyClicks(edit, QStringLiteral("\"vbr9.mp3\" \"sine4.ogg\""));
+            shown = testkit::runUntil([&] {
+                return list->selectionModel()->isSelected(files->index(dir.filePath("vbr9.mp3")));
+            }, "the typed MP3 selected");
+        }
+        if (!shown) {
+            failed = shown.message();
+            dialog->reject();
+            return;
+        }
+        typed = true;
+        QTest::keyClick(edit, Qt::Key_Return);
+        if (dialog->isVisible()) {   // always closed, so a failed step never leaves the test waiting
+            failed = "Return did not accept the dialog";
+            dialog->reject();
+        }
     });
     QtDialogService service;
     const QStringList chosen =
         service.openFileNames(nullptr, QStringLiteral("Open"),
                               {QStringLiteral("MP3 Files (*.mp3)"), QStringLiteral("All (*)")});
-    ASSERT_TRUE(typed);
+    ASSERT_TRUE(typed) << failed;
     EXPECT_EQ(chosen, (QStringList{dir.filePath("vbr9.mp3"), dir.filePath("sine4.ogg")}));
 }
 

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
+#include "Wait.h"
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ TEST(StartWords, OnlyConvAndMrgOpenAWindow)
         EXPECT_TRUE(modMain.splash()->isVisible());
         EXPECT_TRUE(made.isEmpty());                 // nothing before the splash's tick
 
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !modMain.splash(); }));
+        ASSERT_TRUE(testkit::runUntil([&] { return !modMain.splash(); }, "the splash's end"));
         const QString opens = QString::fromLatin1(c.opens);
         if (opens.isEmpty()) {
             EXPECT_TRUE(made.isEmpty()) << c.commandLine.toStdString();
@@ -82,7 +83,7 @@ TEST(StartWords, MergeWordWithoutAMergeWindowEnds)
     modMain.setSplashInterval(5);
     QSignalSpy ended(&modMain, &ModMain::ended);
     ASSERT_TRUE(modMain.Main("MRG"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ended.count() == 1; }));
+    ASSERT_TRUE(testkit::runUntil([&] { return ended.count() == 1; }, "the program's end"));
     EXPECT_EQ(modMain.mainWindow(), nullptr);
 }
 

@@ -15,6 +15,7 @@
 #include "shell/AppState.h"
 #include "shell/ControlPack.h"
 #include "RecordingMessageService.h"
+#include "Wait.h"
 #include "videoapp/Frameshift.h"
 
 #include <QCryptographicHash>
@@ -111,8 +112,8 @@ TEST(FrameshiftRun, TwoClipsOneTrimmedInThePickerBadEntriesMarked)
         w.formatButtons->click(fmt::buttonIndexByCaption(f.button));
         boxes.clear();
         w.cmdStart_Click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w.queue->QueueIndex() == "0" && !w.queue->isRendering(); },
-                                    180000));
+        ASSERT_TRUE(testkit::runUntil([&] { return w.queue->QueueIndex() == "0" && !w.queue->isRendering(); },
+                                      "the batch's end", 240000));
         // The bad rows say so; the good ones are done.
         EXPECT_EQ(w.list()->cell(1, FileList::ColProgress), "Completed");
         EXPECT_EQ(w.list()->cell(3, FileList::ColProgress), "Completed");

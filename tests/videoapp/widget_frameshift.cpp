@@ -33,6 +33,7 @@
 #include <QMenu>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include "Wait.h"
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -319,7 +320,7 @@ TEST_F(Windows, CloseButtonHidesTheSplashAndEndsTheProgram)
     int ends = 0;
     FrameshiftProgram program([](QObject*) -> IVideoEdit* { return nullptr; }, [&] { ++ends; }, 10);
     program.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return program.frmin()->handedOver(); }, 3000));
+    ASSERT_TRUE(testkit::runUntil([&] { return program.frmin()->handedOver(); }, "the hand-over"));
     FrmVMain* w = program.Form1();
     ASSERT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowIcon().isNull(), false);

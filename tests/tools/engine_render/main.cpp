@@ -422,8 +422,9 @@ int main(int argc, char** argv)
             engine->CancelRender();
             cancelled = true;
             std::printf("cancelled\n");
-            // Linger a little: a stray event of the cancelled job would show here.
-            QTimer::singleShot(300, &app, [&] { app.exit(0); });
+            // The cancel joined the job: whatever it sent is queued ahead
+            // of this, so a stray event of it would show before the exit.
+            QTimer::singleShot(0, &app, [&] { app.exit(0); });
         });
     }
     return app.exec();
