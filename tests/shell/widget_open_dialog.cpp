@@ -22,6 +22,16 @@
 
 namespace {
 
+// The file dialog the service has opened, if any.
+QFileDialog* openDialog()
+{
+    QFileDialog* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QFileDialog*>(w))
+            dialog = d;
+    return dialog;
+}
+
 TEST(QtOpenDialog, TypedNamesTheFilterHidesComeBackToo)
 {
     QTemporaryDir dir;
@@ -34,10 +44,7 @@ TEST(QtOpenDialog, TypedNamesTheFilterHidesComeBackToo)
     bool typed = false;
     std::string failed;
     QTimer::singleShot(0, [&] {
-        QFileDialog* dialog = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QFileDialog*>(w))
-                dialog = d;
+        QFileDialog* dialog = openDialog();
         if (!dialog)
             return;   // no dialog was made: nothing waits for it
         auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
@@ -98,13 +105,9 @@ TEST(QtOpenDialog, SizeTypeAndDateShowWhole)
     QStringList problems;
     bool looked = false;
     QTimer::singleShot(0, [&] {
-        QFileDialog* dialog = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QFileDialog*>(w))
-                dialog = d;
+        QFileDialog* dialog = openDialog();
         if (!dialog)
             return;
-        QTimer::singleShot(10000, dialog, [dialog] { dialog->reject(); });
         auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
         if (!tree) {
             dialog->reject();
@@ -131,8 +134,7 @@ TEST(QtOpenDialog, SizeTypeAndDateShowWhole)
                 }
             return out;
         };
-        for (int i = 0; i < 200 && !cut().isEmpty(); ++i)
-            QTest::qWait(25);
+        testkit::runUntil([&] { return cut().isEmpty(); }, "every cell whole");
         problems = cut();
         // The columns lie within the dialog, and the dialog within the screen.
         const int columns = tree->header()->sectionSize(1) + tree->header()->sectionSize(2)
