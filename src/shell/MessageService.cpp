@@ -74,32 +74,71 @@ QAbstractButton* declineButton(const QDialogButtonBox* box)
     return nullptr;
 }
 
+// The width the text takes with each of its lines unbroken, margins
+// included. Measured on a document of its own: the shown one is laid out by
+// the view at the view's wrap width whenever its size changes.
+int naturalWidth(const QTextEdit* text)
+{
+    const QTextDocument* shown = text->document();
+    QTextDocument measure;
+    measure.setDefaultFont(shown->defaultFont());
+    measure.setDocumentMargin(shown->documentMargin());
+    measure.setDefaultTextOption(shown->defaultTextOption());
+    measure.setPlainText(text->toPlainText());
+    measure.setTextWidth(-1);
+    return int(std::ceil(measure.size().width())) + 1;
+}
+
 // The text keeps its lines and is never cut: the box grows to the longest
 // line, up to the screen; a longer line breaks, between words where it can,
 // anywhere inside a word (a long file name) where it must; a text taller than
-// the screen scrolls.
+// the screen scrolls. The view wraps at the width chosen here, so laying the
+// text out again (as the view does on every change of size) keeps it.
 void fitText(QTextEdit* text, const QSize& chrome, const QRect& screen)
 {
-    QTextDocument* doc = text->document();
-    doc->setTextWidth(-1);
-    const int natural = int(std::ceil(doc->size().width())) + 1;
     const int scrollBar = text->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, text);
     const int maxWidth = std::max(120, screen.width() - chrome.width());
     const int maxHeight = std::max(60, screen.height() - chrome.height());
     const int minWidth = 240;
 
-    int width = std::clamp(natural, std::min(minWidth, maxWidth), maxWidth);
-    doc->setTextWidth(width);
-    int height = int(std::ceil(doc->size().height()));
+    int width = std::clamp(naturalWidth(text), std::min(minWidth, maxWidth), maxWidth);
+    text->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    text->setLineWrapColumnOrWidth(width);
+    int height = int(std::ceil(text->document()->size().height()));
     bool scrolls = false;
     if (height > maxHeight) {
         scrolls = true;
         width = std::min(width, maxWidth - scrollBar);
-        doc->setTextWidth(width);
+        text->setLineWrapColumnOrWidth(width);
         height = maxHeight;
     }
     text->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     text->setFixedSize(width + (scrolls ? scrollBar : 0), height);
+}
+
+// What the window system puts around a box: the frame of a framed window of
+// the program that is already shown, else the style's window frame and
+// title bar.
+QMargins windowFrame(const QWidget* parent, const QStyle* style)
+{
+    QList<const QWidget*> windows;
+    if (parent)
+        windows << parent->window();
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        windows << w;
+    for (const QWidget* w : windows) {
+        if (!w->isVisible() || w->windowFlags().testFlag(Qt::FramelessWindowHint))
+            continue;
+        const QRect outer = w->frameGeometry();
+        const QRect inner = w->geometry();
+        const QMargins m(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+        if (!m.isNull())
+            return m;
+    }
+    const int edge = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+    const int title = style->pixelMetric(QStyle::PM_TitleBarHeight);
+    return QMargins(edge, edge + title, edge, edge);
 }
 
 } // namespace
@@ -142,7 +181,6 @@ MessageService::Answer QtMessageService::show(QWidget* parent, const QString& te
     shown->setFocusPolicy(Qt::NoFocus);
     shown->setFrameShape(QFrame::NoFrame);
     shown->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    shown->setLineWrapMode(QTextEdit::FixedPixelWidth);
     shown->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QPalette palette = shown->palette();
@@ -164,13 +202,12 @@ MessageService::Answer QtMessageService::show(QWidget* parent, const QString& te
                      [&box, row](QAbstractButton* b) { box.done(int(row->standardButton(b))); });
 
     // Room the window needs around the text: margins, the icon, the buttons
-    // and a frame with its title bar.
+    // and the window's frame with its title bar.
     const QMargins m = grid->contentsMargins();
-    const int frame = 2 * box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 16;
-    const int titleBar = box.style()->pixelMetric(QStyle::PM_TitleBarHeight) + 16;
-    const QSize chrome(m.left() + m.right() + iconWidth + frame,
+    const QMargins frame = windowFrame(parent, box.style());
+    const QSize chrome(m.left() + m.right() + iconWidth + frame.left() + frame.right(),
                        m.top() + m.bottom() + grid->verticalSpacing() + row->sizeHint().height()
-                           + titleBar);
+                           + frame.top() + frame.bottom());
     QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
     fitText(shown, chrome, screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768));
 

@@ -24,12 +24,14 @@ public:
     virtual void dismiss(const QString& text) { Q_UNUSED(text); }
 
     // The service every window uses. setCurrent(nullptr) restores the
-    // QMessageBox service.
+    // program's own box, QtMessageService.
     static MessageService& current();
     static void setCurrent(MessageService* service);
 };
 
-// The QMessageBox implementation.
+// The box the programs show: the text whole and selectable, on one line
+// where it fits the screen, broken between words (inside a long name only
+// where it must) where not, scrolling when taller than the screen.
 class QtMessageService : public MessageService
 {
 public:
