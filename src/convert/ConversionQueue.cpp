@@ -91,7 +91,7 @@ QString ConversionQueue::skippedText() { return QStringLiteral("Skipped"); }
 QString ConversionQueue::failedText() { return QStringLiteral("Failed"); }
 QString ConversionQueue::noLengthReason()
 {
-    return QStringLiteral("no length could be read (not a media file?)");
+    return ::noLengthReason();
 }
 
 QString ConversionQueue::cancelQuestion()

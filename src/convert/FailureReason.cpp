@@ -16,6 +16,11 @@ QString fileFailureReason(bool readable, const QString& engineReason)
     return engineReason.isEmpty() ? QStringLiteral("the engine gave no reason") : engineReason;
 }
 
+QString noLengthReason()
+{
+    return QStringLiteral("no length could be read (not a media file?)");
+}
+
 QString failureLine(const QString& names, const QString& reason)
 {
     return names + QStringLiteral(": ") + reason;

@@ -11,5 +11,8 @@ bool listedFileReadable(const QString& path);
 // listed, else the engine's own reason.
 QString fileFailureReason(bool readable, const QString& engineReason);
 
+// The reason for a file that is there but whose length cannot be read.
+QString noLengthReason();
+
 // One line of reasons: the file name(s), then why.
 QString failureLine(const QString& names, const QString& reason);

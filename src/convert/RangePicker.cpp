@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QTextLayout>
 #include <QTreeWidget>
 #include <algorithm>
 #include <atomic>
@@ -40,6 +41,33 @@ bool toNumber(const QString& text, double& out)
     bool ok = false;
     out = text.trimmed().toDouble(&ok);
     return ok;
+}
+
+// A failed preview's line in `width` px: whole on one line when it fits;
+// else the name on a line of its own, shortened in its middle only when it
+// alone is too wide, and the reason whole below it, broken between words.
+QString fitFailure(const QString& name, const QString& reason, const QFont& font, int width)
+{
+    const QFontMetrics fm(font);
+    const QString whole = failureLine(name, reason);
+    if (fm.horizontalAdvance(whole) <= width)
+        return whole;
+    const QString colon = QStringLiteral(":");
+    QStringList lines{fm.elidedText(name, Qt::ElideMiddle, width - fm.horizontalAdvance(colon)) + colon};
+    QTextLayout layout(reason, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        QString text = reason.mid(line.textStart(), line.textLength());
+        while (text.endsWith(QLatin1Char(' ')))
+            text.chop(1);
+        lines << text;
+    }
+    layout.endLayout();
+    return lines.join(QLatin1Char('\n'));
 }
 
 QFont textFont(const QString& family)
@@ -191,6 +219,7 @@ RangePicker::RangePicker(EngineFactory makeEngine, const PickerVariant& variant,
     previewFailure->setObjectName(QStringLiteral("previewFailure"));
     previewFailure->setGeometry(0, videoArea->height() - 20, videoArea->width(), 20);
     previewFailure->setContentsMargins(4, 0, 4, 0);
+    previewFailure->setTextFormat(Qt::PlainText);
     previewFailure->setStyleSheet(QStringLiteral("color: white; background: #A0000000;"));
     previewFailure->hide();
 
@@ -336,11 +365,23 @@ void RangePicker::PreviewRange()
 
 void RangePicker::onPlayFailed(const QString& reason)
 {
-    const QString line = failureLine(QFileInfo(Label1).fileName(),
-                                     fileFailureReason(listedFileReadable(Label1), reason));
-    previewFailure->setToolTip(line);
-    previewFailure->setText(previewFailure->fontMetrics().elidedText(
-        line, Qt::ElideRight, previewFailure->contentsRect().width()));
+    // Worded as a run of this file would say it: a file gone, a file with no
+    // length (no media in it: the engine only finds its timeline empty), or
+    // the engine's reason.
+    const bool readable = listedFileReadable(Label1);
+    const QString why = readable && m_engine && m_engine->MediaDuration(Label1) <= 0
+                            ? noLengthReason()
+                            : fileFailureReason(readable, reason);
+    const QString name = QFileInfo(Label1).fileName();
+    previewFailure->setToolTip(failureLine(name, why));
+    const QMargins margins = previewFailure->contentsMargins();
+    const int width = videoArea->width() - margins.left() - margins.right();
+    const QString shown = fitFailure(name, why, previewFailure->font(), width);
+    previewFailure->setText(shown);
+    // As many lines as it takes, from the foot of the preview up.
+    const int lines = int(shown.count(QLatin1Char('\n'))) + 1;
+    const int height = std::max(20, lines * previewFailure->fontMetrics().lineSpacing() + 6);
+    previewFailure->setGeometry(0, videoArea->height() - height, videoArea->width(), height);
     previewFailure->raise();
     previewFailure->show();
 }

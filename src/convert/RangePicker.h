@@ -98,8 +98,9 @@ public:
     VkCommand* vkCommand1 = nullptr;  // "Clear selection"
     VkCommand* btnSaveSel = nullptr;  // "Save selection" (Command2 in frameshift's Form4)
     QWidget* videoArea = nullptr;
-    // One line across the foot of the preview, shown while the last preview
-    // failed: the clip's name and why, as the converter words it.
+    // Across the foot of the preview, shown while the last preview failed:
+    // the clip's name and why, as a run words it, the reason always whole;
+    // a second line (and more) when one is not enough.
     QLabel* previewFailure = nullptr;
     VkFrame* vkFrame1 = nullptr;
     // The seek bar and its two mark buttons lie outside the visible area;

@@ -53,6 +53,39 @@ struct Fixture
     }
 };
 
+// The failure line at the foot of the preview as drawn: its lines, each
+// measured in the label's font, and where it lies.
+struct ShownFailure
+{
+    QStringList lines;
+    QString whole;     // the lines joined by a blank, the name's colon kept
+    QString problem;   // empty: every line inside the label, the label inside the picker
+    int width = 0;     // room for a line
+};
+
+ShownFailure shownFailure(const RangePicker& picker)
+{
+    ShownFailure seen;
+    const QLabel* label = picker.previewFailure;
+    if (!label->isVisible()) {
+        seen.problem = "not shown";
+        return seen;
+    }
+    const QFontMetrics fm(label->font());
+    seen.width = label->contentsRect().width();
+    seen.lines = label->text().split('\n');
+    seen.whole = seen.lines.join(' ');
+    for (const QString& line : seen.lines)
+        if (fm.horizontalAdvance(line) > seen.width)
+            seen.problem = QString("\"%1\" is %2 px in %3 px").arg(line).arg(fm.horizontalAdvance(line)).arg(seen.width);
+    if (label->contentsRect().height() < seen.lines.size() * fm.height())
+        seen.problem = QString("%1 lines in %2 px").arg(seen.lines.size()).arg(label->contentsRect().height());
+    const QRect inPicker(label->mapTo(&picker, QPoint(0, 0)), label->size());
+    if (!picker.rect().contains(inPicker))
+        seen.problem = "the line reaches past the picker";
+    return seen;
+}
+
 } // namespace
 
 TEST(RangePicker, OpeningAPlainRowLoadsTheWholeClip)
@@ -376,11 +409,8 @@ TEST(RangePicker, AFailedPreviewSaysWhyAndThePickerGoesOn)
         EXPECT_TRUE(f.picker.previewFailure->isHidden());
         f.engine->emitPlayFailed(c.engineReason);
         EXPECT_FALSE(f.picker.previewFailure->isHidden());
-        // Cut short to the preview's width when long; whole in the tip.
         EXPECT_EQ(f.picker.previewFailure->toolTip(), c.line);
-        const QString shown = f.picker.previewFailure->text();
-        EXPECT_TRUE(shown == c.line || (shown.endsWith(QChar(0x2026)) && c.line.startsWith(shown.chopped(1))))
-            << shown.toStdString();
+        EXPECT_EQ(shownFailure(f.picker).whole, c.line);
         EXPECT_TRUE(f.picker.isVisible());
 
         // Still usable: a thumb moved plays again, and the line goes.
@@ -390,5 +420,66 @@ TEST(RangePicker, AFailedPreviewSaysWhyAndThePickerGoesOn)
         EXPECT_TRUE(f.picker.previewFailure->isHidden());
         f.picker.SaveSelection();
         EXPECT_EQ(f.item(2)->text(5), "1.5");
+    }
+}
+
+// A failed preview always shows its whole reason, in a run's words: the
+// file's name first, shortened in its middle only when it is wider than the
+// preview by itself.
+TEST(RangePicker, AFailedPreviewShowsItsWholeReason)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString longName = "a_very_long_recording_name_from_the_camera_without_any_blank_in_it_taken_at_"
+                             "somewhere_faraway_somewhere_END.avi";
+    ASSERT_EQ(longName.size(), 111);
+    // A listed clip whose bytes were replaced by some that are no media.
+    const QString noMedia = dir.filePath("clip.mp4");
+    {
+        QFile f(noMedia);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    const QString gone = "the file is gone or cannot be read";
+    struct Case
+    {
+        QString path;
+        double length;         // what the engine reads
+        QString engineReason;  // why the preview failed
+        QString name;
+        QString reason;        // as the issue quotes a run's wording
+        bool nameWhole;
+    };
+    const Case cases[] = {
+        {"/clips/VID_20240612_183045.mp4", 8, "cannot open input: No such file or directory",
+         "VID_20240612_183045.mp4", gone, true},
+        {"/clips/" + longName, 8, "cannot open input: No such file or directory", longName, gone, false},
+        {noMedia, 0, "the timeline is empty", "clip.mp4", "no length could be read (not a media file?)",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        Fixture f;
+        f.engine->durations[c.path] = c.length;
+        setTagOf(f.item(2), c.path);
+        f.open(2);
+        f.engine->emitPlayFailed(c.engineReason);
+
+        const ShownFailure seen = shownFailure(f.picker);
+        EXPECT_EQ(seen.problem, QString());
+        EXPECT_TRUE(seen.whole.endsWith(": " + c.reason)) << seen.lines.join(" | ").toStdString();
+        const QString name = seen.whole.left(seen.whole.indexOf(": " + c.reason));
+        if (c.nameWhole) {
+            EXPECT_EQ(name, c.name);
+            continue;
+        }
+        // Shortened in the middle, keeping as much of the name as fits a line.
+        const QFontMetrics fm(f.picker.previewFailure->font());
+        ASSERT_TRUE(name.contains(QChar(0x2026))) << name.toStdString();
+        EXPECT_TRUE(c.name.startsWith(name.section(QChar(0x2026), 0, 0))) << name.toStdString();
+        EXPECT_TRUE(c.name.endsWith(name.section(QChar(0x2026), 1))) << name.toStdString();
+        EXPECT_TRUE(name.endsWith(".avi")) << name.toStdString();
+        EXPECT_GT(fm.horizontalAdvance(name + ":") + 2 * fm.maxWidth(), seen.width) << name.toStdString();
+        EXPECT_GT(fm.horizontalAdvance(c.name + ":"), seen.width);
     }
 }
