@@ -374,7 +374,7 @@ TEST(RangePicker, ThumbValuesAreRoundedToTheSlidersResolution)
     EXPECT_EQ(f.picker.Etime->text(), "20.46");
 }
 
-// A preview that fails says why in one line across the preview, in the
+// A preview that fails says why across the foot of the preview, in the
 // converter's words: a file gone since it was listed says so, else the
 // engine's reason. The picker stays usable, and the next preview clears it.
 TEST(RangePicker, AFailedPreviewSaysWhyAndThePickerGoesOn)
