@@ -90,9 +90,9 @@ QString ShortenedTransitionsText(const QList<MergeRow>& rows,
 
 // The transition length typed in the picker, read in the user's number
 // format or with a "." point, and rounded to whole seconds (halves to the
-// even second: 2.5 gives 2, 3.5 gives 4). False
-// when the text is no number or rounds to less than 1 or more than 32767
-// seconds (the row keeps its length in a 16-bit number).
+// even second: 2.5 gives 2, 3.5 gives 4). False when the text is no number
+// or rounds to less than 1 or more than 32767 seconds (the row keeps its
+// length in a 16-bit number).
 bool TransitionLength(const QString& text, qint16& seconds);
 
 // The box that refuses such a length.

@@ -1,6 +1,6 @@
 // The painting frame on a recording surface (caption places and effects,
 // icon, dots), the pixels of the image surface's primitives (clipping
-// included), and theme 4 painted in pixels in every state.
+// included), and every theme painted in pixels in every state.
 #include "launcher/PaintFrame.h"
 #include "launcher/PaintSurface.h"
 #include "RecordingSurface.h"
