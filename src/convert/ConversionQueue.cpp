@@ -41,7 +41,7 @@ QString pathKey(const QString& path)
 
 } // namespace
 
-QString QueueHost::settingsRefusal(IVideoEdit&)
+QString QueueHost::takeJobSettings(IVideoEdit&)
 {
     return QString();
 }
@@ -294,7 +294,7 @@ ConversionQueue::Step ConversionQueue::convertOne()
     // the engine and stop the batch on "Audio format fail".
     if (!m_videoFile.isEmpty() && !m_host->inputReadable(m_videoFile)) {
         m_rows->setRowProgress(m_queueIndex.toInt(), failedText());
-        noteFailure(fileFailureReason(false, QString()));
+        noteFailure(unreadableFileReason());
         return Step::Skipped;
     }
     if (!m_prepared) {
@@ -351,7 +351,8 @@ ConversionQueue::Step ConversionQueue::startRow()
 
 bool ConversionQueue::readyToStart()
 {
-    const QString why = m_host->settingsRefusal(*m_engine);
+    m_host->showJobFormat();
+    const QString why = m_host->takeJobSettings(*m_engine);
     if (why.isEmpty())
         return true;
     m_host->message(why, QueueHost::Icon::Warning);

@@ -33,9 +33,12 @@ public:
     virtual QString outputFolder() const = 0;
     // The settings step; answers the output extension (null when no tab block ran).
     virtual QString applySettings(IVideoEdit& engine) = 0;
-    // Why the typed settings cannot make the output (the first value the
-    // format cannot take, with what it takes); empty when they can.
-    virtual QString settingsRefusal(IVideoEdit& engine);
+    // At Start: shows the tab of the format the job writes (a look only).
+    virtual void showJobFormat() {}
+    // At Start: takes the settings the job runs with, as they are now, and
+    // answers why they cannot make the output (the first value the format
+    // cannot take, with what it takes); empty when they can.
+    virtual QString takeJobSettings(IVideoEdit& engine);
 
     // The busy look, switched on and off in two parts each.
     virtual void busyOnFirst() = 0;

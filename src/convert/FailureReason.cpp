@@ -9,10 +9,15 @@ bool listedFileReadable(const QString& path)
     return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
 }
 
+QString unreadableFileReason()
+{
+    return QStringLiteral("the file is gone or cannot be read");
+}
+
 QString fileFailureReason(bool readable, const QString& engineReason)
 {
     if (!readable)
-        return QStringLiteral("the file is gone or cannot be read");
+        return unreadableFileReason();
     return engineReason.isEmpty() ? QStringLiteral("the engine gave no reason") : engineReason;
 }
 

@@ -7,8 +7,11 @@
 // The file is still there and can be read.
 bool listedFileReadable(const QString& path);
 
-// The reason for a file whose job failed: gone or unreadable since it was
-// listed, else the engine's own reason.
+// The reason for a listed file that is gone or cannot be read any more.
+QString unreadableFileReason();
+
+// The reason for a file whose job failed: unreadableFileReason() when the
+// file is no longer `readable`, else the engine's own reason.
 QString fileFailureReason(bool readable, const QString& engineReason);
 
 // The reason for a file that is there but whose length cannot be read.

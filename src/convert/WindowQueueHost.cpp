@@ -40,11 +40,16 @@ QString WindowQueueHost::applySettings(IVideoEdit& engine)
     return settings::applySettings(*m_jobSettings, engine, m_panel->programFolder());
 }
 
-QString WindowQueueHost::settingsRefusal(IVideoEdit& engine)
+void WindowQueueHost::showJobFormat()
+{
+    if (m_panel)
+        m_panel->showFormatTab();
+}
+
+QString WindowQueueHost::takeJobSettings(IVideoEdit& engine)
 {
     if (!m_panel)
         return QString();
-    m_panel->showFormatTab();
     m_jobSettings = settings::SettingsSnapshot(*m_panel);
     return settings::refusal(*m_jobSettings, engine, m_panel->programFolder());
 }

@@ -28,9 +28,10 @@ public:
     // as they are now before that): a header clicked or a value typed during
     // the job changes nothing of it.
     QString applySettings(IVideoEdit& engine) override;
-    // Shows the marked format's tab, takes the panel's settings for the job
-    // and judges them.
-    QString settingsRefusal(IVideoEdit& engine) override;
+    // Shows the marked format's tab.
+    void showJobFormat() override;
+    // Copies the panel's settings for the job and judges them.
+    QString takeJobSettings(IVideoEdit& engine) override;
     void busyOnFirst() override;
     void busyOnSecond() override;
     void busyOffFirst() override;

@@ -90,7 +90,8 @@ void MergeJob::StartMergeJob()
     if (m_busy || !m_engine)
         return;
     // Typed settings the format cannot take are refused before anything is asked.
-    const QString refused = m_host->settingsRefusal(*m_engine);
+    m_host->showJobFormat();
+    const QString refused = m_host->takeJobSettings(*m_engine);
     if (!refused.isEmpty()) {
         m_host->message(refused, QueueHost::Icon::Warning);
         return;
@@ -127,10 +128,11 @@ void MergeJob::StartMergeJob()
         return;
     }
 
-    // A transition a clip is too short to hold is named before anything is
-    // written; the user goes on with the lengths it gets, or back to the list.
+    // A transition the job left out, or one a clip is too short to hold, is
+    // named before anything is written; the user goes on with the lengths it
+    // gets, or back to the list.
     const QString shortened = ShortenedTransitionsText(
-        rows, m_engine->TimelineTransitions(), m_engine->Transitions().names());
+        built, m_engine->TimelineTransitions(), m_engine->Transitions().names());
     if (!shortened.isEmpty() && !m_host->ask(shortened, QueueHost::Icon::Warning, true)) {
         stopPreview();
         m_host->busyOffFirst();

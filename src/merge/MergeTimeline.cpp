@@ -5,8 +5,10 @@
 
 #include <QFileInfo>
 #include <QLocale>
-#include <QMap>
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -81,68 +83,142 @@ int AssemblyResult::icon() const
     }
 }
 
-AssemblyResult AssembleTimeline(IVideoEdit& engine, const QList<MergeRow>& rows)
+namespace {
+
+// A clip row as the job adds it: plain, leading into the transition row
+// below it, or leading out of the one above it.
+struct ClipCall
+{
+    enum Kind { Plain, Into, OutOf };
+    int row = 0;   // from 1
+    QString path;
+    double start = 0, stop = 0;
+    Kind kind = Plain;
+    int number = -1;
+    double seconds = 0;
+};
+
+// The one reading of the rows: the clips as they are added, the fate of
+// every transition row, and the first row that cannot be read.
+struct Plan
 {
     AssemblyResult result;
+    QList<ClipCall> clips;
+};
+
+Plan planTimeline(const QList<MergeRow>& rows)
+{
+    Plan plan;
+    AssemblyResult& result = plan.result;
     const int n = int(rows.size());
+    // Each transition row is read once, when a clip beside it or the row
+    // itself first needs it.
+    std::vector<std::optional<Join>> joins(size_t(std::max(n, 0)));
+    const auto joinAt = [&](int i) -> const Join& {
+        std::optional<Join>& j = joins[size_t(i)];
+        if (!j)
+            j = readJoin(rows.at(i));
+        return *j;
+    };
+    const auto nextClip = [&](int from) {
+        for (int k = from; k < n; ++k)
+            if (!rows.at(k).transition)
+                return rows.at(k).tag;
+        return QString();
+    };
+    const auto stop = [&](AssemblyResult::Outcome outcome, int row) {
+        result.outcome = outcome;
+        result.row = row;
+        return plan;
+    };
+
     for (int i = 0; i < n; ++i) {
         const MergeRow& row = rows.at(i);
-        if (row.transition)
+        if (row.transition) {
+            const Join& j = joinAt(i);
+            TransitionRowReport report;
+            report.row = i + 1;
+            report.number = j.number;
+            report.after = nextClip(i + 1);
+            if (!j.effect())
+                report.fate = TransitionRowReport::PlainCut;
+            else if (i > 0 && !rows.at(i - 1).transition) {
+                report.clip = result.clipCount - 1;
+                report.before = rows.at(i - 1).tag;
+                report.fate = report.after.isEmpty() ? TransitionRowReport::NoClipAfter
+                                                     : TransitionRowReport::Joins;
+            } else {
+                report.fate = TransitionRowReport::NoClipBefore;
+            }
+            result.transitionRows << report;
             continue;
+        }
         ++result.clipCount;
 
-        double start = 0, stop = 0;
-        if (!toNumber(row.start, start) || !toNumber(row.end, stop)) {
-            result.outcome = AssemblyResult::BadRange;
-            result.row = i + 1;
-            return result;
-        }
+        ClipCall clip;
+        clip.row = i + 1;
+        clip.path = row.tag;
+        if (!toNumber(row.start, clip.start) || !toNumber(row.end, clip.stop))
+            return stop(AssemblyResult::BadRange, i + 1);
         // The transition rows on either side, when there are any.
         const bool intoRow = i + 1 < n && rows.at(i + 1).transition;
         const bool outOfRow = i > 0 && rows.at(i - 1).transition;
-        Join into, outOf;
-        if (intoRow) {
-            into = readJoin(rows.at(i + 1));
-            if (!into.valid) {
-                result.outcome = AssemblyResult::BadTransition;
-                result.row = i + 2;
-                return result;
-            }
+        if (intoRow && !joinAt(i + 1).valid)
+            return stop(AssemblyResult::BadTransition, i + 2);
+        if (outOfRow && !joinAt(i - 1).valid)
+            return stop(AssemblyResult::BadTransition, i);
+        if (intoRow && joinAt(i + 1).effect()) {
+            clip.kind = ClipCall::Into;
+            clip.number = joinAt(i + 1).number;
+            clip.seconds = joinAt(i + 1).seconds;
+        } else if (!intoRow && outOfRow && joinAt(i - 1).effect()) {
+            clip.kind = ClipCall::OutOf;
+            clip.seconds = joinAt(i - 1).seconds;
         }
-        if (outOfRow) {
-            outOf = readJoin(rows.at(i - 1));
-            if (!outOf.valid) {
-                result.outcome = AssemblyResult::BadTransition;
-                result.row = i;
-                return result;
-            }
-        }
-
-        bool videoOk = false, audioOk = false;
-        if (intoRow && into.effect()) {
-            videoOk = engine.AddVideoClipWithTransition(row.tag, start, stop, 0, into.number,
-                                                        into.seconds);
-            if (videoOk)
-                audioOk = engine.AddAudioClipWithTransition(row.tag, start, stop, into.seconds);
-        } else if (!intoRow && outOfRow && outOf.effect()) {
-            videoOk = engine.AddVideoClipWithTransition(row.tag, start, stop, 0, -1, outOf.seconds);
-            if (videoOk)
-                audioOk = engine.AddAudioClipWithTransition(row.tag, start, stop, 0.0);
-        } else {
-            // Between clips, and either side of a row with no effect: a plain
-            // cut, so picture and sound keep the same length.
-            videoOk = engine.AddVideoClip(row.tag, start, stop, 0);
-            if (videoOk)
-                audioOk = engine.AddAudioClip(row.tag, start, stop);
-        }
-        if (!videoOk || !audioOk) {
-            result.outcome = videoOk ? AssemblyResult::AudioRefused : AssemblyResult::VideoRefused;
-            result.row = i + 1;
-            return result;
-        }
+        // Otherwise, between clips and either side of a row with no effect:
+        // a plain cut, so picture and sound keep the same length.
+        plan.clips << clip;
     }
     if (result.clipCount < 2)
         result.outcome = AssemblyResult::TooFewClips;
+    return plan;
+}
+
+} // namespace
+
+AssemblyResult AssembleTimeline(IVideoEdit& engine, const QList<MergeRow>& rows)
+{
+    const Plan plan = planTimeline(rows);
+    AssemblyResult result = plan.result;
+    if (result.outcome == AssemblyResult::BadRange
+        || result.outcome == AssemblyResult::BadTransition)
+        return result;
+    for (const ClipCall& c : plan.clips) {
+        bool videoOk = false, audioOk = false;
+        switch (c.kind) {
+        case ClipCall::Into:
+            videoOk = engine.AddVideoClipWithTransition(c.path, c.start, c.stop, 0, c.number,
+                                                        c.seconds);
+            if (videoOk)
+                audioOk = engine.AddAudioClipWithTransition(c.path, c.start, c.stop, c.seconds);
+            break;
+        case ClipCall::OutOf:
+            videoOk = engine.AddVideoClipWithTransition(c.path, c.start, c.stop, 0, -1, c.seconds);
+            if (videoOk)
+                audioOk = engine.AddAudioClipWithTransition(c.path, c.start, c.stop, 0.0);
+            break;
+        case ClipCall::Plain:
+            videoOk = engine.AddVideoClip(c.path, c.start, c.stop, 0);
+            if (videoOk)
+                audioOk = engine.AddAudioClip(c.path, c.start, c.stop);
+            break;
+        }
+        if (!videoOk || !audioOk) {
+            result.outcome = videoOk ? AssemblyResult::AudioRefused : AssemblyResult::VideoRefused;
+            result.row = c.row;
+            return result;
+        }
+    }
     return result;
 }
 
@@ -161,66 +237,61 @@ QString secondsText(double seconds)
 
 } // namespace
 
-QString ShortenedTransitionsText(const QList<MergeRow>& rows,
+QString ShortenedTransitionsText(const AssemblyResult& built,
                                  const QList<TimelineTransition>& planned,
                                  const QStringList& transitionNames)
 {
-    const auto fileName = [&](int row) { return QFileInfo(rows.at(row).tag).fileName(); };
-    // " \"Name\"" of a transition row's effect, "" when it names none.
-    const auto effectOf = [&](int row) {
-        bool ok = false;
-        const int number = rows.at(row).tag.toInt(&ok);
-        const QString effect = ok ? transitionNames.value(number) : QString();
-        return effect.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(effect);
-    };
-    // The list rows of the clips, in timeline order.
-    QList<int> clipRows;
-    for (int i = 0; i < rows.size(); ++i)
-        if (!rows.at(i).transition)
-            clipRows << i;
-    // One line per list row, told in list order.
-    QMap<int, QString> lines;
-    for (const TimelineTransition& t : planned) {
-        if (!t.shortened || t.clip < 0 || t.clip >= clipRows.size())
-            continue;
-        const int clipRow = clipRows.at(t.clip);
-        const int tranRow = clipRow + 1;
-        const QString name =
-            tranRow < rows.size() && rows.at(tranRow).transition ? effectOf(tranRow) : QString();
-        if (t.clip + 1 >= clipRows.size()) {
-            lines[tranRow] = QStringLiteral("Row %1%2 after %3: no clip follows, so it is left out")
-                                 .arg(tranRow + 1)
-                                 .arg(name, fileName(clipRow));
-            continue;
+    const auto fileName = [](const QString& path) { return QFileInfo(path).fileName(); };
+    QStringList lines;
+    for (const TransitionRowReport& t : built.transitionRows) {
+        const QString effect = transitionNames.value(t.number);
+        const QString name = effect.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(effect);
+        switch (t.fate) {
+        case TransitionRowReport::PlainCut:
+            break;
+        case TransitionRowReport::NoClipBefore: {
+            const QString before = t.after.isEmpty()
+                ? QString()
+                : QStringLiteral(" before %1").arg(fileName(t.after));
+            lines << QStringLiteral("Row %1%2%3: no clip comes before it, so it is left out")
+                         .arg(t.row)
+                         .arg(name, before);
+            break;
         }
-        const QString to = fileName(clipRows.at(t.clip + 1));
-        const QString given = t.given > 0 ? secondsText(t.given) : QStringLiteral("a plain cut");
-        lines[tranRow] = QStringLiteral("Row %1%2 between %3 and %4: %5 asked, it gets %6")
-                             .arg(tranRow + 1)
-                             .arg(name, fileName(clipRow), to, secondsText(t.asked), given);
-    }
-    // A transition with no clip right above it (at the top, or below another
-    // transition) leads out of nothing: the job passes over it.
-    for (int i = 0; i < rows.size(); ++i) {
-        if (!rows.at(i).transition || rows.at(i).tag == QLatin1String("-1")
-            || (i > 0 && !rows.at(i - 1).transition))
-            continue;
-        int next = i + 1;
-        while (next < rows.size() && rows.at(next).transition)
-            ++next;
-        const QString before =
-            next < rows.size() ? QStringLiteral(" before %1").arg(fileName(next)) : QString();
-        lines[i] = QStringLiteral("Row %1%2%3: no clip comes before it, so it is left out")
-                       .arg(i + 1)
-                       .arg(effectOf(i), before);
+        case TransitionRowReport::NoClipAfter:
+            lines << QStringLiteral("Row %1%2 after %3: no clip follows, so it is left out")
+                         .arg(t.row)
+                         .arg(name, fileName(t.before));
+            break;
+        case TransitionRowReport::Joins:
+            for (const TimelineTransition& p : planned) {
+                if (p.clip != t.clip || !p.shortened)
+                    continue;
+                const QString given =
+                    p.given > 0 ? secondsText(p.given) : QStringLiteral("a plain cut");
+                lines << QStringLiteral("Row %1%2 between %3 and %4: %5 asked, it gets %6")
+                             .arg(t.row)
+                             .arg(name, fileName(t.before), fileName(t.after),
+                                  secondsText(p.asked), given);
+                break;
+            }
+            break;
+        }
     }
     if (lines.isEmpty())
         return QString();
     return QStringLiteral("These transitions cannot have their length, as a clip beside them is "
                           "too short or missing:\n")
-           + QStringList(lines.values()).join(QLatin1Char('\n'))
+           + lines.join(QLatin1Char('\n'))
            + QStringLiteral("\n\nDo you want to go on with these lengths? "
                             "Choose No to go back to the list.");
+}
+
+QString ShortenedTransitionsText(const QList<MergeRow>& rows,
+                                 const QList<TimelineTransition>& planned,
+                                 const QStringList& transitionNames)
+{
+    return ShortenedTransitionsText(planTimeline(rows).result, planned, transitionNames);
 }
 
 bool TransitionLength(const QString& text, qint16& seconds)

@@ -26,10 +26,13 @@
 #include "ScriptedDialogService.h"
 
 #include <QComboBox>
+#include <QSet>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -197,6 +200,101 @@ TEST_F(Form1Test, StartExportsEveryRowAndLocksTheFormatsMeanwhile)
     EXPECT_TRUE(w->vkFrame12->isEnabled());
     EXPECT_TRUE(w->SSTab1->vkFrame13->isEnabled());
     EXPECT_EQ(w->run->QueueIndex(), "0");
+}
+
+// Every control a run reads is copied at Start: each is set before Start,
+// changed once the run has begun, and rows 2 and 3 are still exported with
+// the values of Start. The controls and the export each makes are the tabs'
+// own list; a list on the tabs that no case names fails the test.
+TEST_F(Form1Test, EveryControlARunReadsKeepsItsValueFromStart)
+{
+    struct Control
+    {
+        const char* name;
+        QString start, later;   // the text of an editable list, else the entry chosen
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<GlossButton*(AudioFormatButtons&)> button;
+        std::vector<Control> controls;
+        QString exportCall;     // the export of Start's values, %1 the output
+        QString ext;
+        QStringList before;     // the settings the export sends first
+    };
+    const Case cases[] = {
+        {"MP3", [](AudioFormatButtons& f) { return f.GlossButton11; },
+         {{"Combo1", "48000", "22050"}, {"Combo2", "192", "64"}}, "Save2MP3(%1,48000,192)", ".mp3", {}},
+        {"WAV", [](AudioFormatButtons& f) { return f.GlossButton1; },
+         {{"Combo3", "1", "2"}, {"Combo4", "22050", "48000"}, {"Combo5", "1", "2"}},
+         "Save2WAV(%1,1,22050,1)", ".wav", {}},
+        {"WMA", [](AudioFormatButtons& f) { return f.GlossButton13; },
+         {{"Combowma", "Music", "Radio"}}, "Save2WMA(%1)", ".wma", {"set ProfileIndex=2"}},
+        {"M4A", [](AudioFormatButtons& f) { return f.GlossButton17; },
+         {{"Combo6", "48000", "22050"}, {"Combo7", "96000", "64000"}, {"Combo8", "1", "2"}},
+         "Save2M4a(%1,96000,48000,1)", ".m4a", {}},
+        {"AMR", [](AudioFormatButtons& f) { return f.GlossButton14; }, {}, "Save2AMR(%1)", ".amr", {}},
+    };
+    const auto set = [](QComboBox* list, const QString& value) {
+        if (list->isEditable())
+            list->setEditText(value);
+        else
+            list->setCurrentIndex(list->findText(value));
+    };
+    QSet<QString> listed, onTabs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = open(InputModeAudio);
+        const QString a = file("a.wav"), b = file("b.wav"), cc = file("c.wav");
+        for (const QString& path : {a, b, cc})
+            engine.durations[path] = 30;
+        dialogs.openAnswers = {{a, b, cc}};
+        w->btnAddFiles_Click();
+        ASSERT_EQ(w->list()->rowCount(), 3);
+        const QString out = dir.filePath("out");
+        w->savepath->setText(out);
+        emit c.button(*w->formats)->Click();
+        std::vector<QComboBox*> lists;
+        for (const Control& k : c.controls) {
+            auto* list = w->SSTab1->findChild<QComboBox*>(QString::fromLatin1(k.name));
+            ASSERT_NE(list, nullptr) << k.name;
+            lists.push_back(list);
+            set(list, k.start);
+            listed << QString::fromLatin1(k.name);
+        }
+        for (QComboBox* found : w->SSTab1->findChildren<QComboBox*>())
+            onTabs << found->objectName();
+
+        engine.clearCalls();
+        boxes.defaultAnswer = MessageService::AnswerNo;
+        emit w->busy->cmdStart->Click();
+        const auto exported = [&](const char* name) {
+            return c.exportCall.arg(out + "/" + name + c.ext);
+        };
+        EXPECT_EQ(engine.count(exported("a")), 1) << engine.calls.join("|").toStdString();
+
+        // Rows 2 and 3 start after every control has changed.
+        engine.clearCalls();
+        for (size_t i = 0; i < lists.size(); ++i)
+            set(lists[i], c.controls[i].later);
+        engine.emitFinished();
+        engine.emitFinished();
+        engine.emitFinished();
+        QStringList want;
+        for (const char* name : {"b", "c"})
+            want << c.before << exported(name);
+        QStringList sent = engine.calls.filter("Save2");
+        sent += engine.calls.filter("set ProfileIndex");
+        std::sort(sent.begin(), sent.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(sent, want);
+        EXPECT_FALSE(w->run->isBusy());
+    }
+    // Every list on the tabs is named by a case.
+    QStringList found = onTabs.values(), named = listed.values();
+    found.sort();
+    named.sort();
+    EXPECT_EQ(found, named);
 }
 
 TEST_F(Form1Test, BadSettingTextIsReportedAtStart)

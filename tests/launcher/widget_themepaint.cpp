@@ -1,6 +1,6 @@
 // The painting frame on a recording surface (caption places and effects,
 // icon, dots), the pixels of the image surface's primitives (clipping
-// included), and theme 4 painted in pixels in every state.
+// included), and every theme painted in pixels in every state.
 #include "launcher/PaintFrame.h"
 #include "launcher/PaintSurface.h"
 #include "RecordingSurface.h"
@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -765,5 +766,395 @@ TEST(Frame, ValuesThatNameNoThemeDrawOnlyTheHoverDots)
                 if (over && dotted)
                     expectProbes(img, focusDots(true, [](int, int) { return kUnpainted; }));
             }
+    }
+}
+
+// --- every other theme in pixels --------------------------------------------
+//
+// Themes 1 to 3 and 5 to 9 at 400 x 87 (corner 1, no caption), each look
+// probed where its colours show: the bands and quarters of its face, its
+// strips and lines, and its outlines. The colours are the looks' own figures,
+// shaded by the same rules as theme 4's.
+
+namespace {
+
+// A horizontal band from `left` (c1) towards `right` (c2, not painted).
+Rgb hband(Rgb c1, Rgb c2, int left, int right, int x)
+{
+    return mix(c1, c2, double(x - left) / (right - left));
+}
+
+enum class State { Normal, Hover, Focus, Pressed, Disabled };
+
+struct LookProbes
+{
+    State state;
+    std::vector<Probe> probes;
+};
+
+// The outline drawn from (l, t) to (r, b) in colour c, at the middle of each
+// side (the corners are the platform's; row 41 and column 100 fall between
+// the focus dots).
+std::vector<Probe> outline(const char* what, int l, int t, int r, int b, Rgb c)
+{
+    const int midX = 100, midY = 41;
+    return {{what, midX, t, c}, {what, l, midY, c}, {what, r - 1, midY, c}, {what, midX, b - 1, c}};
+}
+
+QImage paintLook(int theme, State state)
+{
+    ButtonFields f = launchFields();
+    f.Theme = theme;
+    f.Caption.clear();
+    f.Enabled = state != State::Disabled;
+    // A disabled button ignores every flag; the others set one flag each.
+    f.IsMouseOver = state == State::Hover || state == State::Disabled;
+    f.HasFocus = state == State::Focus || state == State::Disabled;
+    f.IsPressed = state == State::Pressed || state == State::Disabled;
+    return paintTheme4(f);
+}
+
+constexpr int W = 400, H = 87;
+
+std::vector<LookProbes> theme1()
+{
+    const int S = 44, P = 42;
+    const Rgb navy {45, 80, 130};
+    const auto normalBands = [&](int x) {
+        return std::vector<Probe> {
+            {"upper band", x, 20, band({253, 254, 254}, {227, 235, 243}, 3, S, 20)},
+            {"lower band, first row", x, S, {208, 220, 235}},
+            {"lower band", x, 70, band({208, 220, 235}, {166, 184, 207}, S, H - 3, 70)}};
+    };
+    const auto normal = normalBands(100) + normalBands(300) + std::vector<Probe> {
+        {"top line 1", 100, 1, {213, 222, 236}}, {"top line 2", 100, 2, {249, 253, 255}},
+        {"top line 3", 100, 3, {243, 248, 255}},
+        {"outer strip", 1, 41, band({223, 232, 245}, {152, 173, 209}, 1, H - 2, 41)},
+        {"outer strip", W - 3, 41, band({223, 232, 245}, {152, 173, 209}, 1, H - 2, 41)},
+        {"inner strip", 2, 41, band({249, 252, 255}, {205, 215, 228}, 2, H - 2, 41)},
+        {"inner strip", W - 4, 41, band({249, 252, 255}, {205, 215, 228}, 2, H - 2, 41)},
+        {"bottom line", 100, H - 3, {144, 168, 205}},
+        {"row H - 1 unpainted", 100, H - 1, kUnpainted}}
+        + outline("navy outline", 0, 0, W - 1, H - 1, navy);
+    struct Lines { Rgb outerTop, outerBottom, innerTop, innerBottom, l1, l2, l3, l4, ring; };
+    const auto lit = [&](const Lines& c) {
+        return normalBands(100) + std::vector<Probe> {
+            {"outer strip", 1, 41, band(c.outerTop, c.outerBottom, 2, H - 2, 41)},
+            {"outer strip", W - 3, 41, band(c.outerTop, c.outerBottom, 2, H - 2, 41)},
+            {"inner strip", 2, 41, band(c.innerTop, c.innerBottom, 1, H - 1, 41)},
+            {"inner strip", W - 4, 41, band(c.innerTop, c.innerBottom, 1, H - 1, 41)},
+            {"line at row 1", 100, 1, c.l1}, {"line at row 2", 100, 2, c.l2},
+            {"line at row H - 4", 100, H - 4, c.l3}, {"line at row H - 3", 100, H - 3, c.l4}}
+            + outline("outline", 0, 0, W - 1, H - 1, c.ring);
+    };
+    const Lines hover {{245, 232, 161}, {218, 121, 38}, {245, 232, 161}, {230, 170, 69},
+                       {245, 232, 161}, {239, 207, 134}, {241, 184, 96}, {218, 121, 38}, navy};
+    const Lines focus {{113, 161, 217}, {85, 138, 202}, {163, 185, 224}, {128, 161, 210},
+                       {139, 192, 234}, {163, 185, 224}, {94, 129, 188}, {63, 109, 177}, {45, 86, 176}};
+    const Rgb blueGrey {119, 146, 186};
+    const auto pressed = std::vector<Probe> {
+        {"upper band, reversed", 100, 20, band({166, 184, 207}, {208, 220, 235}, 3, P, 20)},
+        {"upper band over the inner strip", 2, 20, band({166, 184, 207}, {208, 220, 235}, 3, P, 20)},
+        {"lower band, first row", 100, P, {227, 235, 243}},
+        {"lower band", 300, 70, band({227, 235, 243}, {253, 254, 254}, P, H - 2, 70)},
+        {"line at row 1", 100, 1, {213, 222, 236}}, {"line at row 2", 100, 2, blueGrey},
+        {"line at column 1", 1, 41, blueGrey}, {"line at column W - 3", W - 3, 41, blueGrey},
+        {"line at row H - 3", 100, H - 3, {217, 233, 255}}}
+        + outline("navy outline", 0, 0, W - 1, H - 1, navy);
+    const auto disabled = std::vector<Probe> {{"flat face", 100, 41, {240, 240, 240}},
+                                              {"flat face", W - 3, 41, {240, 240, 240}}}
+        + outline("grey outline", 0, 0, W - 1, H - 1, {198, 197, 201})
+        + outline("white inner outline", 1, 1, W - 3, H - 3, {255, 255, 255});
+    return {{State::Normal, normal}, {State::Hover, lit(hover)}, {State::Focus, lit(focus)},
+            {State::Pressed, pressed}, {State::Disabled, disabled}};
+}
+
+std::vector<LookProbes> theme2()
+{
+    const int U = 44, B = 58, S = 29, Q = 100, third = 199, fourth = 299;
+    struct Colours { Rgb upperTop, upperBottom, middleTop, glowTop, outerGlow, innerGlow; };
+    const auto face = [&](const Colours& c) {
+        const Quarter t1 {0, B, Q, S, c.glowTop, c.glowTop, c.outerGlow, c.innerGlow};
+        const Quarter t2 {Q, B, Q, S, c.glowTop, c.glowTop, c.innerGlow, c.innerGlow};
+        const Quarter t3 {third, B, Q, S, c.glowTop, c.glowTop, c.innerGlow, c.innerGlow};
+        const Quarter t4 {fourth, B, Q, S, c.glowTop, c.glowTop, c.innerGlow, c.outerGlow};
+        return std::vector<Probe> {
+            {"upper band", 100, 20, band(c.upperTop, c.upperBottom, 0, U, 20)},
+            {"upper band, first row", 300, 0, c.upperTop},
+            {"middle band", 100, 50, band(c.middleTop, c.glowTop, U, B, 50)},
+            {"middle band, first row", 300, U, c.middleTop},
+            {"tile 1", 20, 80, t1.at(20, 80)}, {"tile 1, last row", 5, H - 1, t1.at(5, H - 1)},
+            {"tile 2", 150, 75, t2.at(150, 75)}, {"tile 3", 250, 80, t3.at(250, 80)},
+            {"tile 4", 380, 80, t4.at(380, 80)}, {"tile 4, last row", W - 2, H - 1, t4.at(W - 2, H - 1)}};
+    };
+    const Rgb top {196, 204, 204}, bottom {85, 100, 119};
+    const auto disabled = std::vector<Probe> {
+        {"upper band", 100, 20, band({182, 193, 195}, bottom, 0, U, 20)},
+        {"lower band", 100, 70, band({0, 0, 0}, {50, 50, 54}, U, H, 70)},
+        {"lower band", 380, H - 1, band({0, 0, 0}, {50, 50, 54}, U, H, H - 1)}};
+    return {
+        {State::Normal, face({top, bottom, {0, 0, 0}, {13, 29, 51}, {9, 20, 35}, {25, 79, 111}})},
+        {State::Hover, face({top, bottom, {10, 39, 52}, {16, 64, 84}, {10, 39, 52}, {84, 172, 188}})},
+        {State::Focus, face({top, bottom, {10, 39, 52}, {16, 64, 84}, {10, 39, 52}, {52, 128, 160}})},
+        {State::Pressed,
+         face({{182, 193, 195}, bottom, {0, 0, 0}, {17, 39, 70}, {9, 20, 35}, {44, 141, 196}})},
+        {State::Disabled, disabled}};
+}
+
+std::vector<LookProbes> theme3()
+{
+    const int M = 42;
+    const Rgb white {255, 255, 255};
+    const auto face = [&](Rgb A, Rgb Bc, Rgb C, Rgb D) {
+        return std::vector<Probe> {
+            {"upper band, first row", 100, 3, A},
+            {"upper band", 100, 20, band(A, Bc, 3, M, 20)},
+            {"upper band", W - 5, 30, band(A, Bc, 3, M, 30)},
+            {"lower band, first row", 100, M, C},
+            {"lower band", 3, 60, band(C, D, M, H - 4, 60)},
+            {"lower band", 300, H - 5, band(C, D, M, H - 4, H - 5)},
+            {"white point", 3, 3, white}, {"white point", W - 5, H - 5, white},
+            {"column W - 1 erased white", W - 1, 41, white},
+            {"row H - 1 erased white", 100, H - 1, white}}
+            + outline("border", 0, 0, W - 1, H - 1, {161, 189, 207})
+            + outline("white ring", 1, 1, W - 2, H - 2, white)
+            + outline("white ring", 2, 2, W - 3, H - 3, white);
+    };
+    return {
+        {State::Normal, face({246, 249, 251}, {168, 208, 229}, {146, 193, 217}, {213, 236, 247})},
+        {State::Hover, face({245, 249, 252}, {122, 183, 222}, {78, 153, 200}, {162, 217, 252})},
+        {State::Focus, face({245, 249, 252}, {148, 197, 222}, {123, 179, 209}, {162, 217, 252})},
+        {State::Pressed, face({239, 245, 251}, {97, 162, 214}, {78, 149, 205}, {162, 202, 235})},
+        {State::Disabled, face({246, 249, 251}, {168, 208, 229}, {163, 203, 223}, {213, 236, 247})}};
+}
+
+std::vector<LookProbes> theme5()
+{
+    const int M = 200, N = 42;
+    struct Colours
+    {
+        Rgb uot, uit, uob, uib, lot, lit, lob, lib;   // upper / lower, outer / inner, top / bottom
+        Rgb stripUpperTop, stripUpperBottom, stripLowerTop, stripLowerBottom;
+        Rgb edgeOuter, edgeCentre, outline;
+    };
+    const auto face = [&](const Colours& c) {
+        const Quarter ul {1, 1, M, N, c.uot, c.uit, c.uob, c.uib};
+        const Quarter ll {1, N, M, N, c.lot, c.lit, c.lob, c.lib};
+        const Quarter ur {M, 1, M, N, c.uit, c.uot, c.uib, c.uob};
+        const Quarter lr {M, N, M, N, c.lit, c.lot, c.lib, c.lob};
+        return std::vector<Probe> {
+            {"upper left quarter", 60, 20, ul.at(60, 20)},
+            {"upper right quarter wins column M", M, 30, ur.at(M, 30)},
+            {"upper right quarter", 350, 10, ur.at(350, 10)},
+            {"lower left quarter wins row N", 60, N, ll.at(60, N)},
+            {"lower left quarter", 150, 70, ll.at(150, 70)},
+            {"lower right quarter", 300, 60, lr.at(300, 60)},
+            {"left strip, upper", 1, 20, band(c.stripUpperTop, c.stripUpperBottom, 0, N, 20)},
+            {"left strip, lower", 1, 60, band(c.stripLowerTop, c.stripLowerBottom, N, H, 60)},
+            {"right strip, upper", W - 3, 20, band(c.stripUpperTop, c.stripUpperBottom, 0, N, 20)},
+            {"right strip, lower", W - 1, 60, band(c.stripLowerTop, c.stripLowerBottom, N, H, 60)},
+            {"top line, left half", 100, 1, hband(c.edgeOuter, c.edgeCentre, 0, M, 100)},
+            {"top line, right half", 300, 1, hband(c.edgeCentre, c.edgeOuter, M, W, 300)},
+            {"bottom band, left half", 60, H - 1, hband(c.edgeOuter, c.edgeCentre, 0, M, 60)},
+            {"bottom band, right half", 250, H - 3, hband(c.edgeCentre, c.edgeOuter, M, W, 250)}}
+            + outline("outline", 0, 0, W - 1, H - 1, c.outline);
+    };
+    const Colours normal {{213, 213, 214}, {239, 239, 239}, {193, 194, 195}, {234, 234, 234},
+                          {178, 177, 180}, {228, 229, 228}, {195, 195, 198}, {236, 236, 236},
+                          {251, 251, 251}, {226, 226, 226}, {219, 220, 220}, {221, 242, 248},
+                          {200, 200, 202}, {255, 255, 255}, {99, 99, 99}};
+    const Colours hover {{183, 226, 249}, {220, 244, 248}, {153, 216, 250}, {228, 253, 254},
+                         {128, 207, 250}, {220, 253, 254}, {161, 221, 254}, {224, 255, 252},
+                         {254, 254, 254}, {196, 231, 250}, {170, 217, 246}, {170, 228, 252},
+                         {181, 232, 253}, {231, 255, 251}, {32, 87, 170}};
+    const Colours focus {{168, 198, 223}, {227, 244, 248}, {152, 189, 217}, {236, 253, 254},
+                         {126, 173, 207}, {234, 254, 254}, {161, 195, 222}, {237, 255, 255},
+                         {254, 254, 254}, {195, 217, 234}, {169, 201, 227}, {168, 206, 227},
+                         {180, 213, 230}, {249, 252, 253}, {32, 87, 170}};
+    const Colours pressed {{142, 179, 209}, {218, 239, 248}, {120, 165, 200}, {224, 245, 253},
+                           {85, 142, 186}, {217, 244, 253}, {129, 170, 205}, {225, 246, 254},
+                           {245, 248, 251}, {179, 205, 226}, {138, 181, 212}, {143, 188, 213},
+                           {158, 197, 219}, {249, 252, 253}, {32, 87, 170}};
+    const auto disabled = std::vector<Probe> {{"flat face", 100, 41, {238, 238, 238}},
+                                              {"flat face", W - 1, 60, {238, 238, 238}}}
+        + outline("grey outline", 0, 0, W - 1, H - 1, {178, 178, 178})
+        + outline("white outline", 1, 1, W - 2, H - 2, {255, 255, 255});
+    return {{State::Normal, face(normal)}, {State::Hover, face(hover)}, {State::Focus, face(focus)},
+            {State::Pressed, face(pressed)}, {State::Disabled, disabled}};
+}
+
+std::vector<LookProbes> theme6()
+{
+    const int M = 42, Q = 100, L = 299, lowerH = 42;
+    const Rgb silverUp1 {247, 249, 250}, silverUp2 {236, 238, 240};
+    const Rgb silverLow1 {220, 226, 232}, silverLow2 {237, 240, 242};
+    const Rgb normalLow1 {184, 191, 200}, normalLow2 {231, 234, 236};
+    struct Strips { Rgb up1, up2, low1, low2; };
+    const auto strips = [&](const Strips& left, const Strips& right) {
+        return std::vector<Probe> {
+            {"left strip, upper", 1, 20, band(left.up1, left.up2, 0, M, 20)},
+            {"left strip, lower", 1, 60, band(left.low1, left.low2, M, H, 60)},
+            {"right strip, upper", W - 3, 20, band(right.up1, right.up2, 0, M, 20)},
+            {"right strip, lower", W - 1, 60, band(right.low1, right.low2, M, H, 60)}};
+    };
+    const Strips silver {silverUp1, silverUp2, silverLow1, silverLow2};
+    const auto normal = std::vector<Probe> {
+        {"upper half", 100, 20, band({250, 250, 250}, {224, 225, 225}, 0, M, 20)},
+        {"lower half, first row", 300, M, normalLow1},
+        {"lower half", 100, 70, band(normalLow1, normalLow2, M, H, 70)}}
+        + strips(silver, silver) + outline("slate outline", 0, 0, W - 1, H - 1, {75, 86, 93});
+    const auto lit = [&](Rgb up1, Rgb up2, Rgb low1, Rgb low2, const Strips& left,
+                         const Strips& right, Rgb line) {
+        return std::vector<Probe> {
+            {"upper half", 100, 20, band(up1, up2, 0, M, 20)},
+            {"lower half", 100, 60, band(low1, low2, M, H, 60)},
+            {"lower half", 300, 80, band(low1, low2, M, H, 80)},
+            {"line at row H - 3", 100, H - 3, line}}
+            + strips(left, right) + outline("blue outline", 0, 0, W - 1, H - 1, {31, 87, 168});
+    };
+    const Strips hoverStrips {{255, 255, 255}, {239, 255, 255}, {216, 251, 255}, {235, 255, 255}};
+    const Strips focusLeft {{239, 247, 252}, {226, 240, 248}, {206, 230, 246}, {221, 242, 248}};
+    const Quarter ul {1, 1, Q, M, {222, 245, 255}, {243, 255, 255}, {138, 204, 237}, {155, 226, 255}};
+    const Quarter um {Q, 1, 200, M, {243, 255, 255}, {243, 255, 255}, {155, 226, 255}, {155, 226, 255}};
+    const Quarter ur {L, 1, Q, M, {243, 255, 255}, {222, 245, 255}, {155, 226, 255}, {138, 204, 237}};
+    const Quarter ll {1, M, Q, lowerH, {79, 161, 210}, {93, 181, 226}, {160, 214, 245}, {177, 233, 255}};
+    const Quarter lm {Q, M, 200, lowerH, {93, 181, 226}, {93, 181, 226}, {177, 233, 255}, {177, 233, 255}};
+    const Quarter lr {L, M, Q, lowerH, {93, 181, 226}, {79, 161, 210}, {177, 233, 255}, {160, 214, 245}};
+    const Strips pressedStrips {{199, 223, 242}, {127, 190, 226}, {67, 148, 200}, {138, 193, 227}};
+    const auto pressed = std::vector<Probe> {
+        {"upper left tile", 50, 20, ul.at(50, 20)}, {"upper middle tile", 200, 30, um.at(200, 30)},
+        {"upper right tile", 350, 20, ur.at(350, 20)},
+        {"lower left tile wins row M", 50, M, ll.at(50, M)},
+        {"lower middle tile", 200, 60, lm.at(200, 60)}, {"lower right tile", 350, 70, lr.at(350, 70)},
+        {"line at row 1", 100, 1, {145, 192, 223}}, {"line at row H - 3", 100, H - 3, {145, 192, 223}},
+        {"the normal lower half below the tiles", 100, H - 1, band(normalLow1, normalLow2, M, H, H - 1)}}
+        + strips(pressedStrips, pressedStrips)
+        + outline("blue outline", 0, 0, W - 1, H - 1, {31, 87, 168});
+    const auto disabled = std::vector<Probe> {{"flat face", 100, 41, {238, 238, 238}},
+                                              {"flat face", W - 1, 60, {238, 238, 238}}}
+        + outline("grey outline", 0, 0, W - 1, H - 1, {178, 178, 178})
+        + outline("near-white outline", 1, 1, W - 2, H - 2, {250, 250, 250});
+    return {
+        {State::Normal, normal},
+        {State::Hover, lit({252, 255, 255}, {207, 247, 255}, {138, 215, 255}, {220, 255, 255},
+                           hoverStrips, hoverStrips, {191, 255, 255})},
+        {State::Focus, lit({254, 255, 255}, {207, 231, 245}, {144, 197, 241}, {206, 244, 246},
+                           focusLeft, silver, {185, 253, 247})},
+        {State::Pressed, pressed},
+        {State::Disabled, disabled}};
+}
+
+// Themes 9, 8 and 7: a face of one band, and rings of eight lines inside the
+// border.
+struct RingTheme
+{
+    Rgb normalTop, normalBottom, pressedTop, pressedBottom, border;
+    std::array<Rgb, 8> hover, focus, pressed;
+};
+
+std::vector<LookProbes> ringTheme(const RingTheme& t)
+{
+    const auto face = [&](Rgb top, Rgb bottom) {
+        return std::vector<Probe> {{"face", 100, 20, band(top, bottom, 0, H, 20)},
+                                   {"face", 300, 60, band(top, bottom, 0, H, 60)},
+                                   {"face, last row", 200, H - 1, band(top, bottom, 0, H, H - 1)}}
+            + outline("border", 0, 0, W - 1, H - 1, t.border);
+    };
+    const auto rings = [&](const std::array<Rgb, 8>& c, int lines) {
+        const std::vector<Probe> all = {
+            {"outer top line", 100, 1, c[0]},      {"outer left line", 1, 41, c[1]},
+            {"outer bottom line", 100, H - 3, c[2]}, {"outer right line", W - 3, 41, c[3]},
+            {"inner top line", 100, 2, c[4]},      {"inner left line", 2, 41, c[5]},
+            {"inner bottom line", 100, H - 4, c[6]}, {"inner right line", W - 4, 41, c[7]}};
+        return std::vector<Probe>(all.begin(), all.begin() + lines);
+    };
+    const Rgb flat {245, 244, 234};
+    const auto disabled = std::vector<Probe> {{"flat face", 100, 41, flat}, {"flat face", 1, 41, flat},
+                                              {"flat face", 100, 2, flat}}
+        + outline("border", 0, 0, W - 1, H - 1, {201, 199, 186});
+    auto pressed = face(t.pressedTop, t.pressedBottom) + rings(t.pressed, 8);
+    return {{State::Normal,
+             face(t.normalTop, t.normalBottom)
+                 + std::vector<Probe> {{"no ring", 100, 1, band(t.normalTop, t.normalBottom, 0, H, 1)},
+                                       {"no ring", 2, 41, band(t.normalTop, t.normalBottom, 0, H, 41)}}},
+            {State::Hover, face(t.normalTop, t.normalBottom) + rings(t.hover, 8)},
+            {State::Focus, face(t.normalTop, t.normalBottom) + rings(t.focus, 8)},
+            {State::Pressed, pressed},
+            {State::Disabled, disabled}};
+}
+
+std::vector<LookProbes> theme9()
+{
+    const Rgb white {255, 255, 255};
+    RingTheme t {{255, 255, 255}, {198, 197, 215}, {172, 171, 189}, {255, 255, 255}, {0, 60, 116}, {}, {}, {}};
+    t.hover = {Rgb {255, 240, 207}, {250, 195, 88}, {229, 151, 0}, {252, 202, 105},
+               {253, 216, 137}, {251, 200, 96}, {248, 179, 48}, {250, 199, 97}};
+    t.focus = {Rgb {206, 231, 255}, {160, 190, 236}, {105, 130, 238}, {156, 187, 235},
+               {188, 212, 246}, {255, 255, 255}, {137, 173, 228}, {255, 255, 255}};
+    std::vector<LookProbes> looks = ringTheme(t);
+    // Pressed: the outer ring only, in white; the inner one is the face's.
+    const auto face = [&](int y) { return band({172, 171, 189}, white, 0, H, y); };
+    looks[3].probes = std::vector<Probe> {{"face", 100, 20, face(20)},
+                                          {"face", 300, 60, face(60)},
+                                          {"outer top line", 100, 1, white},
+                                          {"outer left line", 1, 41, white},
+                                          {"outer bottom line", 100, H - 3, white},
+                                          {"outer right line", W - 3, 41, white},
+                                          {"no inner ring", 100, 2, face(2)},
+                                          {"no inner ring", 2, 41, face(41)},
+                                          {"no inner ring", W - 4, 41, face(41)}}
+        + outline("border", 0, 0, W - 1, H - 1, t.border);
+    return looks;
+}
+
+std::vector<LookProbes> theme8()
+{
+    RingTheme t {{254, 255, 242}, {243, 238, 219}, {238, 230, 210}, {236, 228, 206}, {55, 98, 6}, {}, {}, {}};
+    t.hover = {Rgb {252, 197, 149}, {232, 170, 118}, {207, 114, 37}, {231, 166, 111},
+               {237, 190, 150}, {231, 166, 111}, {227, 145, 79}, {231, 171, 119}};
+    t.focus = {Rgb {194, 209, 143}, {160, 199, 103}, {168, 167, 102}, {161, 198, 104},
+               {177, 203, 128}, {155, 196, 95}, {144, 193, 84}, {152, 195, 93}};
+    t.pressed = {Rgb {223, 205, 180}, {227, 212, 191}, {248, 244, 228}, {238, 229, 207},
+                 {231, 217, 195}, {232, 220, 198}, {242, 236, 216}, {237, 228, 207}};
+    return ringTheme(t);
+}
+
+std::vector<LookProbes> theme7()
+{
+    RingTheme t {{252, 252, 251}, {240, 240, 234}, {229, 228, 221}, {226, 226, 218}, {0, 60, 116}, {}, {}, {}};
+    t.hover = {Rgb {255, 240, 207}, {250, 195, 88}, {229, 151, 0}, {252, 202, 105},
+               {253, 216, 137}, {251, 200, 96}, {248, 179, 48}, {250, 199, 97}};
+    t.focus = {Rgb {206, 231, 255}, {156, 187, 234}, {105, 130, 238}, {156, 187, 235},
+               {188, 212, 246}, {157, 188, 235}, {137, 173, 228}, {157, 187, 235}};
+    t.pressed = {Rgb {209, 204, 193}, {215, 212, 203}, {242, 241, 238}, {228, 227, 219},
+                 {220, 216, 207}, {221, 219, 211}, {234, 233, 227}, {227, 226, 219}};
+    return ringTheme(t);
+}
+
+const char* stateName(State s)
+{
+    switch (s) {
+    case State::Normal: return "normal";
+    case State::Hover: return "hover";
+    case State::Focus: return "focus";
+    case State::Pressed: return "pressed";
+    case State::Disabled: return "disabled";
+    }
+    return "";
+}
+
+} // namespace
+
+TEST(Themes, EveryStateOfEveryOtherThemeInPixels)
+{
+    const std::vector<std::pair<int, std::vector<LookProbes>>> themes = {
+        {1, theme1()}, {2, theme2()}, {3, theme3()}, {5, theme5()},
+        {6, theme6()}, {7, theme7()}, {8, theme8()}, {9, theme9()}};
+    for (const auto& [theme, looks] : themes) {
+        ASSERT_EQ(looks.size(), 5u) << "theme " << theme;
+        for (const LookProbes& look : looks) {
+            SCOPED_TRACE(testing::Message() << "theme " << theme << ", " << stateName(look.state));
+            expectProbes(paintLook(theme, look.state), look.probes);
+        }
     }
 }

@@ -183,6 +183,62 @@ TEST(MergeTimeline, TransitionsLeftOutOrShortenedAreNamedInListOrder)
     }
 }
 
+// The job that adds the clips tells what it did with each transition row,
+// and the question tells that: a row is named as left out exactly when the
+// engine got no transition from it, with the effect the engine would have
+// got. Tags are read by the job's own reading ("-1.0" is none chosen, "2.0"
+// is effect 2), which the question once read differently.
+TEST(MergeTimeline, TheJobReportsEachTransitionRowAndTheQuestionTellsIt)
+{
+    using F = TransitionRowReport;
+    const auto tag = [](const char* number) { return MergeRow{true, number, {}, {}, "2"}; };
+    const QList<MergeRow> rows = {T(1), A(), T(2), B(), tag("-1.0"), T(3), C(), tag("0.0")};
+    FakeVideoEdit engine;
+    const AssemblyResult built = AssembleTimeline(engine, rows);
+    ASSERT_EQ(built.outcome, AssemblyResult::Ready);
+    // The engine got effect 2 out of a.mp4, a cut after b.mp4 and effect 0
+    // out of c.mp4, the last clip.
+    EXPECT_EQ(engine.calls,
+              (QStringList{"AddVideoClipWithTransition(/m/a.mp4,0,10,0,2,2)",
+                           "AddAudioClipWithTransition(/m/a.mp4,0,10,2)", plainB, plainAudioB,
+                           "AddVideoClipWithTransition(/m/c.mp4,0,7,0,0,2)",
+                           "AddAudioClipWithTransition(/m/c.mp4,0,7,2)"}));
+    struct Want { int row; F::Fate fate; int number, clip; QString before, after; };
+    const std::vector<Want> want = {
+        {1, F::NoClipBefore, 1, -1, "", "/m/a.mp4"},
+        {3, F::Joins, 2, 0, "/m/a.mp4", "/m/b.mp4"},
+        {5, F::PlainCut, -1, -1, "", "/m/c.mp4"},
+        {6, F::NoClipBefore, 3, -1, "", "/m/c.mp4"},
+        {8, F::NoClipAfter, 0, 2, "/m/c.mp4", ""},
+    };
+    ASSERT_EQ(built.transitionRows.size(), qsizetype(want.size()));
+    for (size_t i = 0; i < want.size(); ++i) {
+        const TransitionRowReport& r = built.transitionRows.at(qsizetype(i));
+        SCOPED_TRACE(want[i].row);
+        EXPECT_EQ(r.row, want[i].row);
+        EXPECT_EQ(r.fate, want[i].fate);
+        EXPECT_EQ(r.number, want[i].number);
+        EXPECT_EQ(r.clip, want[i].clip);
+        EXPECT_EQ(r.before, want[i].before);
+        EXPECT_EQ(r.after, want[i].after);
+    }
+
+    // The engine shortens the one it draws; the question names it and the
+    // three left out, and passes over the plain cut.
+    const QList<TimelineTransition> planned = {{0, 2, 1.5, true}, {2, 2, 0, true}};
+    const QString expected =
+        "These transitions cannot have their length, as a clip beside them is too short or "
+        "missing:\n"
+        "Row 1 \"Wipe\" before a.mp4: no clip comes before it, so it is left out\n"
+        "Row 3 \"Circle\" between a.mp4 and b.mp4: 2 s asked, it gets 1.5 s\n"
+        "Row 6 \"Heart\" before c.mp4: no clip comes before it, so it is left out\n"
+        "Row 8 \"Fade\" after c.mp4: no clip follows, so it is left out\n\n"
+        "Do you want to go on with these lengths? Choose No to go back to the list.";
+    const QStringList names = {"Fade", "Wipe", "Circle", "Heart"};
+    EXPECT_EQ(ShortenedTransitionsText(built, planned, names), expected);
+    EXPECT_EQ(ShortenedTransitionsText(rows, planned, names), expected);
+}
+
 TEST(TransitionLength, RoundsToWholeSecondsOf1To32767AndRefusesTheRestNamingTheRange)
 {
     // Halves go to the even second; a whole number past the row's 16-bit

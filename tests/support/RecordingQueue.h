@@ -54,10 +54,10 @@ struct RecordingQueueHost : QueueHost
     bool answer = true;
     std::function<void()> duringAsk;              // runs while a question is open, once
     std::function<void(const QString&)> onMessage;
-    QString refusal;                              // what settingsRefusal answers
+    QString refusal;                              // what takeJobSettings answers
 
     QString outputFolder() const override { return folder; }
-    QString settingsRefusal(IVideoEdit&) override { return refusal; }
+    QString takeJobSettings(IVideoEdit&) override { return refusal; }
     void busyOnFirst() override { events << "busyOnFirst"; busy = true; }
     void busyOnSecond() override { events << "busyOnSecond"; }
     void busyOffFirst() override { events << "busyOffFirst"; }

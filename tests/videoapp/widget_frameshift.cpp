@@ -25,6 +25,8 @@
 #include "videoapp/Frameshift.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QSet>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -496,6 +498,179 @@ TEST_F(Windows, AHeaderClickOnlyShowsItsTabAndTheRunKeepsItsSettings)
             // The mark is what the window names; the header shown is a look.
             EXPECT_EQ(w.formatButtons->markedIndex(), fmt::buttonIndexByCaption(c.marked));
         }
+    }
+}
+
+// The settings a run sends are those of Start: every control of every
+// settings tab that a run reads is set at Start, changed once the run has
+// begun, and rows 2 and 3 still send what it held at Start. The controls and
+// what each sends are the settings tabs' own list; a control found on a tab
+// that the list does not name fails the test until it is listed.
+TEST_F(Windows, EveryControlARunReadsKeepsItsValueFromStart)
+{
+    struct Control
+    {
+        const char* name;
+        QString start, later;       // an index for a list, 0/1 for a check box, else the text
+        QString sent, sentLater;    // the engine call each value makes
+    };
+    struct Case
+    {
+        const char* name;
+        const char* marked;         // the format button clicked
+        std::vector<Control> controls;
+    };
+    const QString profiles = QStringLiteral(QUILLON_BIN_DIR "/Profiles/");
+    const Case cases[] = {
+        {"AVI", "AVI",
+         {{"cboVideoCompressor", "1", "0", "set VideoCompressorIndex=1", "set VideoCompressorIndex=0"},
+          {"cboAudioCompressor", "2", "0", "set AudioCompressorIndex=2", "set AudioCompressorIndex=0"}}},
+        {"MPEG1", "MPG1",
+         {{"chkmpeg169", "1", "0", "set MpegScale16x9=1", "set MpegScale16x9=0"},
+          {"cboMpegType", "6", "7", "set OutputFormat=6", "set OutputFormat=7"},
+          {"cboMpegFrameRate", "2", "4", "set MpegFrameRate=25", "set MpegFrameRate=30"},
+          {"cboaudiosamplerate", "2", "0", "set MpegAudioSampleRate=48000", "set MpegAudioSampleRate=32000"},
+          {"txtAudioBitRate", "192000", "64000", "set MpegAudioBitRate=192000", "set MpegAudioBitRate=64000"},
+          {"txtMPEGAudioChannel", "1", "6", "set MpegAudioChannels=1", "set MpegAudioChannels=6"},
+          {"txtVideoBitRate", "3000000", "900000", "set MpegVideoBitRate=3000000", "set MpegVideoBitRate=900000"},
+          {"txtmpegwidth", "352", "720", "set OutputWidth=352", "set OutputWidth=720"},
+          {"txtmpegheight", "288", "576", "set OutputHeight=288", "set OutputHeight=576"}}},
+        {"WMV 9 ticked", "WMV",
+         {{"chkusewmv9", "1", "0",
+           "set ProfileFile=" + profiles + "LAN, Cable Modem, or xDSL  (100 to 768kbps).prx",
+           "set ProfileIndex="},
+          {"cbowmv9", "3", "8",
+           "set ProfileFile=" + profiles + "LAN, Cable Modem, or xDSL  (100 to 768kbps).prx",
+           "set ProfileFile=" + profiles + "Pocket PC (225kbps).prx"}}},
+        {"WMV 9 not ticked", "WMV",
+         {{"chkusewmv9", "0", "1", "set ProfileIndex=2", "set ProfileFile="},
+          {"cboWMV", "1", "0", "set ProfileIndex=2", "set ProfileIndex=0"}}},
+        {"MOV", "MOV",
+         {{"cboqtvideocomp", "5", "1", "set QuickTimeVideoCompressor=5", "set QuickTimeVideoCompressor=1"},
+          {"cboqtaudiocomp", "3", "6", "set QuickTimeAudioCompressor=3", "set QuickTimeAudioCompressor=6"},
+          {"cboqtaudiochannel", "0", "1", "set QuickTimeAudioChannels=0", "set QuickTimeAudioChannels=1"},
+          {"txtqtaudiosamplerate", "22050", "8000", "set QuickTimeAudioSampleRate=22050",
+           "set QuickTimeAudioSampleRate=8000"}}},
+        {"RMVB", "RMVB", {{"cborm", "1", "0", "set RealMediaProfile=1", "set RealMediaProfile=0"}}},
+        {"MP4", "MP4", {{"cboipodprofile", "2", "0", "set Mp4Profile=2", "set Mp4Profile=0"}}},
+        {"PSP", "PSP", {{"cbopspprofile", "1", "0", "set PspProfile=1", "set PspProfile=0"}}},
+        {"FLV", "FLV",
+         {{"txtflvaudiobitrate", "96000", "32000", "set FlvAudioBitRate=96000", "set FlvAudioBitRate=32000"},
+          {"txtflvaudiochannel", "1", "6", "set FlvAudioChannels=1", "set FlvAudioChannels=6"},
+          {"txtflvaudiosamplerate", "22050", "8000", "set FlvAudioSampleRate=22050", "set FlvAudioSampleRate=8000"},
+          {"txtflvvideobitrate", "256000", "64000", "set FlvVideoBitRate=256000", "set FlvVideoBitRate=64000"},
+          {"txtflvheight", "180", "480", "set OutputHeight=180", "set OutputHeight=480"},
+          {"txtflvwidth", "320", "640", "set OutputWidth=320", "set OutputWidth=640"}}},
+        {"3GP", "3GP",
+         {{"cbo3gpvideocodec", "1", "0", "set ThreeGpVideoCodec=1", "set ThreeGpVideoCodec=0"},
+          {"cbo3gpaudiocodec", "1", "0", "set ThreeGpAudioCodec=1", "set ThreeGpAudioCodec=0"},
+          {"txt3gpvideobitrate", "128000", "64000", "set ThreeGpVideoBitRate=128000", "set ThreeGpVideoBitRate=64000"},
+          {"txt3gpaudiosamplerate", "8000", "16000", "set ThreeGpAudioSampleRate=8000",
+           "set ThreeGpAudioSampleRate=16000"},
+          {"txt3gpheight", "96", "288", "set OutputHeight=96", "set OutputHeight=288"},
+          {"txt3gpwidth", "128", "352", "set OutputWidth=128", "set OutputWidth=352"}}},
+        {"SWF", "SWF",
+         {{"txtswfaudiobitrate", "96000", "32000", "set SwfAudioBitRate=96000", "set SwfAudioBitRate=32000"},
+          {"txtswfaudiochannel", "1", "6", "set SwfAudioChannels=1", "set SwfAudioChannels=6"},
+          {"txtswfaudiosamplerate", "22050", "8000", "set SwfAudioSampleRate=22050", "set SwfAudioSampleRate=8000"},
+          {"txtswfvideobitrate", "256000", "64000", "set SwfVideoBitRate=256000", "set SwfVideoBitRate=64000"},
+          {"txtswfheight", "180", "480", "set OutputHeight=180", "set OutputHeight=480"},
+          {"txtswfwidth", "320", "640", "set OutputWidth=320", "set OutputWidth=640"}}},
+        {"GIF", "GIF",
+         {{"txtgifwidth", "160", "640", "set GifWidth=160", "set GifWidth=640"},
+          {"txtgifheight", "120", "480", "set GifHeight=120", "set GifHeight=480"},
+          {"txtgifmaxcolor", "64", "16", "set GifMaxColors=64", "set GifMaxColors=16"},
+          {"txtGIFQuantizer", "2", "0", "set GifQuantizer=2", "set GifQuantizer=0"},
+          {"txtgifloop", "3", "9", "set GifLoop=3", "set GifLoop=9"},
+          {"chkimprove", "1", "0", "set GifQuality=1", "set GifQuality=0"}}},
+    };
+    // On the settings tabs but never read by a run: the AVI check boxes send
+    // their own setting when clicked.
+    const QStringList notRead = {"chkUseVideoComp", "ChkUseAudioComp"};
+
+    const auto set = [](QWidget* control, const QString& value) {
+        if (auto* check = qobject_cast<VkCheck*>(control))
+            check->setValue(value.toInt());
+        else if (auto* box = qobject_cast<QLineEdit*>(control))
+            box->setText(value);
+        else if (auto* list = qobject_cast<QComboBox*>(control); list && list->isEditable())
+            list->setEditText(value);
+        else if (list)
+            list->setCurrentIndex(value.toInt());
+        else
+            ADD_FAILURE() << "no way to set " << control->objectName().toStdString();
+    };
+
+    engine.videoCompressors = EngineCollection({"Motion JPEG", "MPEG-4 Visual", "Cinepak"});
+    engine.audioCompressors = EngineCollection({"PCM", "MP3", "AC-3"});
+    engine.systemProfiles =
+        EngineCollection({"Video A", "Audio B", "Video C"}, {false, true, false});
+    engine.realMediaProfiles = {"RM Modem", "RM Broadband"};
+
+    for (const auto& [program, variant] :
+         {std::pair{"splicer", splicerConverter()}, std::pair{"frameshift", frameshiftConverter()}}) {
+        QSet<QString> listed, onTabs;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(program) + " " + c.name);
+            QTemporaryDir out;
+            boxes.clear();
+            FrmVMain w(&engine, variant);
+            w.setProgramEnd([] {});
+            w.show();
+            w.savepath->setText(out.path());
+            for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) {
+                const QString path = writeFile(QDir(dir.path()), name);
+                engine.durations[path] = 6;
+                w.FilesListLV_OLEDragDrop({path});
+            }
+            ASSERT_EQ(w.list()->rowCount(), 3);
+            w.formatButtons->click(fmt::buttonIndexByCaption(c.marked));
+            const int tab = w.panel->SSTab1->currentIndex();
+            std::vector<QWidget*> controls;
+            for (const Control& k : c.controls) {
+                auto* control = w.panel->findChild<QWidget*>(QString::fromLatin1(k.name));
+                ASSERT_NE(control, nullptr) << k.name;
+                EXPECT_TRUE(w.panel->SSTab1->widget(tab)->isAncestorOf(control)) << k.name;
+                controls.push_back(control);
+                set(control, k.start);
+                listed << QString::fromLatin1(k.name);
+            }
+            for (QWidget* found : w.panel->SSTab1->widget(tab)->findChildren<QWidget*>()) {
+                if (!qobject_cast<QComboBox*>(found) && !qobject_cast<QLineEdit*>(found)
+                    && !qobject_cast<VkCheck*>(found))
+                    continue;
+                if (!qobject_cast<QComboBox*>(found->parentWidget()))   // not a list's own box
+                    onTabs << found->objectName();
+            }
+
+            engine.clearCalls();
+            boxes.script = {MessageService::AnswerNo};
+            emit w.busy->cmdStart->Click();
+            ASSERT_EQ(engine.count("RenderToFile("), 1) << boxes.texts().join("|").toStdString();
+            for (const Control& k : c.controls)
+                EXPECT_GE(engine.count(k.sent), 1) << k.name << " at Start: " << k.sent.toStdString();
+
+            // Rows 2 and 3 start after every control has changed.
+            engine.clearCalls();
+            for (size_t i = 0; i < controls.size(); ++i)
+                set(controls[i], c.controls[i].later);
+            engine.emitFinished();
+            engine.emitFinished();
+            engine.emitFinished();
+            EXPECT_EQ(engine.count("RenderToFile("), 2);
+            for (const Control& k : c.controls) {
+                EXPECT_EQ(engine.count(k.sent), 2) << k.name << " kept: " << k.sent.toStdString();
+                EXPECT_EQ(engine.count(k.sentLater), 0)
+                    << k.name << " changed after Start: " << k.sentLater.toStdString();
+            }
+            EXPECT_FALSE(w.busy->locked());
+        }
+        // Every value control on the tabs of these formats is listed, or
+        // known not to be read.
+        for (const QString& name : onTabs)
+            EXPECT_TRUE(listed.contains(name) || notRead.contains(name))
+                << program << ": a control no case names: " << name.toStdString();
+        EXPECT_EQ(onTabs.size(), listed.size() + notRead.size()) << program;
     }
 }
 
