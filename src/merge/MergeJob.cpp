@@ -209,6 +209,11 @@ void MergeJob::onFrameTick(double time)
     m_time = QString::number(std::nearbyint(time * 100.0) / 100.0, 'f', 2);
 }
 
+static QString cancelQuestion()
+{
+    return QStringLiteral("Are you sure that you want to Cancel conversion process?");
+}
+
 void MergeJob::onRenderFinished(bool succeeded, const QString& reason)
 {
     // Only the end of our own running render counts.
@@ -218,6 +223,9 @@ void MergeJob::onRenderFinished(bool succeeded, const QString& reason)
     stopPreview();
     setProgress(m_progMax);
     m_host->busyOffFirst();
+    // A cancel question left open over the finished job answers nothing.
+    if (m_cancelAsked)
+        m_host->dismissQuestion(cancelQuestion());
     if (succeeded) {
         const QString question = withAdjustmentsNote(
             m_adjustments,
@@ -234,8 +242,10 @@ void MergeJob::onRenderFinished(bool succeeded, const QString& reason)
 
 void MergeJob::CancelConversion()
 {
-    if (!m_host->ask(QStringLiteral("Are you sure that you want to Cancel conversion process?"),
-                     QueueHost::Icon::Critical, false))
+    m_cancelAsked = true;
+    const bool yes = m_host->ask(cancelQuestion(), QueueHost::Icon::Critical, false);
+    m_cancelAsked = false;
+    if (!yes)
         return;
     if (!m_busy)
         return; // the job ended while the question was open

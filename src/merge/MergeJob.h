@@ -80,6 +80,7 @@ private:
     double m_progValue = 1;
     bool m_busy = false;
     bool m_rendering = false;
+    bool m_cancelAsked = false; // the cancel question is open
     QStringList m_adjustments;   // values the output holds only as others
 };
 

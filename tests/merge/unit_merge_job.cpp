@@ -39,6 +39,7 @@ struct Host : RecordingQueueHost
         return ".mp4";
     }
     void openFolder(const QString& path) override { events << "openFolder:" + path; }
+    void dismissQuestion(const QString& text) override { events << "dismiss:" + text; }
 };
 
 const QString Play = "ask:All Conversion Processes Finished! Do you want play output file?";
@@ -348,6 +349,24 @@ TEST_F(MergeJobTest, CancellingARunningRenderStopsIt)
     host.events.clear();
     engine.emitFinished();   // a late event of the cancelled render
     EXPECT_TRUE(host.events.isEmpty());
+}
+
+TEST_F(MergeJobTest, TheCancelQuestionClosesWhenTheJobEndsUnderIt)
+{
+    twoClips();
+    dialogs.saveAnswers << out("joined");
+    job.StartMergeJob();
+    host.events.clear();
+    // The render ends while the cancel question is open; its late Yes then
+    // cancels nothing.
+    host.duringAsk = [this] { job.onRenderFinished(true, QString()); };
+    host.answers = {false, true}; // No to play, then Yes to cancel
+    job.CancelConversion();
+    EXPECT_EQ(host.events.mid(0, 4),
+              (QStringList{Cancel, "stopPreview", "busyOffFirst", "dismiss:" + Cancel.mid(4)}));
+    EXPECT_TRUE(host.events.contains(Play));
+    EXPECT_EQ(engine.count("CancelRender()"), 0);
+    EXPECT_FALSE(job.isBusy());
 }
 
 } // namespace
