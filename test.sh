@@ -31,7 +31,8 @@ fi
 
 # The engine's threads under ThreadSanitizer: the preview, cancels that find
 # every thread stage, and joins of like clips (one decoder handed from clip
-# to clip). Qt and FFmpeg are not instrumented: tests/tsan.supp names them.
+# to clip). Qt, GLib and FFmpeg are not instrumented: tests/tsan.supp says
+# what of theirs goes unchecked, so that a race of ours stays reported.
 if [ $# -eq 0 ]; then
   tsan_tests='^engine_(widget_preview|media_render_cancel|media_core_render)$'
   cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_TESTS=ON -DQUILLON_BENCH=OFF \

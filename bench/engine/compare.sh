@@ -23,10 +23,12 @@
 # size of each side's output in bytes and its picture's PSNR in dB against
 # the source fitted the same way ("-" for sound alone and for joins with
 # transitions). Each side is measured against a reference that shows, for
-# each output frame, the source picture that side picks, and pictures are
-# paired by their times from each stream's first picture (see psnr_of), so
-# that the PSNR tells picture loss, not which picture was taken nor where
-# the stream starts. The machine's load average is printed before and after
+# each output frame, the source picture that side picks, and the output's
+# pictures are paired with it in their order, the n-th with the n-th frame
+# of the reference (see psnr_of), so that the PSNR tells picture loss, not
+# which picture was taken nor where the stream starts (an output that leaves
+# a slot empty is then compared one picture off from there on). The
+# machine's load average is printed before and after
 # the whole run, and the 1-minute load at the start and end of each job
 # beside it: figures are worth quoting only with their load and their
 # min-max spread.
@@ -35,8 +37,11 @@
 # still run; the exit status is 0 only when every case ran.
 #
 #   bench/engine/compare.sh [--runs N] [--seconds S] [--hd-seconds S] [--bin DIR] [CASE...]
-#   --bin: where engine_render is (default: build/release/bin when it is
-#          there, else build/test/bin, where ./test.sh builds it)
+#   --bin: the bin folder of the build tree to time (default: build/release/bin
+#          when build/release is configured with the tests, else
+#          build/test/bin, where ./test.sh builds it); engine_render (and
+#          audio_batch) are built there first, so the current code is timed,
+#          and a tree configured without the tests is refused
 #   CASE = a format code 0..17, optionally with engine settings added as
 #          CODE:Name=Value,... (e.g. 12:Mp4Profile=22),
 #          hd-CODE[:Name=Value,...]   the same from a 1080p30 source,
@@ -81,21 +86,39 @@ while [ $# -gt 0 ]; do
     *) cases+=("$1"); shift ;;
   esac
 done
-# ./run.sh builds without the test tools; ./test.sh builds them in build/test.
+# The tools are test tools: a tree configured without the tests does not
+# build them, and one left there from an earlier configure would time old
+# code. So the tools are built in the tree before they are timed.
+with_tests() { grep -qx 'QUILLON_TESTS:BOOL=ON' "$1/CMakeCache.txt" 2>/dev/null; }
 if [ -z "$bin" ]; then
-  bin="$root/build/release/bin"
-  tool=engine_render
-  [ $batch -eq 1 ] && tool=audio_batch
-  [ -x "$bin/$tool" ] || bin="$root/build/test/bin"
+  # ./run.sh configures build/release without the tests; ./test.sh builds them in build/test.
+  build="$root/build/release"
+  with_tests "$build" || build="$root/build/test"
+else
+  build="$(cd "$bin/.." 2>/dev/null && pwd)" || { echo "no folder $bin" >&2; exit 1; }
+fi
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  echo "$build is not a configured build tree: run ./test.sh, or configure build/release" \
+    "with -DQUILLON_TESTS=ON (see bench/engine/README.md)" >&2
+  exit 1
+fi
+if ! with_tests "$build"; then
+  echo "$build is configured without the tests, so it does not build engine_render:" \
+    "reconfigure it with -DQUILLON_TESTS=ON, or give --bin build/test/bin" >&2
+  exit 1
+fi
+bin="$build/bin"
+targets=(engine_render)
+[ $batch -eq 1 ] && targets+=(audio_batch)
+echo "building ${targets[*]} in $build" >&2
+if ! cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >"$build/bench-build.log" 2>&1; then
+  echo "building ${targets[*]} in $build failed (see $build/bench-build.log)" >&2
+  exit 1
 fi
 if [ ${#cases[@]} -eq 0 ]; then
   if [ $batch -eq 1 ]; then cases=(mp3 wav wma amr m4a); else cases=($(seq 0 17) hd-8 mp3 wav wma amr m4a); fi
 fi
 render="$bin/engine_render"
-if [ ! -x "$render" ]; then
-  echo "engine_render not found in $bin (run ./test.sh or build the target engine_render, or give --bin)" >&2
-  exit 1
-fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,14 +1,31 @@
 // What the engine accepts as input: lengths, clip ranges, damaged and
 // foreign files, stills, files without sound, unusual names.
 #include "engine/adapter/VideoEdit.h"
+#include "testkit/EngineWait.h"
 #include "testkit/MediaFixtures.h"
 
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace testkit;
 
 namespace {
+
+// The length ffmpeg's own remux of a file claims in its header: its
+// packets copied into a file written to disk; -1 when that failed.
+double remuxedLength(const std::string& from, const std::string& to)
+{
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-i", QString::fromStdString(from), "-c", "copy",
+                            QString::fromStdString(to)});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitStatus() != QProcess::NormalExit
+        || ffmpeg.exitCode() != 0)
+        return -1;
+    return inspectMedia(to).duration;
+}
 
 class EngineInputs : public ::testing::Test
 {
@@ -158,4 +175,75 @@ TEST_F(EngineInputs, TimelineLengthTakesOverlapsOff)
     engine.AddVideoClipWithTransition(path("clip.mp4"), 0, 2, 0, 1, 10);
     engine.AddVideoClipWithTransition(path("clip.mp4"), 0, 1, 0, -1, 0);
     EXPECT_NEAR(engine.TimelineDuration(), 2.0, 1e-9);
+}
+
+// Matroska and WebM written into a pipe or as a live stream, as recorders
+// write them, carry no length in their header. They list as long as
+// ffmpeg's remux of them to disk says, and their ranges render.
+TEST_F(EngineInputs, StreamedMatroskaAndWebmAreMeasuredAndRender)
+{
+    ClipOptions mkv;   // MPEG-4 pictures, AAC sound
+    mkv.seconds = 3.0;
+    mkv.audioEncoder = "aac";
+    ClipOptions webm = mkv;
+    webm.videoEncoder = "libvpx";
+    webm.audioEncoder = "libopus";
+    webm.sampleRate = 48000;
+    ClipOptions mka = mkv;
+    mka.video = false;
+    mka.audioEncoder = "libvorbis";
+    ClipOptions longMkv = mkv;   // 2.6 MB: measured from its last stretch, not read whole
+    longMkv.seconds = 48.0;
+    longMkv.audioEncoder = "libvorbis";
+    struct Case
+    {
+        const char* name;
+        ClipOptions options;
+        double from, to;   // a range rendered
+    };
+    const Case cases[] = {
+        {"piped.mkv", mkv, 1.0, 2.5},
+        {"live.webm", webm, 1.0, 2.5},
+        {"piped.mka", mka, 1.0, 2.5},
+        {"long piped.mkv", longMkv, 44.0, 46.0},
+    };
+    ASSERT_TRUE(engine.setOutputFormat(12));   // MP4
+    engine.setColorDepth(24);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        ClipOptions o = c.options;
+        o.streamed = true;
+        const std::string streamed = s_dir->path(c.name);
+        ASSERT_TRUE(makeClip(streamed, o, &why)) << why;
+        ASSERT_FALSE(inspectMedia(streamed).duration > 0) << "the header claims a length";
+        // Matroska times are whole milliseconds, and a remux of WebM moves
+        // its pictures by one where Opus starts before them: a hundredth.
+        const double remuxed = remuxedLength(streamed, s_dir->path(std::string("remuxed ") + c.name));
+        ASSERT_NEAR(remuxed, o.seconds, 0.05);
+        const QString p = QString::fromStdString(streamed);
+        const double listed = engine.MediaDuration(p);
+        EXPECT_NEAR(listed, remuxed, 0.01);
+
+        // A range, and the whole file as the window lists it, render to their length.
+        const struct
+        {
+            double from, to;
+        } ranges[] = {{c.from, c.to}, {0, std::round(listed * 100) / 100}};
+        for (const auto& r : ranges) {
+            SCOPED_TRACE(testing::Message() << r.from << ".." << r.to);
+            engine.ClearTimeline();
+            ASSERT_TRUE(engine.AddVideoClip(p, r.from, r.to, 0));
+            ASSERT_TRUE(engine.AddAudioClip(p, r.from, r.to));
+            const std::string out = s_dir->path(std::string("out ") + c.name + std::to_string(r.from) + ".mp4");
+            ASSERT_TRUE(engine.RenderToFile(QString::fromStdString(out)));
+            ASSERT_TRUE(waitForFinished(engine));
+            ASSERT_TRUE(engine.lastJobSucceeded()) << engine.lastError().toStdString();
+            const MediaFacts f = inspectMedia(out);
+            EXPECT_NEAR(f.videoDuration, r.to - r.from, 0.041);   // one output picture
+            EXPECT_NEAR(f.audioDuration, r.to - r.from, 0.03);
+            const double middle = (r.to - r.from) / 2;
+            EXPECT_GT(soundLevel(out, middle - 0.2, middle + 0.2), 0.1);
+        }
+    }
 }

@@ -439,6 +439,18 @@ double soundDataEnd(const OpenedInput& input, int64_t fileSize)
     return fileSize <= kMostBytesRead ? packetsEnd(input, INT64_MAX) : -1;
 }
 
+// Matroska and WebM written to a pipe or as a live stream carry no length
+// in their header: it is measured from their last packets, within the same
+// bounds as a claimed length is checked. 0 when it cannot be.
+double unclaimedLength(OpenedInput& input)
+{
+    AVFormatContext* ctx = input.format.get();
+    if (!ctx->pb || std::string_view(ctx->iformat->name) != "matroska,webm")
+        return 0;
+    const int64_t fileSize = avio_size(ctx->pb);
+    return fileSize > 0 ? std::max(0.0, lastPacketEnd(input, fileSize)) : 0;
+}
+
 // How long the data of an opened file really lasts, from its first
 // timestamp: its header's claim, unless the data end sooner, or unless the
 // claim is only an estimate from the file's size and bit rate.
@@ -446,7 +458,8 @@ double heldDuration(OpenedInput& input)
 {
     AVFormatContext* ctx = input.format.get();
     const double claimed = input.duration;
-    if (input.still || ctx->duration_estimation_method == AVFMT_DURATION_FROM_PTS || !ctx->pb)
+    if (input.still || input.measured || ctx->duration_estimation_method == AVFMT_DURATION_FROM_PTS
+        || !ctx->pb)
         return claimed;   // already measured from the last packets
     const int64_t fileSize = avio_size(ctx->pb);
     if (fileSize <= 0)
@@ -549,6 +562,12 @@ bool openMediaInput(const std::string& path, OpenedInput& input, std::string& wh
         input.duration = kStillDuration;
         input.audioStream = -1;
         input.startTime = 0;
+    }
+    if (!(input.duration > 0) && known && known->usable) {
+        input.duration = known->duration;   // measured when the file was probed
+    } else if (!(input.duration > 0)) {
+        input.duration = unclaimedLength(input);
+        input.measured = input.duration > 0;
     }
     if (!(input.duration > 0)) {
         why = "no usable length";

@@ -44,6 +44,8 @@ struct OpenedInput
     bool still = false;
     double duration = 0;      // seconds; kStillDuration for stills
     double startTime = 0;     // the container's first timestamp, seconds
+    bool measured = false;    // the header had no length: `duration` was read from the data,
+                              // and the reader no longer stands at the start
 };
 
 struct MediaInfo;
@@ -52,7 +54,9 @@ struct MediaInfo;
 // `known`, when given, is what probeMedia() found in this file: if the
 // container's header then describes every stream completely, the streams are
 // not read ahead to learn more (a file whose header lacks anything is read
-// ahead as usual), and the duration is taken from `known`.
+// ahead as usual), and the duration is taken from `known`. Without `known`, a
+// Matroska or WebM file whose header gives no length has it measured from
+// its last packets.
 bool openMediaInput(const std::string& path, OpenedInput& input, std::string& why,
                     const std::atomic<bool>* cancel = nullptr, const MediaInfo* known = nullptr);
 

@@ -246,9 +246,13 @@ bool makeClip(const std::string& path, const ClipOptions& o, std::string* why)
     }
     if (!(oc->oformat->flags & AVFMT_NOFILE) && avio_open(&oc->pb, path.c_str(), AVIO_FLAG_WRITE) < 0)
         return fail(why, "cannot write " + path);
+    if (o.streamed && oc->pb)
+        oc->pb->seekable = 0;   // as into a pipe: the muxer cannot go back to the header
     AVDictionary* muxerOptions = nullptr;
     if (o.indexFirst)
         av_dict_set(&muxerOptions, "movflags", "faststart", 0);
+    if (o.streamed && ext == "webm")
+        av_dict_set(&muxerOptions, "live", "1", 0);
     const int started = avformat_write_header(oc, &muxerOptions);
     av_dict_free(&muxerOptions);
     if (started < 0)

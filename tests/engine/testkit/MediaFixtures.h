@@ -43,6 +43,8 @@ struct ClipOptions
 
     std::string muxer;             // "" = from the file name's extension
     bool indexFirst = false;       // MP4/MOV: the sample tables before the data
+    bool streamed = false;         // written as into a pipe (WebM: as a live stream), so the
+                                   // header holds no length and no index
 };
 
 // Writes a clip; false (and `why`) when it could not.
