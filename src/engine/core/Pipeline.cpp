@@ -641,18 +641,10 @@ std::vector<TransitionPlan> planTransitions(const std::vector<TimelineClip>& cli
     return out;
 }
 
-bool plannedFrameRate(const Timeline& timeline, const OutputPlan& plan, double& framesPerSecond,
-                      std::string& why)
-{
-    OutputPlan withVideo = plan;
-    withVideo.video.enabled = true;
-    RenderFormat format;
-    if (!planRender(timeline, withVideo, format, why))
-        return false;
-    framesPerSecond = av_q2d(format.frameRate);
-    return framesPerSecond > 0;
-}
+namespace {
 
+// The output's picture size, rates, layout and exact length; the rows'
+// agreement is planJob()'s to check.
 bool planRender(const Timeline& timeline, const OutputPlan& plan, RenderFormat& format,
                 std::string& why)
 {
@@ -746,6 +738,20 @@ bool planRender(const Timeline& timeline, const OutputPlan& plan, RenderFormat& 
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool plannedFrameRate(const Timeline& timeline, const OutputPlan& plan, double& framesPerSecond,
+                      std::string& why)
+{
+    OutputPlan withVideo = plan;
+    withVideo.video.enabled = true;
+    RenderFormat format;
+    if (!planRender(timeline, withVideo, format, why))
+        return false;
+    framesPerSecond = av_q2d(format.frameRate);
+    return framesPerSecond > 0;
 }
 
 bool planJob(const Timeline& timeline, const OutputPlan& plan, RenderFormat& format,
