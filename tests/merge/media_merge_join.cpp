@@ -139,8 +139,9 @@ TEST_F(MergeJoin, ANoTransitionRowIsACutInPictureAndSound)
 TEST(MergeJoinShortClips, EveryPromisedLengthRendersAndLastsWhatWasPromised)
 {
     testkit::TempDir dir;
-    for (const auto& [name, seconds] :
-         std::initializer_list<std::pair<const char*, double>>{{"a6.mp4", 6}, {"b2.mp4", 2}, {"c5.mp4", 5}, {"d1.mp4", 1}}) {
+    const std::pair<const char*, double> files[] = {
+        {"a6.mp4", 6}, {"b2.mp4", 2}, {"c5.mp4", 5}, {"d1.mp4", 1}};
+    for (const auto& [name, seconds] : files) {
         testkit::ClipOptions o;
         o.seconds = seconds;
         o.fpsNum = 30;   // AVI keeps 30 fps, MP4 makes 25

@@ -458,7 +458,9 @@ public:
         }
         if (!out)
             return nullptr;
-        advance(1, [this](std::unique_ptr<VideoClipSource> done) { m_prefetch.retire(std::move(done)); });
+        advance(1, [this](std::unique_ptr<VideoClipSource> done) {
+            m_prefetch.retire(std::move(done));
+        });
         return out;
     }
 
