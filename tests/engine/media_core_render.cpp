@@ -327,6 +327,52 @@ TEST_F(EngineRender, TransitionOverlapsTheClips)
     expectInStep(f, 25);
 }
 
+TEST_F(EngineRender, AcrossATransitionTheFirstClipTurnsIntoTheSecond)
+{
+    // A dark clip into a light one: over the overlap each picture shows
+    // less of the first and more of the second, so its mean grey rises
+    // from the dark clip's to the light one's and never falls back.
+    if (engine.Transitions().Count() == 0)
+        GTEST_SKIP() << "no transitions in this build";
+    constexpr int kDark = 30, kLight = 220;
+    for (int luma : {kDark, kLight}) {
+        ClipOptions o;
+        o.seconds = 2.0;
+        o.luma = luma;
+        ASSERT_TRUE(makeClip(s_dir->path("flat" + std::to_string(luma) + ".mp4"), o));
+    }
+    const QString dark = in("flat30.mp4"), light = in("flat220.mp4");
+    // Wipes of several shapes, a slide and a fade.
+    for (int number : {3, 13, 27, 43, 67}) {
+        SCOPED_TRACE(engine.Transitions().Name(number).toStdString());
+        engine.ClearTimeline();
+        ASSERT_TRUE(engine.AddVideoClipWithTransition(dark, 0, 2, 0, number, 1.0));
+        ASSERT_TRUE(engine.AddAudioClipWithTransition(dark, 0, 2, 1.0));
+        ASSERT_TRUE(engine.AddVideoClipWithTransition(light, 0, 2, 0, -1, 1.0));
+        ASSERT_TRUE(engine.AddAudioClipWithTransition(light, 0, 2, 0));
+        const std::string name = "turn" + std::to_string(number) + ".avi";
+        m_out = std::make_unique<TempDir>();
+        render(name);
+        const std::vector<double> got = frameLumas(m_out->path(name));
+        // 25 fps: the dark clip alone for pictures 0-24, the overlap 25-49,
+        // the light clip alone for 50-74.
+        ASSERT_EQ(got.size(), 75u);
+        std::vector<double> share;   // of the light clip in each picture, 0..1
+        for (double l : got)
+            share.push_back((l - kDark) / (kLight - kDark));
+        std::string shares;
+        for (size_t k = 24; k <= 50; ++k)
+            shares += " " + std::to_string(int(std::lround(share[k] * 100)));
+        SCOPED_TRACE("light share in % of pictures 24-50:" + shares);
+        EXPECT_NEAR(share[24], 0, 0.02);
+        EXPECT_NEAR(share[50], 1, 0.02);
+        EXPECT_LT(share[25], 0.2) << "the overlap starts on the first clip";
+        EXPECT_GT(share[49], 0.8) << "the overlap ends on the second clip";
+        for (size_t k = 25; k < 50; ++k)
+            EXPECT_GE(share[k], share[k - 1] - 0.02) << "picture " << k;
+    }
+}
+
 TEST_F(EngineRender, EventsComeAfterTheCallAndANewRenderMayStartInTheHandler)
 {
     addClip(in("a.mp4"), 0, 1);

@@ -239,20 +239,23 @@ protected:
         return src;
     }
 
-    // Moves on by k units; at the clip's end the next clip, which already
-    // gave the overlap, becomes the current one, and the finished one is
-    // given back (null while the clip goes on).
-    std::unique_ptr<Source> advance(int64_t k, int64_t n, int64_t o)
+    // Moves on by k units. At the clip's end the next clip, which already
+    // gave the overlap, becomes the current one, past the units the overlap
+    // took. An overlap may take a clip whole (a transition as long as the
+    // clip it leads into, or clamped to it): that clip is over too, and the
+    // one after it, which it meets at a cut, starts from its first unit.
+    // Each finished clip is handed to `finished`.
+    template <typename Finished>
+    void advance(int64_t k, Finished&& finished)
     {
         m_pos += k;
-        std::unique_ptr<Source> done;
-        if (m_pos >= n) {
-            done = std::move(m_cur);
+        while (m_clip < m_clips.size() && m_pos >= m_plan.units[m_clip]) {
+            const int64_t o = m_plan.overlaps[m_clip];
+            finished(std::move(m_cur));
             m_cur = std::move(m_next);
             ++m_clip;
             m_pos = o;
         }
-        return done;
     }
 
     const std::vector<TimelineClip>& m_clips;
@@ -455,9 +458,9 @@ public:
         }
         if (!out)
             return nullptr;
-        const int64_t n = m_plan.units[m_clip];
-        const int64_t o = m_plan.overlaps[m_clip];
-        m_prefetch.retire(advance(1, n, o));
+        advance(1, [this](std::unique_ptr<VideoClipSource> done) {
+            m_prefetch.retire(std::move(done));
+        });
         return out;
     }
 
@@ -519,7 +522,7 @@ public:
             }
             if (!m_cur && !(m_cur = openSound(m_clip, why)))
                 return false;
-            int64_t n = m_plan.units[m_clip];
+            const int64_t n = m_plan.units[m_clip];
             const int64_t o = m_plan.overlaps[m_clip];
             int k;
             if (m_pos < n - o) {
@@ -529,7 +532,6 @@ public:
                 if (m_cur->dataEnded())
                     streamEnded(m_clip, m_pos + m_cur->lastReadFromFile());
                 endEarlyIfOver(m_pos + k);
-                n = m_plan.units[m_clip];
             } else {
                 k = int(std::min<int64_t>(count - done, n - m_pos));
                 if (!m_next && !(m_next = openSound(m_clip + 1, why)))
@@ -553,7 +555,7 @@ public:
                 }
             }
             done += k;
-            advance(k, n, o);
+            advance(k, [](std::unique_ptr<AudioClipSource>) {});
         }
         return true;
     }
@@ -641,18 +643,10 @@ std::vector<TransitionPlan> planTransitions(const std::vector<TimelineClip>& cli
     return out;
 }
 
-bool plannedFrameRate(const Timeline& timeline, const OutputPlan& plan, double& framesPerSecond,
-                      std::string& why)
-{
-    OutputPlan withVideo = plan;
-    withVideo.video.enabled = true;
-    RenderFormat format;
-    if (!planRender(timeline, withVideo, format, why))
-        return false;
-    framesPerSecond = av_q2d(format.frameRate);
-    return framesPerSecond > 0;
-}
+namespace {
 
+// The output's picture size, rates, layout and exact length; the rows'
+// agreement is planJob()'s to check.
 bool planRender(const Timeline& timeline, const OutputPlan& plan, RenderFormat& format,
                 std::string& why)
 {
@@ -746,6 +740,20 @@ bool planRender(const Timeline& timeline, const OutputPlan& plan, RenderFormat& 
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool plannedFrameRate(const Timeline& timeline, const OutputPlan& plan, double& framesPerSecond,
+                      std::string& why)
+{
+    OutputPlan withVideo = plan;
+    withVideo.video.enabled = true;
+    RenderFormat format;
+    if (!planRender(timeline, withVideo, format, why))
+        return false;
+    framesPerSecond = av_q2d(format.frameRate);
+    return framesPerSecond > 0;
 }
 
 bool planJob(const Timeline& timeline, const OutputPlan& plan, RenderFormat& format,

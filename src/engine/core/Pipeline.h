@@ -2,7 +2,7 @@
 // The render pipeline: open, decode, trim, normalise, compose transitions,
 // and hand the frames to a sink (see RenderSink.h), stage after stage:
 //
-//   planRender()  decides the output's picture size, frame rate, sound rate,
+//   planJob()     decides the output's picture size, frame rate, sound rate,
 //                 layout and exact length from the timeline and the OutputPlan
 //                 (what the encoders accept included);
 //   runRender()   feeds the sink, video and audio interleaved by time.
@@ -51,12 +51,10 @@ std::vector<TransitionPlan> planTransitions(const std::vector<TimelineClip>& cli
 bool plannedFrameRate(const Timeline& timeline, const OutputPlan& plan, double& framesPerSecond,
                       std::string& why);
 
-bool planRender(const Timeline& timeline, const OutputPlan& plan, RenderFormat& format,
-                std::string& why);
-
-// planRender() for a job that plays or writes the timeline (a render, a
-// preview): pictures are refused too when the rows disagree (see
-// Timeline::rowsAgree), as no output could hold them.
+// Plans a job that plays or writes the timeline (a render, a preview): the
+// output's picture size, frame rate, sound rate, layout and exact length.
+// Pictures are refused when the rows disagree (see Timeline::rowsAgree), as
+// no output could hold them.
 bool planJob(const Timeline& timeline, const OutputPlan& plan, RenderFormat& format,
              std::string& why);
 

@@ -74,7 +74,6 @@ public:
         int64_t lastSent = INT64_MIN;
         FramePtr first;
     };
-    bool hasDecoder() const { return m_decoder != nullptr; }
     // Takes over `previous` when decodesLike() its shape (else leaves it
     // there) and otherwise opens a decoder of its own.
     bool attachDecoder(Decoder& previous, std::string& why);
