@@ -1,6 +1,8 @@
 // Formats that keep the source's picture rate: a slideshow's range keeps
-// its end (its last picture, all its sound), and a join runs at a rate that
-// keeps every clip's pictures.
+// its end (its last picture, all its sound), a join runs at a rate that
+// keeps every clip's pictures, and AVI's sound keeps all of its start that
+// the decoders play.
+#include "engine/core/Collections.h"
 #include "engine/core/EngineCore.h"
 #include "testkit/CoreJob.h"
 #include "testkit/MediaFixtures.h"
@@ -12,6 +14,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -111,11 +114,20 @@ protected:
         double start, stop;
     };
 
-    static std::string render(int code, const std::vector<Piece>& pieces, const std::string& out)
+    static std::string render(int code, const std::vector<Piece>& pieces, const std::string& out,
+                              const std::string& audioEncoder = "")
     {
         EngineCore core;
         if (!applySetting(core.settings(), "OutputFormat", std::to_string(code)))
             return "format refused";
+        if (!audioEncoder.empty()) {
+            const auto& list = audioCompressors();
+            const auto it = std::find_if(list.begin(), list.end(),
+                                         [&](const CompressorInfo& i) { return i.encoder == audioEncoder; });
+            if (it == list.end() || !applySetting(core.settings(), "UseAudioCompressor", "1")
+                || !applySetting(core.settings(), "AudioCompressorIndex", std::to_string(it - list.begin())))
+                return "no sound compressor " + audioEncoder;
+        }
         std::string why;
         for (const Piece& p : pieces)
             if (!core.timeline().addVideo(p.path, p.start, p.stop, -1, 0, why)
@@ -223,6 +235,39 @@ TEST_F(SourceRatesMedia, AJoinKeepsTheFastestClipsPictures)
                 const size_t frame = size_t((second + at) * 30);
                 EXPECT_NEAR(lumas[frame], 30 + 40 * second, 3) << "at " << second + at << " s";
             }
+    }
+}
+
+// AVI keeps no sound times: the sound's first samples give way to the
+// encoder's priming, so a beep at a range's start loses that much and no
+// more (MP3 1105 samples, AAC 1024, AC-3 256), and stays in step to the
+// sample on the file's clock. FFmpeg's WMA decoder gives no sound for its
+// first two frames (4096 samples): whatever lies there is never heard, so
+// WMA 2 loses those and no more.
+TEST_F(SourceRatesMedia, AnAviLosesNoMoreOfItsSoundsStartThanItsDecoderSkips)
+{
+    testkit::ClipOptions o;
+    o.seconds = 4;
+    o.luma = 0;
+    o.toneHz = 1000;
+    o.toneStart = 1;
+    o.toneSeconds = 0.2;
+    const std::string clip = s_dir->path("beep.mkv");
+    std::string why;
+    ASSERT_TRUE(testkit::makeClip(clip, o, &why)) << why;
+    struct Case { const char* encoder; int skipped; };
+    for (const Case& c : {Case{"libmp3lame", 1105}, Case{"aac", 1024}, Case{"ac3", 256},
+                          Case{"wmav2", 4096}}) {
+        SCOPED_TRACE(c.encoder);
+        const std::string out = s_dir->path(std::string("beep-") + c.encoder + ".avi");
+        ASSERT_EQ(render(8, {{clip, 1, 3}}, out, c.encoder), "");
+        const double skipped = double(c.skipped) / 44100;
+        const double from = testkit::soundOnset(out, 0.05);
+        EXPECT_GE(from, 0) << "no beep";
+        EXPECT_LE(from, skipped + 0.001) << "more of the beep's start lost than the decoder skips";
+        // The rest of the beep in its place: sound to 0.2 s, silence after.
+        EXPECT_GT(testkit::soundLevel(out, skipped + 0.005, 0.195), 0.1);
+        EXPECT_LT(testkit::soundLevel(out, 0.205, 0.4), 0.01);
     }
 }
 
