@@ -123,10 +123,11 @@ TEST_F(EngineRender, ClipsOfDifferentShapesJoinToTheSumOfTheirRanges)
     addClip(in("a.mp4"), 0.5, 2.0);
     addClip(in("b.avi"), 0.0, 1.5);
     MediaFacts f = render("joined.avi");
-    // The first clip sets the size and rate; the second is fitted into it.
+    // The first clip sets the size, the faster (30 fps) the rate; the
+    // second is fitted into it.
     EXPECT_EQ(f.width, 160);
     EXPECT_EQ(f.height, 120);
-    EXPECT_NEAR(f.fps, 25, 0.01);
+    EXPECT_NEAR(f.fps, 30, 0.01);
     EXPECT_EQ(f.channels, 2);
     EXPECT_NEAR(f.videoDuration, 3.0, 0.1);
     expectInStep(f, 25);

@@ -1,5 +1,6 @@
 #include "PreviewPlayer.h"
 
+#include "engine/core/ClipPace.h"
 #include "engine/core/Pipeline.h"
 #include "engine/core/PictureMemory.h"
 #include "engine/core/Stage.h"
@@ -17,7 +18,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <climits>
 #include <cmath>
 #include <optional>
 #include <thread>
@@ -32,7 +32,6 @@ constexpr int kSoundAhead = 20;         // chunks waiting: a second
 constexpr int kSoundToStart = 5;        // chunks waiting when a preview without pictures starts
 constexpr int kMaxPreviewWidth = 960;   // the preview is drawn no larger than this
 constexpr int kMaxPreviewHeight = 540;
-constexpr int kLeastPreviewRate = 25;   // frames a second
 
 } // namespace
 
@@ -181,24 +180,18 @@ void previewSize(const Timeline& timeline, const QWidget* area, int& w, int& h)
     h = std::max(2, int(srcH * scale) / 2 * 2);
 }
 
-// The preview's frame rate: the first clip's, or a whole multiple of it
-// of at least 25 a second. Each output frame shows the picture due by its
-// middle, so at a clip's own low rate (a picture a second) a range's last
-// picture would be left out while less than half of it lay inside, though
-// a file at the usual rates shows it; a multiple shows every picture for
-// the same number of frames.
+// The preview's frame rate: the clips' own (the highest in a join), or a
+// whole multiple of it of at least 25 a second. Each output frame shows the
+// picture due by its middle, so at a clip's own low rate (a picture a
+// second) a range's last picture would be left out while less than half of
+// it lay inside, though a file at the usual rates shows it; a multiple
+// shows every picture for the same number of frames.
 void previewRate(const Timeline& timeline, int& num, int& den)
 {
-    for (const TimelineClip& c : timeline.videoClips()) {
-        if (!c.media.hasVideo)
-            continue;
-        const AVRational rate = c.media.frameRate;
-        if (rate.num <= 0 || rate.den <= 0)
-            return;   // the render's own choice
-        const int64_t times = std::max<int64_t>(
-            1, int64_t(std::ceil(kLeastPreviewRate * double(rate.den) / rate.num - 1e-9)));
-        av_reduce(&num, &den, rate.num * times, rate.den, INT_MAX);
-        return;
+    const AVRational rate = previewFrameRate(clipsFrameRate(timeline.videoClips()));
+    if (rate.num > 0 && rate.den > 0) {
+        num = rate.num;
+        den = rate.den;
     }
 }
 

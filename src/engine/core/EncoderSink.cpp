@@ -453,6 +453,14 @@ bool EncoderSink::writePacket(const AVCodecContext* enc, AVStream* st, AVPacket*
                               std::string& why)
 {
     pkt->stream_index = st->index;
+    if (st == m_videoStream && m_plan.muxer == "swf") {
+        // SWF's muxer writes the sound queued so far before each picture and
+        // drops what follows the last one: a picture goes in after the sound
+        // of its own frame, so the sound of the last frame is kept.
+        for (int64_t* ts : {&pkt->pts, &pkt->dts})
+            if (*ts != AV_NOPTS_VALUE)
+                *ts += std::max<int64_t>(1, pkt->duration);
+    }
     av_packet_rescale_ts(pkt, enc->time_base, st->time_base);
     int ret;
     {

@@ -1,6 +1,7 @@
 #include "Pipeline.h"
 
 #include "ClipDecoding.h"
+#include "ClipPace.h"
 #include "ClipSources.h"
 #include "ThreadCounts.h"
 #include "engine/transitions/Transitions.h"
@@ -26,13 +27,17 @@ int64_t toUnits(double seconds, double unitsPerSecond)
     return int64_t(std::nearbyint(seconds * unitsPerSecond));
 }
 
-AVRational chooseFrameRate(const OutputPlan& plan, const TimelineClip* first, const AVCodec* enc)
+// The plan's rate, else the highest of the clips' own (so no clip of a join
+// loses pictures), else 25; then what the encoder holds.
+AVRational chooseFrameRate(const OutputPlan& plan, const std::vector<TimelineClip>& clips,
+                           const AVCodec* enc)
 {
     AVRational rate{25, 1};
+    const AVRational own = clipsFrameRate(clips);
     if (plan.video.frameRateNum > 0 && plan.video.frameRateDen > 0)
         rate = {plan.video.frameRateNum, plan.video.frameRateDen};
-    else if (first && first->media.frameRate.num > 0 && first->media.frameRate.den > 0)
-        rate = first->media.frameRate;
+    else if (own.num > 0)
+        rate = own;
     // Time bases past 16 bits are refused by several encoders.
     av_reduce(&rate.num, &rate.den, rate.num, rate.den, 65535);
     const double fps = av_q2d(rate);
@@ -91,6 +96,15 @@ bool findEncoder(const std::string& name, const AVCodec*& enc, std::string& why)
     if (!enc)
         why = "encoder not available: " + name;
     return enc != nullptr;
+}
+
+// Beside pictures, the sound lasts its own row, to the sample, when both
+// rows hold the same clips: a range's sound is neither cut nor padded to
+// whole pictures. Otherwise it is cut or padded to the pictures' length.
+bool soundKeepsItsRow(const Timeline& timeline, const RenderFormat& format)
+{
+    return format.hasVideo && format.hasAudio && !timeline.videoClips().empty()
+        && timeline.rowsHoldSameClips();
 }
 
 YuvFrameRef yuvRef(const AVFrame* f)
@@ -609,7 +623,8 @@ RowPlan planRow(const std::vector<TimelineClip>& clips, bool video, double units
     RowPlan plan;
     const std::vector<double> seconds = effectiveOverlaps(clips, video);
     for (const TimelineClip& c : clips)
-        plan.units.push_back(std::max<int64_t>(1, toUnits(c.length(), unitsPerSecond)));
+        plan.units.push_back(video ? clipPace(c, unitsPerSecond).frames
+                                   : std::max<int64_t>(1, toUnits(c.length(), unitsPerSecond)));
     int64_t before = 0;
     for (size_t i = 0; i < clips.size(); ++i) {
         int64_t o = 0;
@@ -667,16 +682,12 @@ bool planRender(const Timeline& timeline, const OutputPlan& plan, RenderFormat& 
         const AVCodec* enc = nullptr;
         if (!findEncoder(plan.video.encoder, enc, why))
             return false;
-        // The rate comes from the first clip with pictures of its own, the
-        // size from the first such clip big enough to watch (the largest
-        // when none is).
-        const TimelineClip* first = nullptr;
+        // The size comes from the first clip with pictures of its own big
+        // enough to watch (the largest when none is).
         const TimelineClip* sized = nullptr;
         for (const TimelineClip& c : videoClips) {
             if (!c.media.hasVideo)
                 continue;
-            if (!first)
-                first = &c;
             if (c.media.width >= kSmallestWatchable && c.media.height >= kSmallestWatchable) {
                 sized = &c;
                 break;
@@ -712,7 +723,7 @@ bool planRender(const Timeline& timeline, const OutputPlan& plan, RenderFormat& 
         format.width = std::clamp(w / align * align, align, kMaxSide);
         format.height = std::clamp(h / align * align, align, kMaxSide);
         format.sampleAspect = sar;
-        format.frameRate = chooseFrameRate(plan, first, enc);
+        format.frameRate = chooseFrameRate(plan, videoClips, enc);
         format.fullChroma = plan.video.fullChroma;
     }
     if (format.hasAudio) {
@@ -727,7 +738,10 @@ bool planRender(const Timeline& timeline, const OutputPlan& plan, RenderFormat& 
         format.videoFrames = videoClips.empty() ? toUnits(timeline.audioDuration(), fps)
                                                 : planRow(videoClips, true, fps).total;
         format.duration = double(format.videoFrames) / fps;
-        if (format.hasAudio)
+        if (soundKeepsItsRow(timeline, format)) {
+            format.audioSamples = planRow(audioClips, false, format.sampleRate).total;
+            format.duration = std::max(format.duration, double(format.audioSamples) / format.sampleRate);
+        } else if (format.hasAudio)
             format.audioSamples = toUnits(format.duration, format.sampleRate);
     } else {
         format.audioSamples = audioClips.empty()
@@ -790,7 +804,13 @@ bool runRender(const Timeline& timeline, const RenderFormat& format, RenderSink&
         && !timeline.audioClips().empty();
     const int64_t plannedRow = videoLeads ? video.total() : soundLeads || soundSetsPictures ? audio.total() : 0;
     double duration = format.duration;
+    const bool ownSound = soundKeepsItsRow(timeline, format);
     auto followRows = [&] {
+        if (ownSound && audio.total() != samples) {
+            // The rows end a clip whose data ran out at the same picture.
+            samples = audio.total();
+            duration = std::max(double(frames) * fps.den / fps.num, double(samples) / format.sampleRate);
+        }
         if (videoLeads && video.total() < plannedRow) {
             frames = format.videoFrames - (plannedRow - video.total());
         } else if ((soundLeads || soundSetsPictures) && audio.total() < plannedRow) {
@@ -804,7 +824,9 @@ bool runRender(const Timeline& timeline, const RenderFormat& format, RenderSink&
         }
         if (format.hasVideo) {
             duration = double(frames) * fps.den / fps.num;
-            if (format.hasAudio)
+            if (ownSound)
+                duration = std::max(duration, double(samples) / format.sampleRate);
+            else if (format.hasAudio)
                 samples = toUnits(duration, format.sampleRate);
         } else {
             duration = double(samples) / format.sampleRate;

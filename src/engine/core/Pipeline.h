@@ -8,10 +8,13 @@
 //   runRender()   feeds the sink, video and audio interleaved by time.
 //
 // Lengths: the video row is cut into whole output frames (each clip's length
-// rounded to frames, overlaps too); the sound is then cut or padded with
-// silence to the same length. With video off (exports) the sound row's own
-// length counts. A video row with no clips shows black; an audio row with no
-// clips is silence.
+// rounded to frames, overlaps too; a clip at its own low rate covers its
+// range, see ClipPace.h). The sound row keeps its own length, to the sample,
+// when both rows hold the same clips; otherwise the sound is cut or padded
+// with silence to the pictures' length. With video off (exports) the sound
+// row's own length counts. A video row with no clips shows black; an audio
+// row with no clips is silence. The frame rate, unless the plan sets one, is
+// the highest of the clips' own.
 
 #include "OutputPlan.h"
 #include "RenderSink.h"

@@ -1,6 +1,7 @@
 #include "VideoClipSource.h"
 
 #include "ClipDecoding.h"
+#include "ClipPace.h"
 #include "DecoderRelay.h"
 
 extern "C" {
@@ -100,6 +101,7 @@ bool VideoClipSource::open(const TimelineClip& clip, const RenderFormat& format,
 {
     m_format = format;
     m_start = clip.start;
+    m_shift = clipPace(clip, av_q2d(format.frameRate)).shift;
     m_cancel = cancel;
     if (!m_pool || m_pool->width() != format.width || m_pool->height() != format.height
         || m_pool->format() != format.pictureFormat())
@@ -336,13 +338,13 @@ void VideoClipSource::normaliseAhead(Decoded& held)
 bool VideoClipSource::expectShown(double time, const double* nextTime)
 {
     const double fps = av_q2d(m_format.frameRate);
-    auto due = [&](int64_t k) { return m_start + (double(k) + 0.5) / fps; };
+    auto due = [&](int64_t k) { return m_start + m_shift + (double(k) + 0.5) / fps; };
     if (!std::isfinite(time))
         return true;
     if (!m_aheadStarted) {
         m_aheadStarted = true;
     } else if (time > due(m_aheadIndex)) {
-        const double guess = std::floor((time - m_start) * fps - 0.5);
+        const double guess = std::floor((time - m_start - m_shift) * fps - 0.5);
         if (!(guess < 1e15))
             return true;
         int64_t k = std::max(m_aheadIndex, int64_t(guess) - 1);
@@ -532,7 +534,8 @@ FramePtr VideoClipSource::next(std::string& why)
         // ffmpeg command line rounds each picture's time to the nearest
         // output frame, so a picture due exactly at a middle goes to the
         // next frame there: from 30 fps to 25, one frame in five differs.)
-        const double due = m_start + (double(m_index) + 0.5) / av_q2d(m_format.frameRate);
+        // A clip at its own low rate is shifted (see ClipPace.h).
+        const double due = m_start + m_shift + (double(m_index) + 0.5) / av_q2d(m_format.frameRate);
         for (;;) {
             if (m_pending.empty() && (m_drained || !decodeNext(m_pending, why))) {
                 if (!why.empty())

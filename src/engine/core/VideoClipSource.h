@@ -140,6 +140,7 @@ private:
     std::vector<std::shared_future<void>> m_normalising;
     RenderFormat m_format;
     double m_start = 0;
+    double m_shift = 0;           // seconds the pictures are taken later (ClipPace)
     int64_t m_index = 0;
     bool m_still = false;
     bool m_eof = false;

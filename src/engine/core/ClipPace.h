@@ -1,0 +1,35 @@
+#pragma once
+// How a clip's pictures fall on the output's frames.
+//
+// Each output frame shows the picture due by its middle. A clip at its own
+// rate of under 25 pictures a second (a slideshow) is paced otherwise: a
+// frame there lasts a whole picture, so a range's last picture, shown while
+// less than half of it lies inside, would be left out, and rounding the
+// range to whole frames would cut its end by up to half a picture. Such a
+// clip gets as many frames as cover its range (the last frame may reach
+// past the range's end, by less than a picture), and they show the source's
+// pictures one each, counted back from the last one the preview shows.
+
+#include "Timeline.h"
+
+#include <cstdint>
+#include <vector>
+
+// The rate a preview shows pictures of `rate` at: a whole multiple of it of
+// at least 25 a second (`rate` itself when unknown).
+AVRational previewFrameRate(AVRational rate);
+
+// The rate the clips' own pictures ask for: the highest rate of 1 to 240
+// pictures a second among the clips with moving pictures; {0, 1} when none
+// has one.
+AVRational clipsFrameRate(const std::vector<TimelineClip>& clips);
+
+struct ClipPace
+{
+    int64_t frames = 0;   // output frames of the clip
+    double shift = 0;     // seconds: frame k shows the picture due by
+                          // start + shift + (k + 0.5) / framesPerSecond
+};
+
+// A video clip's frames at `framesPerSecond`.
+ClipPace clipPace(const TimelineClip& clip, double framesPerSecond);

@@ -1,0 +1,274 @@
+// Formats that keep the source's picture rate: a slideshow's range keeps
+// its end (its last picture, all its sound), a join runs at a rate that
+// keeps every clip's pictures, and AVI's sound keeps all of its start that
+// the decoders play.
+#include "engine/core/Collections.h"
+#include "engine/core/EngineCore.h"
+#include "testkit/CoreJob.h"
+#include "testkit/MediaFixtures.h"
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The formats that write pictures at the source's own rate.
+struct Format
+{
+    int code;
+    const char* name;
+};
+const std::vector<Format> kSourceRateFormats = {
+    {8, "AVI"}, {10, "MOV"}, {14, "FLV"}, {15, "3GP"}, {16, "SWF"}};
+
+// The sound a decode of the file gives: samples of one channel, their rate,
+// and the sound encoder's frame (0 when it has none of its own).
+struct DecodedSound
+{
+    int64_t samples = 0;
+    int rate = 0;
+    int frameSize = 0;
+};
+
+DecodedSound decodeSound(const std::string& path)
+{
+    DecodedSound out;
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
+        return out;
+    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> fmt(
+        raw, [](AVFormatContext* c) { avformat_close_input(&c); });
+    if (avformat_find_stream_info(fmt.get(), nullptr) < 0)
+        return out;
+    const AVCodec* codec = nullptr;
+    const int index = av_find_best_stream(fmt.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (index < 0 || !codec)
+        return out;
+    std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> dec(
+        avcodec_alloc_context3(codec), [](AVCodecContext* c) { avcodec_free_context(&c); });
+    avcodec_parameters_to_context(dec.get(), fmt->streams[index]->codecpar);
+    dec->pkt_timebase = fmt->streams[index]->time_base;
+    if (avcodec_open2(dec.get(), codec, nullptr) < 0)
+        return out;
+    out.frameSize = fmt->streams[index]->codecpar->frame_size;
+    std::unique_ptr<AVPacket, void (*)(AVPacket*)> pkt(av_packet_alloc(),
+                                                       [](AVPacket* p) { av_packet_free(&p); });
+    std::unique_ptr<AVFrame, void (*)(AVFrame*)> f(av_frame_alloc(),
+                                                   [](AVFrame* p) { av_frame_free(&p); });
+    auto take = [&] {
+        while (avcodec_receive_frame(dec.get(), f.get()) == 0) {
+            out.rate = f->sample_rate;
+            out.samples += f->nb_samples;
+            av_frame_unref(f.get());
+        }
+    };
+    while (av_read_frame(fmt.get(), pkt.get()) >= 0) {
+        if (pkt->stream_index == index && avcodec_send_packet(dec.get(), pkt.get()) == 0)
+            take();
+        av_packet_unref(pkt.get());
+    }
+    avcodec_send_packet(dec.get(), nullptr);
+    take();
+    return out;
+}
+
+class SourceRatesMedia : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { s_dir = new testkit::TempDir; }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+
+    // A clip whose picture k is the flat grey 30 + step * k, with a tone
+    // throughout.
+    static std::string greySteps(const std::string& name, int fps, double seconds, int step)
+    {
+        testkit::ClipOptions o;
+        o.seconds = seconds;
+        o.fpsNum = fps;
+        o.luma = 30;
+        o.lumaStep = step;
+        o.keyEvery = 1;
+        const std::string path = s_dir->path(name);
+        std::string why;
+        EXPECT_TRUE(testkit::makeClip(path, o, &why)) << why;
+        return path;
+    }
+
+    struct Piece
+    {
+        std::string path;
+        double start, stop;
+    };
+
+    static std::string render(int code, const std::vector<Piece>& pieces, const std::string& out,
+                              const std::string& audioEncoder = "")
+    {
+        EngineCore core;
+        if (!applySetting(core.settings(), "OutputFormat", std::to_string(code)))
+            return "format refused";
+        if (!audioEncoder.empty()) {
+            const auto& list = audioCompressors();
+            const auto it = std::find_if(list.begin(), list.end(),
+                                         [&](const CompressorInfo& i) { return i.encoder == audioEncoder; });
+            if (it == list.end() || !applySetting(core.settings(), "UseAudioCompressor", "1")
+                || !applySetting(core.settings(), "AudioCompressorIndex", std::to_string(it - list.begin())))
+                return "no sound compressor " + audioEncoder;
+        }
+        std::string why;
+        for (const Piece& p : pieces)
+            if (!core.timeline().addVideo(p.path, p.start, p.stop, -1, 0, why)
+                || !core.timeline().addAudio(p.path, p.start, p.stop, 0, why))
+                return why;
+        return testkit::finishJob(
+            [&](RenderEvents e, std::string& w) { return core.render(out, std::move(e), w); });
+    }
+
+    static testkit::TempDir* s_dir;
+};
+
+testkit::TempDir* SourceRatesMedia::s_dir = nullptr;
+
+// A slideshow's range off its picture grid keeps its end in every format at
+// the source's rate: the file lasts its range within one picture, the last
+// picture is the one on show at the range's end (as the preview and
+// ffmpeg's trim show it), the pictures are the source's own, one each and in
+// order, and the sound lasts the range to the sample (to the sound
+// encoder's frame where the container keeps no length of its own).
+TEST_F(SourceRatesMedia, ALowRateRangeKeepsItsLastPictureAndAllItsSound)
+{
+    struct Source { int fps; int step; double seconds; std::string path; };
+    std::vector<Source> sources = {{1, 20, 10, ""}, {2, 12, 8, ""}, {5, 9, 5, ""}};
+    for (Source& s : sources)
+        s.path = greySteps("steps" + std::to_string(s.fps) + ".mkv", s.fps, s.seconds, s.step);
+    struct Range { size_t source; double start, stop; };
+    const std::vector<Range> ranges = {
+        {0, 4.03, 6.40},   // three pictures; was two and 2.0 s
+        {0, 4.50, 7.90},   // four; was three
+        {0, 0, 4.5},       // five, 4.5 s of sound; was 4.0 s of each
+        {0, 1, 4.5},       // four, 3.5 s of sound; was 0.5 s of silence added
+        {1, 1.3, 3.6},
+        {2, 1.05, 3.07},   // eleven; was 2.00 s
+    };
+    for (const Format& format : kSourceRateFormats) {
+        for (const Range& r : ranges) {
+            const Source& s = sources[r.source];
+            const std::string name = std::string(format.name) + "-" + std::to_string(s.fps) + "fps-"
+                                     + std::to_string(r.start) + "-" + std::to_string(r.stop);
+            SCOPED_TRACE(name);
+            const std::string out = s_dir->path(name);
+            ASSERT_EQ(render(format.code, {{s.path, r.start, r.stop}}, out), "");
+            const double range = r.stop - r.start;
+            const testkit::MediaFacts facts = testkit::inspectMedia(out);
+            ASSERT_TRUE(facts.hasVideo && facts.hasAudio);
+            EXPECT_NEAR(facts.fps, s.fps, 1e-3) << "not at the source's rate";
+
+            // Pictures: consecutive source pictures, the last one on show at the
+            // range's end, and as many as last the range within one picture.
+            const std::vector<double> lumas = testkit::frameLumas(out);
+            ASSERT_FALSE(lumas.empty());
+            const int last = int(std::ceil(r.stop * s.fps - 1e-6)) - 1;
+            const int first = int(std::floor(r.start * s.fps + 1e-6));
+            EXPECT_NEAR(lumas.back(), 30 + s.step * last, s.step / 3.0) << "the last picture";
+            for (size_t i = 0; i < lumas.size(); ++i) {
+                const double want = 30 + s.step * double(last - int(lumas.size() - 1 - i));
+                EXPECT_NEAR(lumas[i], want, s.step / 3.0) << "picture " << i;
+            }
+            EXPECT_GE(int(lumas.size()) - 1, last - first - 1) << "more than the first picture left out";
+            const double shown = double(lumas.size()) / s.fps;
+            EXPECT_GE(shown, range - 1e-6);
+            EXPECT_LT(shown, range + 1.0 / s.fps);
+
+            // Sound: the range's, to the sample or the encoder's frame.
+            const DecodedSound sound = decodeSound(out);
+            ASSERT_GT(sound.rate, 0);
+            const double want = range * sound.rate;
+            EXPECT_GE(double(sound.samples), want - 1) << "sound cut short";
+            // MP3 in AVI, FLV and SWF decodes with LAME's priming and flush
+            // and its last frame filled: up to two of its frames more.
+            EXPECT_LE(double(sound.samples), want + std::max(1, 2 * sound.frameSize)) << "sound padded";
+            EXPECT_GT(testkit::soundLevel(out, range - 0.1, range - 0.02), 0.1) << "the range's last sound";
+            EXPECT_LT(facts.duration, range + 1.0 / s.fps + 0.05);
+        }
+    }
+}
+
+// A join of a slideshow and a 30 fps clip runs at 30 fps: the clip keeps
+// every picture, and the slideshow's pictures show at their times.
+TEST_F(SourceRatesMedia, AJoinKeepsTheFastestClipsPictures)
+{
+    const std::string slides = greySteps("join-slides.mkv", 1, 4, 40);   // 30, 70, 110, 150
+    const std::string phone = greySteps("join-phone.mkv", 30, 2, 3);     // 30 + 3 k
+    for (const Format& format : {kSourceRateFormats[0], kSourceRateFormats[1]}) {
+        SCOPED_TRACE(format.name);
+        const std::string out = s_dir->path(std::string("join-") + format.name);
+        ASSERT_EQ(render(format.code, {{slides, 0, 4}, {phone, 0, 2}}, out), "");
+        const testkit::MediaFacts facts = testkit::inspectMedia(out);
+        EXPECT_NEAR(facts.fps, 30, 1e-3);
+        const std::vector<double> lumas = testkit::frameLumas(out);
+        ASSERT_EQ(lumas.size(), 180u);
+        // The 30 fps clip: 60 distinct pictures, each in its place.
+        int distinct = 0;
+        for (size_t k = 0; k < 60; ++k) {
+            const double luma = lumas[120 + k];
+            EXPECT_NEAR(luma, 30 + 3.0 * double(k), 1.3) << "picture " << k << " of the 30 fps clip";
+            if (k == 0 || std::fabs(luma - lumas[120 + k - 1]) > 1.5)
+                ++distinct;
+        }
+        EXPECT_EQ(distinct, 60);
+        // The slideshow: picture s on show from second s to s + 1.
+        for (int second = 0; second < 4; ++second)
+            for (double at : {0.02, 0.5, 0.97}) {
+                const size_t frame = size_t((second + at) * 30);
+                EXPECT_NEAR(lumas[frame], 30 + 40 * second, 3) << "at " << second + at << " s";
+            }
+    }
+}
+
+// AVI keeps no sound times: the sound's first samples give way to the
+// encoder's priming, so a beep at a range's start loses that much and no
+// more (MP3 1105 samples, AAC 1024, AC-3 256), and stays in step to the
+// sample on the file's clock. FFmpeg's WMA decoder gives no sound for its
+// first two frames (4096 samples): whatever lies there is never heard, so
+// WMA 2 loses those and no more.
+TEST_F(SourceRatesMedia, AnAviLosesNoMoreOfItsSoundsStartThanItsDecoderSkips)
+{
+    testkit::ClipOptions o;
+    o.seconds = 4;
+    o.luma = 0;
+    o.toneHz = 1000;
+    o.toneStart = 1;
+    o.toneSeconds = 0.2;
+    const std::string clip = s_dir->path("beep.mkv");
+    std::string why;
+    ASSERT_TRUE(testkit::makeClip(clip, o, &why)) << why;
+    struct Case { const char* encoder; int skipped; };
+    for (const Case& c : {Case{"libmp3lame", 1105}, Case{"aac", 1024}, Case{"ac3", 256},
+                          Case{"wmav2", 4096}}) {
+        SCOPED_TRACE(c.encoder);
+        const std::string out = s_dir->path(std::string("beep-") + c.encoder + ".avi");
+        ASSERT_EQ(render(8, {{clip, 1, 3}}, out, c.encoder), "");
+        const double skipped = double(c.skipped) / 44100;
+        const double from = testkit::soundOnset(out, 0.05);
+        EXPECT_GE(from, 0) << "no beep";
+        EXPECT_LE(from, skipped + 0.001) << "more of the beep's start lost than the decoder skips";
+        // The rest of the beep in its place: sound to 0.2 s, silence after.
+        EXPECT_GT(testkit::soundLevel(out, skipped + 0.005, 0.195), 0.1);
+        EXPECT_LT(testkit::soundLevel(out, 0.205, 0.4), 0.01);
+    }
+}
+
+} // namespace
