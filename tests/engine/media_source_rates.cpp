@@ -238,6 +238,46 @@ TEST_F(SourceRatesMedia, AJoinKeepsTheFastestClipsPictures)
     }
 }
 
+// A join of slideshows trimmed off their picture grid keeps each clip's
+// flash with its beep: the third clip's starts 6.6 s in, however the
+// clips' pictures fall, so its flash and beep at 2.6 s into it are at 9.2 s.
+TEST_F(SourceRatesMedia, AJoinOfSlideshowsKeepsEachClipsPicturesWithItsSound)
+{
+    testkit::ClipOptions o;
+    o.seconds = 6;
+    o.fpsNum = 1;
+    o.luma = 0;
+    o.keyEvery = 1;
+    o.flashAt = 3;
+    o.flashSeconds = 1;
+    o.toneHz = 1000;
+    o.toneStart = 3;
+    o.toneSeconds = 0.3;
+    const std::string clip = s_dir->path("slides-beep.mkv");
+    std::string why;
+    ASSERT_TRUE(testkit::makeClip(clip, o, &why)) << why;
+    for (const Format& format : {kSourceRateFormats[0], kSourceRateFormats[1]}) {
+        SCOPED_TRACE(format.name);
+        const std::string out = s_dir->path(std::string("slides-join-") + format.name);
+        ASSERT_EQ(render(format.code, {{clip, 0.4, 3.7}, {clip, 0.4, 3.7}, {clip, 0.4, 3.7}}, out), "");
+        const testkit::MediaFacts facts = testkit::inspectMedia(out);
+        ASSERT_GT(facts.fps, 0);
+        const std::vector<double> lumas = testkit::frameLumas(out);
+        auto lumaAt = [&](double t) { return lumas.at(size_t(t * facts.fps)); };
+        for (int k = 0; k < 3; ++k) {
+            const double at = 3.3 * k + 2.6;
+            SCOPED_TRACE("clip " + std::to_string(k + 1));
+            EXPECT_GT(testkit::soundLevel(out, at + 0.01, at + 0.29), 0.1) << "its beep";
+            EXPECT_LT(testkit::soundLevel(out, at - 0.3, at - 0.01), 0.01);
+            EXPECT_LT(lumaAt(at - 0.06), 60) << "its flash before its beep";
+            EXPECT_GT(lumaAt(at + 0.06), 190) << "its flash after its beep";
+        }
+        // Each clip's frames are whole: up to half a frame each off.
+        EXPECT_NEAR(double(lumas.size()) / facts.fps, 9.9, 3 * 0.5 / facts.fps + 1e-6);
+        EXPECT_GE(facts.fps, 25) << "a picture a second: its clips' pictures would lag";
+    }
+}
+
 // AVI keeps no sound times: the sound's first samples give way to the
 // encoder's priming, so a beep at a range's start loses that much and no
 // more (MP3 1105 samples, AAC 1024, AC-3 256), and stays in step to the

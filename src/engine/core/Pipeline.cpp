@@ -28,7 +28,11 @@ int64_t toUnits(double seconds, double unitsPerSecond)
 }
 
 // The plan's rate, else the highest of the clips' own (so no clip of a join
-// loses pictures), else 25; then what the encoder holds.
+// loses pictures), else 25; then what the encoder holds. A join of
+// slideshows runs at a multiple of their rate of at least 25, as the
+// preview does: a clip's frames are whole, its sound is not, so at a
+// picture a second each clip could leave the next one's pictures up to a
+// second behind its sound.
 AVRational chooseFrameRate(const OutputPlan& plan, const std::vector<TimelineClip>& clips,
                            const AVCodec* enc)
 {
@@ -37,7 +41,7 @@ AVRational chooseFrameRate(const OutputPlan& plan, const std::vector<TimelineCli
     if (plan.video.frameRateNum > 0 && plan.video.frameRateDen > 0)
         rate = {plan.video.frameRateNum, plan.video.frameRateDen};
     else if (own.num > 0)
-        rate = own;
+        rate = clips.size() > 1 ? previewFrameRate(own) : own;
     // Time bases past 16 bits are refused by several encoders.
     av_reduce(&rate.num, &rate.den, rate.num, rate.den, 65535);
     const double fps = av_q2d(rate);
