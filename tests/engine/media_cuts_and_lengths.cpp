@@ -431,11 +431,19 @@ TEST_F(CutsAndLengths, TrimmedSoundStartsAtItsCut)
 // repeats or goes missing where two meet (WMA repeated 93 ms there, Opus
 // and Vorbis in Matroska a few). The whole is the file's sound as ffmpeg
 // places it, the silence before its first sample included, and ends where
-// ffmpeg's ends, not in silence past it.
+// ffmpeg's ends: WMA's decoder gives its last samples two frames past its
+// last packet's time, which its length left out.
 TEST_F(CutsAndLengths, ACutFileJoinedAgainIsTheWhole)
 {
-    for (const char* file : {"sweep.wma", "opus.webm", "opus.mka", "vorbis.mka", "vorbis.webm",
-                             "tone.mp3", "tone.m4a", "tone.ogg"}) {
+    struct Case
+    {
+        const char* file;
+        bool toItsEnd;   // its length is its sound's (the test's M4A and MP3 carry the encoder's padding)
+    };
+    for (const Case& c : {Case{"sweep.wma", true}, Case{"opus.webm", true}, Case{"opus.mka", true},
+                          Case{"vorbis.mka", true}, Case{"vorbis.webm", true}, Case{"tone.ogg", true},
+                          Case{"tone.mp3", false}, Case{"tone.m4a", false}}) {
+        const char* file = c.file;
         SCOPED_TRACE(file);
         const std::string path = s_dir->path(file);
         const Decoded ffmpeg = ffmpegDecode(path);
@@ -472,8 +480,10 @@ TEST_F(CutsAndLengths, ACutFileJoinedAgainIsTheWhole)
         EXPECT_EQ(wrong, compared) << "sample " << wrong << ": " << whole.sample(wrong, 0)
                                    << " where ffmpeg has " << ffmpeg.sample(wrong, 0) << " ("
                                    << ffmpeg.lead << " samples of silence first)";
-        EXPECT_LE(double(whole.frames()), double(ffmpeg.placedFrames()) + ffmpeg.rate * 0.002)
-            << "silence past the end of the sound";
+        if (c.toItsEnd) {
+            EXPECT_NEAR(double(whole.frames()), double(ffmpeg.placedFrames()), ffmpeg.rate * 0.002)
+                << "the export ends elsewhere than the file's sound";
+        }
     }
 }
 

@@ -187,9 +187,9 @@ bool AudioClipSource::open(const TimelineClip& clip, const RenderFormat& format,
     // file is read from its beginning (see approachFor()).
     const AVStream* st = fmt->streams[m_input.audioStream];
     const AVCodecParameters* par = st->codecpar;
-    m_timeBase = st->time_base;
-    m_origin = fmt->start_time != AV_NOPTS_VALUE
-        ? av_rescale_q(fmt->start_time, AV_TIME_BASE_Q, st->time_base) : 0;
+    m_clock = SoundClock(st->time_base, fmt->start_time != AV_NOPTS_VALUE
+                                            ? av_rescale_q(fmt->start_time, AV_TIME_BASE_Q, st->time_base)
+                                            : 0);
     double preRoll = kSoundPreRoll;
     if (par->seek_preroll > 0 && par->sample_rate > 0)
         preRoll = std::max(preRoll, 2.0 * par->seek_preroll / par->sample_rate);
@@ -315,14 +315,7 @@ bool AudioClipSource::decodeMore(std::string& why)
         av_frame_unref(f);
         return true;
     }
-    // The frame's first sample, counted from the file's first timestamp.
-    // The first frame lies where its time puts it, as ffmpeg places it; each
-    // later one follows on from the one before, so that every cut of the
-    // file counts its samples on one time line, unless its time shows a gap
-    // (or an overlap) of more than the times' own precision. Times coarser
-    // than a sample (Matroska's and ASF's milliseconds) would otherwise move
-    // frames back and forth by up to a millisecond, and two cuts of the file
-    // would repeat or lose those samples where they meet.
+    // The frame's first sample on the file's time line (see SoundClock).
     const int n = f->nb_samples;
     int64_t ts = f->pts;
     if (m_sent.fresh) {
@@ -330,17 +323,7 @@ bool AudioClipSource::decodeMore(std::string& why)
             ts = m_sent.pts;
         m_sent.fresh = false;
     }
-    int64_t first = m_nextSample;
-    if (ts != AV_NOPTS_VALUE) {
-        const int64_t placed = av_rescale(ts - m_origin, int64_t(m_timeBase.num) * f->sample_rate,
-                                          m_timeBase.den);
-        const int64_t precision = av_rescale(m_timeBase.num, f->sample_rate, m_timeBase.den) + 1;
-        if (first == AV_NOPTS_VALUE || std::llabs(placed - first) > precision)
-            first = placed;
-    } else if (first == AV_NOPTS_VALUE) {
-        first = std::llround(m_seekedTo * f->sample_rate);
-    }
-    m_nextSample = first + n;
+    const int64_t first = m_clock.place(ts, n, f->sample_rate, std::llround(m_seekedTo * f->sample_rate));
     int skip = 0;
     if (!m_started) {
         const int64_t target = std::llround(m_start * f->sample_rate);

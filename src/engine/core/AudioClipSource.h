@@ -59,9 +59,7 @@ private:
     double m_start = 0;
     double m_dropBefore = -1;    // packets ending by then are read but not decoded
     double m_seekedTo = 0;
-    AVRational m_timeBase{0, 1};
-    int64_t m_origin = 0;        // the file's first timestamp, in m_timeBase
-    int64_t m_nextSample = AV_NOPTS_VALUE;   // where the next frame follows on, in samples
+    SoundClock m_clock{{1, 1}, 0};   // places the decoded frames on the file's time line
     SentPacket m_sent;
     bool m_silent = false;
     bool m_started = false;      // reached the clip's start
