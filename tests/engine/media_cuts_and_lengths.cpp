@@ -4,6 +4,7 @@
 // stay where the timeline puts them.
 #include "engine/core/EngineCore.h"
 #include "engine/core/Exports.h"
+#include "engine/core/MediaInput.h"
 #include "testkit/CoreJob.h"
 #include "testkit/MediaFixtures.h"
 
@@ -12,116 +13,166 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/mathematics.h>
 }
 
+#include <QProcess>
+#include <QRegularExpression>
+
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace {
 
-// Where a frame of a whole decode lies: its first sample's place on the
-// file's time line (in samples from the file's first timestamp) and in the
-// decoded samples.
-struct FramePlace
+// The sound of a file as the ffmpeg command decodes it, 16-bit samples of
+// every channel interleaved, at the file's own rate and channels.
+struct Decoded
 {
-    int64_t time;
-    size_t index;
+    std::vector<int16_t> samples;
+    int channels = 0;
+    int rate = 0;
+    // Where ffmpeg's time line puts the first sample given, counted in
+    // samples from the start asked for: the silence before it.
+    int64_t lead = 0;
+    std::string why;   // empty when decoded
+
+    size_t frames() const { return channels > 0 ? samples.size() / size_t(channels) : 0; }
+    // Sample `i` of channel `c`, counting the silence before the first.
+    int sample(size_t i, int c) const
+    {
+        if (int64_t(i) < lead)
+            return 0;
+        const size_t at = (i - size_t(lead)) * size_t(channels) + size_t(c);
+        return at < samples.size() ? samples[at] : 0;
+    }
+    size_t placedFrames() const { return size_t(std::max<int64_t>(0, lead)) + frames(); }
 };
 
-// Every sample of a file's first sound channel, decoded from its beginning,
-// and the rate; empty on failure. `places` gets each frame's place, timed
-// as ffmpeg's own decode times it: by its timestamp (its packet's, when it
-// has none), following on from the frame before while a coarse timestamp
-// allows it and its packet does not start after the one before ends.
-std::vector<float> decodeWhole(const std::string& path, int& rate,
-                               std::vector<FramePlace>* places = nullptr, int* channels = nullptr)
+// Every sample of a file's sound as its decoder gives them, and their rate;
+// `samples`, when given, gets them as 16-bit samples of every channel
+// interleaved (16-bit sound only: the engine's WAV and AVI outputs here).
+long decodeAll(const std::string& path, int& rate, Decoded* samples = nullptr)
 {
-    std::vector<float> out;
+    rate = 0;
     AVFormatContext* raw = nullptr;
     if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
-        return out;
+        return 0;
     std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> fmt(
         raw, [](AVFormatContext* c) { avformat_close_input(&c); });
     if (avformat_find_stream_info(fmt.get(), nullptr) < 0)
-        return out;
+        return 0;
     const AVCodec* codec = nullptr;
     const int index = av_find_best_stream(fmt.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (index < 0 || !codec)
-        return out;
+        return 0;
     std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> dec(
         avcodec_alloc_context3(codec), [](AVCodecContext* c) { avcodec_free_context(&c); });
     avcodec_parameters_to_context(dec.get(), fmt->streams[index]->codecpar);
     dec->pkt_timebase = fmt->streams[index]->time_base;
     if (avcodec_open2(dec.get(), codec, nullptr) < 0)
-        return out;
+        return 0;
     std::unique_ptr<AVPacket, void (*)(AVPacket*)> pkt(av_packet_alloc(),
                                                        [](AVPacket* p) { av_packet_free(&p); });
     std::unique_ptr<AVFrame, void (*)(AVFrame*)> f(av_frame_alloc(),
                                                    [](AVFrame* p) { av_frame_free(&p); });
-    const AVRational tb = fmt->streams[index]->time_base;
-    const int64_t origin = fmt->start_time == AV_NOPTS_VALUE ? 0
-                                                             : av_rescale_q(fmt->start_time, AV_TIME_BASE_Q, tb);
-    int64_t next = AV_NOPTS_VALUE;
-    int64_t sentPts = AV_NOPTS_VALUE, sentDuration = 0, runPts = AV_NOPTS_VALUE;
-    bool fresh = false;   // no frame has come out of the packet sent last
+    long count = 0;
     bool eof = false;
     for (;;) {
         const int ret = avcodec_receive_frame(dec.get(), f.get());
         if (ret == 0) {
             rate = f->sample_rate;
-            if (channels)
-                *channels = f->ch_layout.nb_channels;
-            const AVRational samples{1, rate};
-            int64_t ts = f->pts;
-            if (fresh) {
-                if (ts == AV_NOPTS_VALUE)
-                    ts = sentPts;
-                if (sentDuration > 0 && runPts != AV_NOPTS_VALUE && sentPts - runPts > sentDuration)
-                    next = AV_NOPTS_VALUE;
-                runPts = sentPts;
-                fresh = false;
-            }
-            int64_t time = next == AV_NOPTS_VALUE ? 0 : next;
-            if (ts != AV_NOPTS_VALUE)
-                time = av_rescale_delta(tb, ts - origin, samples, f->nb_samples, &next, samples);
-            else
-                next = time + f->nb_samples;
-            if (places)
-                places->push_back({time, out.size()});
-            const int channels = f->ch_layout.nb_channels;
-            for (int s = 0; s < f->nb_samples; ++s) {
-                switch (f->format) {
-                case AV_SAMPLE_FMT_FLTP: out.push_back(reinterpret_cast<float*>(f->extended_data[0])[s]); break;
-                case AV_SAMPLE_FMT_FLT: out.push_back(reinterpret_cast<float*>(f->data[0])[s * channels]); break;
-                case AV_SAMPLE_FMT_S16P: out.push_back(reinterpret_cast<int16_t*>(f->extended_data[0])[s] / 32768.0f); break;
-                case AV_SAMPLE_FMT_S16: out.push_back(reinterpret_cast<int16_t*>(f->data[0])[s * channels] / 32768.0f); break;
-                case AV_SAMPLE_FMT_S32P: out.push_back(float(reinterpret_cast<int32_t*>(f->extended_data[0])[s] / 2147483648.0)); break;
-                case AV_SAMPLE_FMT_S32: out.push_back(float(reinterpret_cast<int32_t*>(f->data[0])[s * channels] / 2147483648.0)); break;
-                default: return {};
+            count += f->nb_samples;
+            if (samples) {
+                samples->rate = rate;
+                samples->channels = f->ch_layout.nb_channels;
+                if (f->format != AV_SAMPLE_FMT_S16) {
+                    samples->why = "not 16-bit sound";
+                    return 0;
                 }
+                const auto* from = reinterpret_cast<const int16_t*>(f->data[0]);
+                samples->samples.insert(samples->samples.end(), from,
+                                        from + size_t(f->nb_samples) * size_t(samples->channels));
             }
             av_frame_unref(f.get());
             continue;
         }
-        if (ret == AVERROR_EOF || (ret != AVERROR(EAGAIN)))
-            break;
-        if (eof)
+        if (ret != AVERROR(EAGAIN) || eof)
             break;
         if (av_read_frame(fmt.get(), pkt.get()) < 0) {
             eof = true;
             avcodec_send_packet(dec.get(), nullptr);
             continue;
         }
-        if (pkt->stream_index == index && avcodec_send_packet(dec.get(), pkt.get()) == 0) {
-            sentPts = pkt->pts;
-            sentDuration = pkt->duration;
-            fresh = true;
-        }
+        if (pkt->stream_index == index)
+            avcodec_send_packet(dec.get(), pkt.get());
         av_packet_unref(pkt.get());
     }
-    return out;
+    return count;
+}
+
+// Runs the ffmpeg command on `path` with the audio filter `trim` (an atrim
+// from `start` seconds, or none for the whole file).
+Decoded ffmpegDecode(const std::string& path, double start = 0, double stop = -1)
+{
+    Decoded d;
+    QString filter = QString("atrim=start=%1").arg(start, 0, 'f', 6);
+    if (stop >= 0)
+        filter += QString(":end=%1").arg(stop, 0, 'f', 6);
+    QProcess p;
+    p.start("ffmpeg", {"-hide_banner", "-nostdin", "-i", QString::fromStdString(path), "-map", "0:a:0",
+                       "-af", filter + ",ashowinfo", "-f", "s16le", "-c:a", "pcm_s16le", "pipe:1"});
+    QByteArray out, err;
+    if (!p.waitForStarted(10000)) {
+        d.why = "ffmpeg did not start";
+        return d;
+    }
+    // Read as it comes: the pipe would fill up and stop ffmpeg.
+    while (p.state() != QProcess::NotRunning) {
+        if (!p.waitForReadyRead(60000) && p.state() != QProcess::NotRunning) {
+            p.kill();
+            d.why = "ffmpeg took too long";
+            return d;
+        }
+        out += p.readAllStandardOutput();
+        err += p.readAllStandardError();
+    }
+    out += p.readAllStandardOutput();
+    err += p.readAllStandardError();
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        d.why = "ffmpeg failed: " + err.right(400).toStdString();
+        return d;
+    }
+    // ashowinfo's first line tells the first frame's place and the format.
+    const QRegularExpression info(R"( n:0 pts:(-?\d+) .* channels:(\d+) .* rate:(\d+) )");
+    const QRegularExpressionMatch m = info.match(QString::fromUtf8(err));
+    if (!m.hasMatch()) {
+        d.why = "no sound from ffmpeg";
+        return d;
+    }
+    d.channels = m.captured(2).toInt();
+    d.rate = m.captured(3).toInt();
+    d.lead = m.captured(1).toLongLong() - std::llround(start * d.rate);
+    d.samples.resize(size_t(out.size()) / 2);
+    std::memcpy(d.samples.data(), out.constData(), d.samples.size() * 2);
+    return d;
+}
+
+// The first of `count` samples (of every channel) where `got` differs from
+// `want` moved on by `shift` samples, beyond `tolerance` (a thousandth of
+// full scale: decoders of overlapped blocks round a little differently when
+// they start elsewhere); `count` when none does.
+size_t firstDifference(const Decoded& got, const Decoded& want, size_t count, int64_t shift = 0,
+                       int tolerance = 33)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const int64_t j = int64_t(i) + shift;
+        for (int c = 0; c < want.channels; ++c)
+            if (j < 0 || std::abs(got.sample(i, c) - want.sample(size_t(j), c)) > tolerance)
+                return i;
+    }
+    return count;
 }
 
 struct Clip
@@ -182,7 +233,8 @@ protected:
             {"vorbis.webm", "libvorbis", 44100, 2}, {"sweep.mp2", "mp2", 44100, 2},
             {"sweep.ac3", "ac3", 48000, 2},         {"sweep.eac3", "eac3", 48000, 2},
             {"ima.w64", "adpcm_ima_wav", 44100, 2}, {"ac3.mka", "ac3", 44100, 2},
-            {"yamaha.wav", "adpcm_yamaha", 44100, 2},
+            {"yamaha.wav", "adpcm_yamaha", 44100, 2}, {"yamaha.mov", "adpcm_yamaha", 44100, 2},
+            {"yamaha.avi", "adpcm_yamaha", 44100, 2}, {"yamaha.mkv", "adpcm_yamaha", 44100, 2},
         };
         for (const Kind& k : kinds) {
             testkit::ClipOptions o = sweep;
@@ -191,6 +243,29 @@ protected:
             o.channels = k.channels;
             clip(k.name, o);
         }
+        // Eleven minutes, past where millisecond times are counted from the
+        // start: low rates keep them small and quick.
+        testkit::ClipOptions eleven = sweep;
+        eleven.seconds = 660;
+        eleven.toneRise = 0.5;
+        eleven.channels = 1;
+        eleven.sampleRate = 8000;
+        eleven.audioEncoder = "adpcm_yamaha";
+        clip("long-yamaha.mkv", eleven);
+        eleven.video = true;   // an AVI's length is its pictures'
+        eleven.fpsNum = 1;
+        eleven.width = eleven.height = 32;
+        clip("long-yamaha.avi", eleven);
+        // A white flash and a beep together at 2 s, in a WMV: WMA's first
+        // sample lies 92 ms after its first picture.
+        testkit::ClipOptions flash;
+        flash.seconds = 4;
+        flash.luma = 0;
+        flash.flashAt = flash.toneStart = 2;
+        flash.flashSeconds = flash.toneSeconds = 0.2;
+        flash.videoEncoder = "wmv2";
+        flash.audioEncoder = "wmav2";
+        clip("flash.wmv", flash);
         testkit::ClipOptions opusMovie = sweep;   // pictures with Opus sound
         opusMovie.video = true;
         opusMovie.audioEncoder = "libopus";
@@ -257,83 +332,186 @@ protected:
 
 testkit::TempDir* CutsAndLengths::s_dir = nullptr;
 
-// The first samples of a trimmed clip are the source's from the cut on, as
-// a decode of the whole file gives them: codecs that build a block on the
-// ones before it (MP3, AAC, Vorbis, Opus) are decoded from before the cut,
-// files whose seeks land elsewhere than they say (ADPCM WAV, raw streams)
-// are counted from their beginning (ADPCM decoded all the way), and milliseconds-timed containers
-// (Matroska, WMA) take each frame's sample from the frames before. Samples a
-// decoder drops at the start (Opus's pre-skip, the decoder's delay) leave
-// no silence before the first.
+// A trimmed clip's sound is the source's from the cut on, sample for
+// sample as the ffmpeg command's atrim cuts it, with silence before where
+// ffmpeg's time line puts the first sample after the cut (WMA's first sample
+// lies 92 ms in, Opus's and Vorbis's in Matroska a few). Whatever the codec
+// builds its blocks on (MP3's reservoir, AAC's, Vorbis's and Opus's overlap,
+// ADPCM's predictor that never starts afresh), whatever the container's
+// seeks land on (byte guesses in WAV and raw streams, milliseconds in
+// Matroska and ASF), and past ten minutes.
 TEST_F(CutsAndLengths, TrimmedSoundStartsAtItsCut)
 {
     struct Case
     {
         const char* file;
         double start, stop;
-        bool render;   // the sound of a video render, else a WAV export
+        bool render = false;   // the sound of a video render, else a WAV export
     };
     const Case cases[] = {
-        {"tone.mp3", 2.3, 3.3, false},   {"tone.mp3", 1.0, 2.0, false},
-        {"tone.mp3", 0.6, 1.1, false},   // the pre-roll reaches the file's start
-        {"tone.m4a", 2.3, 3.3, false},   {"tone.m4a", 3.05, 3.5, false},
-        {"tone.ogg", 2.3, 3.3, false},   {"tone.opus", 2.3, 3.3, false},
-        {"tone.flac", 2.3, 3.3, false},  {"tone.wav", 2.3, 3.3, false},
-        {"movie.mp4", 2.3, 3.3, true},   {"tone.mp3", 1.7, 2.9, true},
-        {"ima.wav", 3.0, 4.0, false},    {"ima.wav", 6.0, 6.5, false},
-        {"ms.wav", 2.0, 3.0, false},     {"ms.wav", 5.5, 6.5, false},
-        {"sweep.wma", 0, 1.0, false},    {"sweep.wma", 3.0, 4.0, false},
-        {"opus.mka", 0, 1.0, false},     {"opus.mka", 1.0, 2.0, false},
-        {"opus.webm", 0, 1.0, false},    {"opus.webm", 3.0, 4.0, false},
-        {"vorbis.mka", 0, 1.0, false},   {"vorbis.mka", 3.0, 4.0, false},
-        {"vorbis.webm", 2.3, 3.3, false},
-        {"sweep.mp2", 1.0, 2.0, false},  {"sweep.mp2", 3.0, 4.0, false},
-        {"sweep.mp2", 5.5, 6.5, false},  {"sweep.ac3", 1.0, 2.0, false},
-        {"sweep.ac3", 3.0, 4.0, false},  {"sweep.ac3", 5.5, 6.5, false},
-        {"sweep.eac3", 3.0, 4.0, false}, {"opus-movie.mkv", 1.0, 2.0, true},
-        {"ima.w64", 5.5, 6.5, false},    {"ac3.mka", 5.5, 6.5, false},
-        {"yamaha.wav", 3.0, 4.0, false},   // its predictor never starts afresh
+        {"tone.mp3", 2.3, 3.3},   {"tone.mp3", 1.0, 2.0},
+        {"tone.mp3", 0.6, 1.1},   // the pre-roll reaches the file's start
+        {"tone.mp3", 0, 1.0},     {"tone.m4a", 0, 1.0},
+        {"tone.m4a", 2.3, 3.3},   {"tone.m4a", 3.05, 3.5},
+        {"tone.ogg", 2.3, 3.3},   {"tone.opus", 2.3, 3.3},
+        {"tone.flac", 2.3, 3.3},  {"tone.wav", 2.3, 3.3},
+        {"movie.mp4", 2.3, 3.3, true}, {"tone.mp3", 1.7, 2.9, true},
+        {"ima.wav", 3.0, 4.0},    {"ima.wav", 6.0, 6.5},
+        {"ms.wav", 2.0, 3.0},     {"ms.wav", 5.5, 6.5},
+        {"sweep.wma", 0, 1.0},    {"sweep.wma", 3.0, 4.0},
+        {"opus.mka", 0, 1.0},     {"opus.mka", 1.0, 2.0},
+        {"opus.webm", 0, 1.0},    {"opus.webm", 3.0, 4.0},
+        {"vorbis.mka", 0, 1.0},   {"vorbis.mka", 3.0, 4.0},
+        {"vorbis.webm", 2.3, 3.3},
+        {"sweep.mp2", 1.0, 2.0},  {"sweep.mp2", 3.0, 4.0},
+        {"sweep.mp2", 5.5, 6.5},  {"sweep.ac3", 1.0, 2.0},
+        {"sweep.ac3", 3.0, 4.0},  {"sweep.ac3", 5.5, 6.5},
+        {"sweep.eac3", 3.0, 4.0}, {"opus-movie.mkv", 1.0, 2.0, true},
+        {"opus-movie.mkv", 0, 1.0, true},
+        {"ima.w64", 5.5, 6.5},    {"ac3.mka", 5.5, 6.5},
+        // Yamaha's predictor never starts afresh: a decode begun after a
+        // seek stays wrong, in every container.
+        {"yamaha.wav", 3.0, 4.0}, {"yamaha.mov", 3.0, 4.0},
+        {"yamaha.avi", 3.0, 4.0}, {"yamaha.mkv", 3.0, 4.0},
+        {"long-yamaha.mkv", 590, 591}, {"long-yamaha.mkv", 610, 611},
+        {"long-yamaha.avi", 610, 611},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.file << " " << c.start << " to " << c.stop
                                         << (c.render ? " in a render" : " exported"));
-        int sourceRate = 0, outRate = 0, sourceChannels = 0;
-        std::vector<FramePlace> places;
-        const std::vector<float> whole = decodeWhole(s_dir->path(c.file), sourceRate, &places, &sourceChannels);
-        ASSERT_GT(sourceRate, 0);
+        // A little past the stop: ffmpeg's own cut may end short of it.
+        const Decoded want = ffmpegDecode(s_dir->path(c.file), c.start, c.stop + 0.05);
+        ASSERT_EQ(want.why, "");
         OutputPlan plan;
         plan.muxer = c.render ? "avi" : "wav";
         plan.video.enabled = c.render;
         plan.video.encoder = "mpeg4";
         plan.audio.encoder = "pcm_s16le";
-        plan.audio.sampleRate = sourceRate;
-        plan.audio.channels = sourceChannels;   // no mixing
+        plan.audio.sampleRate = want.rate;
+        plan.audio.channels = want.channels;   // no mixing
         plan.audio.bitRate = 0;
         const std::string out = s_dir->path("cut.bin");
         double seconds = 0;
         ASSERT_EQ(run({{c.file, c.start, c.stop}}, c.render ? Job::Render : Job::Wav, &plan, 0, out,
                       seconds),
                   "");
-        const std::vector<float> got = decodeWhole(out, outRate);
-        ASSERT_EQ(outRate, sourceRate);
-        // The first sample at or after the cut on the file's time line.
-        const int64_t cut = std::llround(c.start * sourceRate);
-        size_t from = whole.size();
-        for (size_t i = 0; i < places.size() && from == whole.size(); ++i) {
-            const size_t end = i + 1 < places.size() ? places[i + 1].index : whole.size();
-            if (places[i].time + int64_t(end - places[i].index) > cut)
-                from = places[i].index + size_t(std::max<int64_t>(0, cut - places[i].time));
-        }
-        const size_t count = size_t(std::llround((c.stop - c.start) * sourceRate));
-        ASSERT_GE(got.size(), count);
-        ASSERT_GE(whole.size(), from + count);
-        size_t firstWrong = count;
-        for (size_t i = 0; i < count && firstWrong == count; ++i)
-            if (std::abs(got[i] - whole[from + i]) > 1e-3f)
-                firstWrong = i;
-        EXPECT_EQ(firstWrong, count) << "sample " << firstWrong << ": " << got[firstWrong]
-                                     << " where the source has " << whole[from + firstWrong];
+        Decoded got;
+        int rate = 0;
+        decodeAll(out, rate, &got);
+        ASSERT_EQ(got.why, "");
+        ASSERT_EQ(got.rate, want.rate);
+        const size_t count = size_t(std::llround((c.stop - c.start) * want.rate));
+        ASSERT_GE(got.frames(), count);
+        // Where ffmpeg re-times frames by millisecond times (Matroska, ASF),
+        // its cut lies up to a millisecond off the samples' own count; the
+        // first sample of the file, and every other kind, to the sample.
+        const std::string_view file(c.file);
+        const bool milliseconds = c.start > 0
+            && (file.find(".mk") != file.npos || file.find(".webm") != file.npos || file.find(".wma") != file.npos);
+        const int64_t most = milliseconds ? want.rate / 1000 + 1 : 0;
+        const size_t compared = count - size_t(most);
+        ASSERT_GE(want.placedFrames(), compared + size_t(most));
+        int64_t shift = 0;
+        size_t wrong = firstDifference(got, want, compared);
+        for (int64_t d = 1; d <= most && wrong < compared; ++d)
+            for (int64_t sign : {1, -1})
+                if (wrong < compared && firstDifference(got, want, compared, sign * d) == compared) {
+                    wrong = compared;
+                    shift = sign * d;
+                }
+        EXPECT_EQ(wrong, compared) << "sample " << wrong << ": " << got.sample(wrong, 0)
+                                   << " where ffmpeg has " << want.sample(wrong, 0) << " ("
+                                   << want.lead << " samples of silence first)";
+        EXPECT_LE(std::llabs(shift), most);
     }
+}
+
+// A file cut in two and joined again is the whole file, sample for sample:
+// every cut counts the file's samples on one time line, so that nothing
+// repeats or goes missing where two meet (WMA repeated 93 ms there, Opus
+// and Vorbis in Matroska a few). The whole is the file's sound as ffmpeg
+// places it, the silence before its first sample included, and ends where
+// ffmpeg's ends: WMA's decoder gives its last samples two frames past its
+// last packet's time, which its length left out.
+TEST_F(CutsAndLengths, ACutFileJoinedAgainIsTheWhole)
+{
+    struct Case
+    {
+        const char* file;
+        bool toItsEnd;   // its length is its sound's (the test's M4A and MP3 carry the encoder's padding)
+    };
+    for (const Case& c : {Case{"sweep.wma", true}, Case{"opus.webm", true}, Case{"opus.mka", true},
+                          Case{"vorbis.mka", true}, Case{"vorbis.webm", true}, Case{"tone.ogg", true},
+                          Case{"tone.mp3", false}, Case{"tone.m4a", false}}) {
+        const char* file = c.file;
+        SCOPED_TRACE(file);
+        const std::string path = s_dir->path(file);
+        const Decoded ffmpeg = ffmpegDecode(path);
+        ASSERT_EQ(ffmpeg.why, "");
+        const MediaInfo info = probeMedia(path);
+        ASSERT_TRUE(info.usable);
+        OutputPlan plan;
+        ASSERT_TRUE(planWavExport(ffmpeg.channels, ffmpeg.rate, 2, plan, plan.muxer));
+        const auto exported = [&](const std::vector<Clip>& clips, Decoded& got) {
+            const std::string out = s_dir->path("joined.wav");
+            double seconds = 0;
+            ASSERT_EQ(run(clips, Job::Wav, &plan, 0, out, seconds), "");
+            int rate = 0;
+            decodeAll(out, rate, &got);
+            ASSERT_EQ(got.why, "");
+            ASSERT_EQ(got.rate, ffmpeg.rate);
+        };
+        Decoded whole, joined;
+        exported({{file, 0, info.duration}}, whole);
+        for (double cut : {1.0, 2.5, 3.0}) {
+            SCOPED_TRACE(testing::Message() << "cut at " << cut);
+            joined = Decoded{};
+            exported({{file, 0, cut}, {file, cut, info.duration}}, joined);
+            ASSERT_EQ(joined.frames(), whole.frames());
+            // AAC's last frame, decoded after a seek, rounds up to 40 steps
+            // apart; a sample early or late is hundreds apart.
+            const size_t wrong = firstDifference(joined, whole, whole.frames(), 0, 100);
+            EXPECT_EQ(wrong, whole.frames()) << "sample " << wrong << " of the whole: " << joined.sample(wrong, 0)
+                                             << ", " << joined.sample(wrong, 1) << " where it has "
+                                             << whole.sample(wrong, 0) << ", " << whole.sample(wrong, 1);
+        }
+        const size_t compared = std::min(whole.frames(), ffmpeg.placedFrames());
+        const size_t wrong = firstDifference(whole, ffmpeg, compared);
+        EXPECT_EQ(wrong, compared) << "sample " << wrong << ": " << whole.sample(wrong, 0)
+                                   << " where ffmpeg has " << ffmpeg.sample(wrong, 0) << " ("
+                                   << ffmpeg.lead << " samples of silence first)";
+        if (c.toItsEnd) {
+            EXPECT_NEAR(double(whole.frames()), double(ffmpeg.placedFrames()), ffmpeg.rate * 0.002)
+                << "the export ends elsewhere than the file's sound";
+        }
+    }
+}
+
+// A video's sound stays in step with its pictures at every cut, the file's
+// start included: a WMV's flash and its beep play together whether it is
+// rendered from 0 or from 1 s (the beep came 86 ms early from 0).
+TEST_F(CutsAndLengths, AVideosSoundStaysInStepAtEveryCut)
+{
+    std::vector<double> gaps;
+    for (double start : {0.0, 1.0}) {
+        SCOPED_TRACE(testing::Message() << "from " << start);
+        OutputPlan plan;
+        plan.muxer = "avi";
+        plan.video.encoder = "mpeg4";
+        plan.audio.encoder = "pcm_s16le";
+        plan.audio.sampleRate = 44100;
+        plan.audio.channels = 2;
+        plan.audio.bitRate = 0;
+        const std::string out = s_dir->path("in-step.avi");
+        double seconds = 0;
+        ASSERT_EQ(run({{"flash.wmv", start, 4}}, Job::Render, &plan, 0, out, seconds), "");
+        const double flash = testkit::flashTime(out), beep = testkit::soundOnset(out, 0.1);
+        EXPECT_NEAR(flash, 2 - start, 0.041);   // within a picture
+        EXPECT_NEAR(beep, flash, 0.01) << "the beep against its picture";
+        gaps.push_back(beep - flash);
+    }
+    ASSERT_EQ(gaps.size(), 2u);
+    EXPECT_NEAR(gaps[0], gaps[1], 0.001);
 }
 
 // A clip keeps its range in every output: a sound shorter than its pictures
@@ -380,10 +558,10 @@ TEST_F(CutsAndLengths, AClipKeepsItsRangeWhicheverStreamEndsFirst)
             EXPECT_NEAR(f.videoDuration, timeline, 0.05);
         } else {
             int rate = 0;
-            const std::vector<float> sound = decodeWhole(out, rate);
+            const long sound = decodeAll(out, rate);
             ASSERT_GT(rate, 0);
             // MP3's own encoder delay and padding left out, to the sample for WAV.
-            EXPECT_NEAR(double(sound.size()) / rate, timeline, c.job == Job::Wav ? 1e-4 : 0.05);
+            EXPECT_NEAR(double(sound) / rate, timeline, c.job == Job::Wav ? 1e-4 : 0.05);
         }
         if (c.clips.size() == 1 && c.job != Job::Render) {
             EXPECT_LT(testkit::soundLevel(out, c.seconds - 0.4, c.seconds - 0.1), 0.01);   // silence, not cut off

@@ -48,7 +48,7 @@ int receiveFrame(const OpenedInput& input, AVCodecContext* dec, int index, doubl
                     if (dropBefore <= 0 || !packetEndSeconds(p, fmt->streams[index], input.startTime, end)
                         || end > dropBefore) {
                         dropBefore = -1;
-                        sent = {p->pts, p->duration, true};
+                        sent = {p->pts, true};
                         return 1;
                     }
                 }
@@ -57,37 +57,83 @@ int receiveFrame(const OpenedInput& input, AVCodecContext* dec, int index, doubl
         });
 }
 
-// Containers that time each packet themselves, so that the times read after
-// a seek tell where it landed. Raw streams and sound in WAV or AIFF are timed
-// by counting bytes from where a seek guessed to land.
-bool timesItsPackets(std::string_view kind)
+// How a clip's sound is brought to its first sample.
+enum class Approach {
+    Seek,              // seek to the pre-roll before the cut and decode from there
+    ReadFromStart,     // read from the file's start, decoding from the pre-roll on
+    DecodeFromStart,   // decode every sample from the file's start
+};
+
+// What a seek can be trusted with, by container (FFmpeg's demuxer names) and
+// by codec (FFmpeg's codec names; a name ending in '_' stands for every
+// codec whose name begins with it).
+enum class Trait {
+    // The container times each packet itself, so that the times read after
+    // a seek tell where it landed. Raw streams and sound in WAV or AIFF are
+    // timed by counting bytes from where a seek guessed to land.
+    TimedPackets,
+    // Each sample is predicted from the one before, and many kinds never
+    // start afresh (Yamaha's, G.726): a decode begun anywhere but at the
+    // file's first sample stays wrong. They decode so fast that every kind
+    // is decoded from the start rather than told apart.
+    CarriesState,
+};
+struct Trusted
 {
-    static constexpr std::array<std::string_view, 11> kTimed = {
-        "mov,mp4,m4a,3gp,3g2,mj2", "ogg", "flac", "matroska,webm", "asf", "flv", "avi", "nut",
-        "mpeg", "mpegts", "wv"};
-    return std::find(kTimed.begin(), kTimed.end(), kind) != kTimed.end();
+    std::string_view name;
+    bool container;
+    Trait trait;
+};
+constexpr std::array<Trusted, 20> kTrust = {{
+    {"mov,mp4,m4a,3gp,3g2,mj2", true, Trait::TimedPackets},
+    {"ogg", true, Trait::TimedPackets},
+    {"flac", true, Trait::TimedPackets},
+    {"matroska,webm", true, Trait::TimedPackets},
+    {"asf", true, Trait::TimedPackets},
+    {"flv", true, Trait::TimedPackets},
+    {"avi", true, Trait::TimedPackets},
+    {"nut", true, Trait::TimedPackets},
+    {"mpeg", true, Trait::TimedPackets},
+    {"mpegts", true, Trait::TimedPackets},
+    {"wv", true, Trait::TimedPackets},
+    {"adpcm_", false, Trait::CarriesState},
+    {"roq_dpcm", false, Trait::CarriesState},
+    {"interplay_dpcm", false, Trait::CarriesState},
+    {"xan_dpcm", false, Trait::CarriesState},
+    {"sol_dpcm", false, Trait::CarriesState},
+    {"sdx2_dpcm", false, Trait::CarriesState},
+    {"gremlin_dpcm", false, Trait::CarriesState},
+    {"derf_dpcm", false, Trait::CarriesState},
+    {"cbd2_dpcm", false, Trait::CarriesState},
+}};
+
+bool has(std::string_view name, bool container, Trait trait)
+{
+    return std::any_of(kTrust.begin(), kTrust.end(), [&](const Trusted& t) {
+        const bool family = !t.container && t.name.back() == '_';
+        return t.container == container && t.trait == trait
+            && (family ? name.substr(0, t.name.size()) == t.name : name == t.name);
+    });
 }
 
-// PCM: every sample takes the same bytes, so a seek by the byte count lands
-// exactly.
-bool fixedSizeSamples(const AVCodecParameters* par)
+// How the sound of `st` reaches sample `target` (seconds of the file) when
+// its decoding is to begin at `from`, a pre-roll before it.
+Approach approachFor(const AVFormatContext* fmt, const AVStream* st, double target, double from)
 {
-    return par->codec_id >= AV_CODEC_ID_FIRST_AUDIO && par->codec_id < AV_CODEC_ID_ADPCM_IMA_QT;
-}
-
-// ADPCM: some kinds carry their predictor on from the file's first sample
-// and never start afresh, so that a decode begun in the middle stays wrong.
-// It decodes so fast that it is decoded from the beginning.
-bool decodedFromStart(const AVCodecParameters* par)
-{
-    return par->codec_id >= AV_CODEC_ID_ADPCM_IMA_QT && par->codec_id < AV_CODEC_ID_AMR_NB;
-}
-
-// Times coarser than a sample (Matroska's and ASF's milliseconds): a
-// frame's sample follows from the frames before it.
-bool coarseTimes(const AVStream* st)
-{
-    return int64_t(st->time_base.num) * st->codecpar->sample_rate > st->time_base.den;
+    const AVCodecParameters* par = st->codecpar;
+    const AVCodecDescriptor* codec = avcodec_descriptor_get(par->codec_id);
+    if (from <= 0 || (codec && has(codec->name, false, Trait::CarriesState)))
+        return Approach::DecodeFromStart;
+    // Times coarser than a sample (Matroska's and ASF's milliseconds): a
+    // frame's sample follows from the frames before it, counted from the
+    // start up to a bound, placed from a seek past it.
+    if (int64_t(st->time_base.num) * par->sample_rate > st->time_base.den)
+        return target <= kMostCountedSeconds ? Approach::DecodeFromStart : Approach::Seek;
+    // Every sample the same size (PCM): a seek by the byte count lands exactly.
+    if (av_get_exact_bits_per_sample(par->codec_id) > 0)
+        return Approach::Seek;
+    return has(fmt->iformat->name, true, Trait::TimedPackets) ? Approach::Seek
+                                                               : Approach::ReadFromStart;
 }
 
 // The layout the render uses for `channels` (an unspecified order counts as it).
@@ -137,31 +183,27 @@ bool AudioClipSource::open(const TimelineClip& clip, const RenderFormat& format,
     // transforms, MP3's bit reservoir, Opus's pre-roll): decoding starts
     // this far before the clip, and what lies before the cut is dropped, so
     // that the clip's first sample is the one a decode from the file's
-    // beginning gives there. Close to the beginning, the file is decoded
-    // from it.
+    // beginning gives there. Where a seek cannot be trusted with that, the
+    // file is read from its beginning (see approachFor()).
     const AVStream* st = fmt->streams[m_input.audioStream];
     const AVCodecParameters* par = st->codecpar;
-    m_timeBase = st->time_base;
-    m_origin = fmt->start_time != AV_NOPTS_VALUE
-        ? av_rescale_q(fmt->start_time, AV_TIME_BASE_Q, st->time_base) : 0;
-    // A sound that begins after the file's first timestamp (after the
-    // pictures) is kept in step by silence. Samples its decoder drops at
-    // the start (an encoder's pre-skip or delay) are no such gap.
-    const double soundStart = st->start_time != AV_NOPTS_VALUE
-        ? tsSeconds(st->start_time, st->time_base, m_input.startTime) : 0;
-    m_target = std::max(m_start, soundStart);
-    m_lead = std::max(0.0, soundStart - m_start);
+    m_clock = SoundClock(st->time_base, fmt->start_time != AV_NOPTS_VALUE
+                                            ? av_rescale_q(fmt->start_time, AV_TIME_BASE_Q, st->time_base)
+                                            : 0);
     double preRoll = kSoundPreRoll;
     if (par->seek_preroll > 0 && par->sample_rate > 0)
         preRoll = std::max(preRoll, 2.0 * par->seek_preroll / par->sample_rate);
-    const double from = m_target - preRoll;
-    if (from > 0) {
-        if (!readsFromStart(st)) {
-            seekTo(m_input, m_input.audioStream, from);
-            m_seekedTo = from;
-        }
-        else if (!coarseTimes(st) && !decodedFromStart(par))
-            m_dropBefore = from;
+    const double from = m_start - preRoll;
+    switch (approachFor(fmt, st, m_start, from)) {
+    case Approach::Seek:
+        seekTo(m_input, m_input.audioStream, from);
+        m_seekedTo = from;
+        break;
+    case Approach::ReadFromStart:
+        m_dropBefore = from;
+        break;
+    case Approach::DecodeFromStart:
+        break;
     }
     // Decodes up to the clip's first sample, so that a clip opened ahead of
     // its turn is ready to play.
@@ -169,19 +211,6 @@ bool AudioClipSource::open(const TimelineClip& clip, const RenderFormat& format,
         if (!decodeMore(why))
             return false;
     return true;
-}
-
-// Where a seek's landing cannot be trusted to the sample, the sound is read
-// from the file's beginning, where every time is exact: raw streams and WAVs
-// of other than PCM, whose place after a seek is a guess from the bit rate,
-// and sound timed coarser than its samples, whose frames take their sample
-// from the ones before (these and ADPCM are decoded all the way; the others
-// are read undecoded up to the pre-roll).
-bool AudioClipSource::readsFromStart(const AVStream* st) const
-{
-    if (coarseTimes(st))
-        return m_target <= kMostCountedSeconds;
-    return !timesItsPackets(m_input.format->iformat->name) && !fixedSizeSamples(st->codecpar);
 }
 
 bool AudioClipSource::ensureResampler(const AVFrame* f, std::string& why)
@@ -286,40 +315,29 @@ bool AudioClipSource::decodeMore(std::string& why)
         av_frame_unref(f);
         return true;
     }
-    // The frame's first sample, counted from the file's first timestamp, as
-    // ffmpeg's own decode places it. Times coarser than a sample are
-    // rounded: a frame follows on from the one before while its time
-    // allows, unless its packet starts later than the one before ends.
+    // The frame's first sample on the file's time line (see SoundClock).
     const int n = f->nb_samples;
-    const AVRational samples{1, f->sample_rate};
     int64_t ts = f->pts;
     if (m_sent.fresh) {
         if (ts == AV_NOPTS_VALUE)
             ts = m_sent.pts;
-        if (m_sent.duration > 0 && m_runPts != AV_NOPTS_VALUE && m_sent.pts != AV_NOPTS_VALUE
-            && m_sent.pts - m_runPts > m_sent.duration)
-            m_nextSample = AV_NOPTS_VALUE;
-        m_runPts = m_sent.pts;
         m_sent.fresh = false;
     }
-    int64_t first = 0;
-    if (ts != AV_NOPTS_VALUE) {
-        first = av_rescale_delta(m_timeBase, ts - m_origin, samples, n, &m_nextSample, samples);
-    } else {
-        first = m_nextSample != AV_NOPTS_VALUE ? m_nextSample
-                                               : std::llround(m_seekedTo * f->sample_rate);
-        m_nextSample = first + n;
-    }
+    const int64_t first = m_clock.place(ts, n, f->sample_rate, std::llround(m_seekedTo * f->sample_rate));
     int skip = 0;
     if (!m_started) {
-        const int64_t target = std::llround(m_target * f->sample_rate);
+        const int64_t target = std::llround(m_start * f->sample_rate);
         if (first + n <= target) {   // wholly before the clip
             av_frame_unref(f);
             return true;
         }
         skip = int(std::clamp<int64_t>(target - first, 0, n));
-        if (m_lead > 0 && !pushSilence(std::llround(m_lead * m_format.sampleRate), why))
-            return false;   // the sound begins after the clip: keep it in step
+        // The sound's first sample lies after the cut (after the pictures'
+        // first, or where a decoder's delay puts it): silence up to it keeps
+        // every cut of the file on the time line its pictures use.
+        if (first > target
+            && !pushSilence(av_rescale(first - target, m_format.sampleRate, f->sample_rate), why))
+            return false;
         m_started = true;
     }
     if (!m_swr && f->format == AV_SAMPLE_FMT_FLTP && f->sample_rate == m_format.sampleRate

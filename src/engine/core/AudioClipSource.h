@@ -12,7 +12,6 @@
 struct SentPacket
 {
     int64_t pts = AV_NOPTS_VALUE;
-    int64_t duration = 0;
     bool fresh = false;   // no frame has come out since it went in
 };
 
@@ -44,10 +43,6 @@ private:
     bool convert(const uint8_t* const* in, int count, std::string& why);
     bool pushSilence(int64_t samples, std::string& why);
 
-    // The decoding reads the file from its beginning when a seek's landing
-    // cannot be trusted to the sample (see open()).
-    bool readsFromStart(const AVStream* st) const;
-
     const std::atomic<bool>* m_cancel = nullptr;
     OpenedInput m_input;
     CodecContextPtr m_decoder;
@@ -62,15 +57,10 @@ private:
     FramePtr m_silence;
     RenderFormat m_format;
     double m_start = 0;
-    double m_target = 0;         // where the clip's sound begins, seconds of the file
-    double m_lead = 0;           // seconds of silence before it
     double m_dropBefore = -1;    // packets ending by then are read but not decoded
     double m_seekedTo = 0;
-    AVRational m_timeBase{0, 1};
-    int64_t m_origin = 0;        // the file's first timestamp, in m_timeBase
-    int64_t m_nextSample = AV_NOPTS_VALUE;   // where the next frame follows on, in samples
+    SoundClock m_clock{{1, 1}, 0};   // places the decoded frames on the file's time line
     SentPacket m_sent;
-    int64_t m_runPts = AV_NOPTS_VALUE;        // the packet the last timed frame came from
     bool m_silent = false;
     bool m_started = false;      // reached the clip's start
     bool m_eof = false;

@@ -2,6 +2,7 @@
 
 extern "C" {
 #include <libavutil/display.h>
+#include <libavutil/mathematics.h>
 #include <libavutil/intreadwrite.h>
 }
 
@@ -9,7 +10,9 @@ extern "C" {
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -451,6 +454,62 @@ double unclaimedLength(OpenedInput& input)
     return fileSize > 0 ? std::max(0.0, lastPacketEnd(input, fileSize)) : 0;
 }
 
+// Where the sound of a file timed by its packets ends on its time line, as
+// its decoder gives it from `from` seconds on: a decoder may give its
+// frames later than their packets' times (WMA's by two frames), so that the
+// last samples lie past the last packet's end. -1 when nothing was decoded.
+double decodedSoundEnd(OpenedInput& input, double from)
+{
+    AVFormatContext* ctx = input.format.get();
+    const int index = input.audioStream;
+    const AVStream* st = ctx->streams[index];
+    const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+    CodecContextPtr dec(codec ? avcodec_alloc_context3(codec) : nullptr);
+    if (!dec || avcodec_parameters_to_context(dec.get(), st->codecpar) < 0)
+        return -1;
+    dec->pkt_timebase = st->time_base;
+    if (avcodec_open2(dec.get(), codec, nullptr) < 0)
+        return -1;
+    const int64_t at = int64_t(std::floor((from + input.startTime) / av_q2d(st->time_base)));
+    if (av_seek_frame(ctx, index, at, AVSEEK_FLAG_BACKWARD) < 0)
+        return -1;
+    const int64_t origin = ctx->start_time != AV_NOPTS_VALUE
+        ? av_rescale_q(ctx->start_time, AV_TIME_BASE_Q, st->time_base) : 0;
+    SoundClock clock(st->time_base, origin);
+    PacketPtr pkt = makePacket();
+    FramePtr frame = makeFrame();
+    if (!pkt || !frame)
+        return -1;
+    double end = -1;
+    bool eof = false;
+    int64_t sentPts = AV_NOPTS_VALUE;
+    for (;;) {
+        const int ret = avcodec_receive_frame(dec.get(), frame.get());
+        if (ret == 0) {
+            const AVFrame* f = frame.get();
+            if (f->sample_rate > 0 && f->nb_samples > 0) {
+                const int64_t ts = f->pts != AV_NOPTS_VALUE ? f->pts : sentPts;
+                const int64_t first = clock.place(ts, f->nb_samples, f->sample_rate, 0);
+                end = double(first + f->nb_samples) / f->sample_rate;
+            }
+            sentPts = AV_NOPTS_VALUE;
+            av_frame_unref(frame.get());
+            continue;
+        }
+        if (ret != AVERROR(EAGAIN) || eof)
+            break;
+        if (av_read_frame(ctx, pkt.get()) < 0) {
+            eof = true;
+            avcodec_send_packet(dec.get(), nullptr);
+            continue;
+        }
+        if (pkt->stream_index == index && avcodec_send_packet(dec.get(), pkt.get()) == 0)
+            sentPts = pkt->pts;
+        av_packet_unref(pkt.get());
+    }
+    return end;
+}
+
 // How long the data of an opened file really lasts, from its first
 // timestamp: its header's claim, unless the data end sooner, or unless the
 // claim is only an estimate from the file's size and bit rate.
@@ -458,15 +517,16 @@ double heldDuration(OpenedInput& input)
 {
     AVFormatContext* ctx = input.format.get();
     const double claimed = input.duration;
-    if (input.still || input.measured || ctx->duration_estimation_method == AVFMT_DURATION_FROM_PTS
-        || !ctx->pb)
+    if (input.still || ctx->duration_estimation_method == AVFMT_DURATION_FROM_PTS || !ctx->pb)
         return claimed;   // already measured from the last packets
     const int64_t fileSize = avio_size(ctx->pb);
     if (fileSize <= 0)
         return claimed;
     const std::string_view kind(ctx->iformat->name);
     double held = -1;
-    if (kind.find("mov") != std::string_view::npos) {
+    if (input.measured) {
+        // measured from the last packets when opened
+    } else if (kind.find("mov") != std::string_view::npos) {
         held = indexedEnd(input, fileSize);
         if (held < 0)
             held = sampleTablesEnd(input);
@@ -479,7 +539,18 @@ double heldDuration(OpenedInput& input)
         held = soundDataEnd(input, fileSize);
     }
     const bool estimated = ctx->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
-    return held > 0 && (held < claimed || estimated) ? held : claimed;
+    double length = held > 0 && (held < claimed || estimated) ? held : claimed;
+    // Sound timed in milliseconds plays on past its last packet by its
+    // decoder's delay: the file lasts until its last sample.
+    constexpr double kSoundTail = 2.0;
+    constexpr double kMostDelay = 0.5;
+    if (input.audioStream >= 0 && length > 0
+        && (kind == "matroska,webm" || kind == "asf" || kind == "flv" || kind == "nut")) {
+        const double sound = decodedSoundEnd(input, std::max(0.0, length - kSoundTail));
+        if (sound > length && sound < length + kMostDelay)
+            length = sound;
+    }
+    return length;
 }
 
 } // namespace
@@ -574,6 +645,21 @@ bool openMediaInput(const std::string& path, OpenedInput& input, std::string& wh
         return false;
     }
     return true;
+}
+
+int64_t SoundClock::place(int64_t ts, int n, int rate, int64_t otherwise)
+{
+    int64_t first = m_next;
+    if (ts != AV_NOPTS_VALUE) {
+        const int64_t placed = av_rescale(ts - m_origin, int64_t(m_timeBase.num) * rate, m_timeBase.den);
+        const int64_t precision = av_rescale(m_timeBase.num, rate, m_timeBase.den) + 1;
+        if (first == AV_NOPTS_VALUE || std::llabs(placed - first) > precision)
+            first = placed;
+    } else if (first == AV_NOPTS_VALUE) {
+        first = otherwise;
+    }
+    m_next = first + n;
+    return first;
 }
 
 namespace {
