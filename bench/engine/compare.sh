@@ -86,35 +86,10 @@ while [ $# -gt 0 ]; do
     *) cases+=("$1"); shift ;;
   esac
 done
-# The tools are test tools: a tree configured without the tests does not
-# build them, and one left there from an earlier configure would time old
-# code. So the tools are built in the tree before they are timed.
-with_tests() { grep -qx 'QUILLON_TESTS:BOOL=ON' "$1/CMakeCache.txt" 2>/dev/null; }
-if [ -z "$bin" ]; then
-  # ./run.sh configures build/release without the tests; ./test.sh builds them in build/test.
-  build="$root/build/release"
-  with_tests "$build" || build="$root/build/test"
-else
-  build="$(cd "$bin/.." 2>/dev/null && pwd)" || { echo "no folder $bin" >&2; exit 1; }
-fi
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  echo "$build is not a configured build tree: run ./test.sh, or configure build/release" \
-    "with -DQUILLON_TESTS=ON (see bench/engine/README.md)" >&2
-  exit 1
-fi
-if ! with_tests "$build"; then
-  echo "$build is configured without the tests, so it does not build engine_render:" \
-    "reconfigure it with -DQUILLON_TESTS=ON, or give --bin build/test/bin" >&2
-  exit 1
-fi
-bin="$build/bin"
+. "$(dirname "$0")/tools.sh"
 targets=(engine_render)
 [ $batch -eq 1 ] && targets+=(audio_batch)
-echo "building ${targets[*]} in $build" >&2
-if ! cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >"$build/bench-build.log" 2>&1; then
-  echo "building ${targets[*]} in $build failed (see $build/bench-build.log)" >&2
-  exit 1
-fi
+bench_tools "$root" "$bin" "${targets[@]}" || exit 1
 if [ ${#cases[@]} -eq 0 ]; then
   if [ $batch -eq 1 ]; then cases=(mp3 wav wma amr m4a); else cases=($(seq 0 17) hd-8 mp3 wav wma amr m4a); fi
 fi

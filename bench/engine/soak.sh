@@ -7,11 +7,13 @@
 # first.
 #
 #   bench/engine/soak.sh [--renders N] [--format CODE] [--bin DIR]
+#   --bin: the bin folder of a build tree configured with the tests (default
+#          as compare.sh); engine_render is built there first.
 set -euo pipefail
 
 renders=100
 format=9
-bin="$(cd "$(dirname "$0")/../.." && pwd)/build/release/bin"
+bin=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --renders) renders=$2; shift 2 ;;
@@ -20,8 +22,9 @@ while [ $# -gt 0 ]; do
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
+. "$(dirname "$0")/tools.sh"
+bench_tools "$(cd "$(dirname "$0")/../.." && pwd)" "$bin" engine_render || exit 1
 render="$bin/engine_render"
-[ -x "$render" ] || { echo "engine_render not found in $bin" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
