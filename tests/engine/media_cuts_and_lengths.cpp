@@ -235,6 +235,11 @@ protected:
             {"ima.w64", "adpcm_ima_wav", 44100, 2}, {"ac3.mka", "ac3", 44100, 2},
             {"yamaha.wav", "adpcm_yamaha", 44100, 2}, {"yamaha.mov", "adpcm_yamaha", 44100, 2},
             {"yamaha.avi", "adpcm_yamaha", 44100, 2}, {"yamaha.mkv", "adpcm_yamaha", 44100, 2},
+            // Sound alone in an AVI: its header counts it in other units than
+            // its packets' times (ADPCM's blocks, PCM's bytes).
+            {"mono-yamaha.avi", "adpcm_yamaha", 44100, 1}, {"ima.avi", "adpcm_ima_wav", 44100, 1},
+            {"ms.avi", "adpcm_ms", 44100, 2},       {"pcm.avi", "pcm_s16le", 44100, 2},
+            {"mp3.avi", "libmp3lame", 44100, 2},    {"ac3.avi", "ac3", 48000, 2},
         };
         for (const Kind& k : kinds) {
             testkit::ClipOptions o = sweep;
@@ -252,6 +257,9 @@ protected:
         eleven.sampleRate = 8000;
         eleven.audioEncoder = "adpcm_yamaha";
         clip("long-yamaha.mkv", eleven);
+        testkit::ClipOptions minutes = eleven;   // its header claims a quarter of it
+        minutes.seconds = 200;
+        clip("minutes-yamaha.avi", minutes);
         eleven.video = true;   // an AVI's length is its pictures'
         eleven.fpsNum = 1;
         eleven.width = eleven.height = 32;
@@ -374,7 +382,7 @@ TEST_F(CutsAndLengths, TrimmedSoundStartsAtItsCut)
         {"yamaha.wav", 3.0, 4.0}, {"yamaha.mov", 3.0, 4.0},
         {"yamaha.avi", 3.0, 4.0}, {"yamaha.mkv", 3.0, 4.0},
         {"long-yamaha.mkv", 590, 591}, {"long-yamaha.mkv", 610, 611},
-        {"long-yamaha.avi", 610, 611},
+        {"long-yamaha.avi", 610, 611}, {"minutes-yamaha.avi", 198.5, 199.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.file << " " << c.start << " to " << c.stop
@@ -423,6 +431,50 @@ TEST_F(CutsAndLengths, TrimmedSoundStartsAtItsCut)
                                    << " where ffmpeg has " << want.sample(wrong, 0) << " ("
                                    << want.lead << " samples of silence first)";
         EXPECT_LE(std::llabs(shift), most);
+    }
+}
+
+// A sound-only AVI lists the length of its sound as ffmpeg decodes it
+// (ADPCM's last block whole), whatever its header claims (ADPCM read
+// 9.89 s for 7 s, PCM 7.08), and an export of the whole listed clip is
+// all that sound, sample for sample. An AVI with pictures lasts as long as its
+// pictures, its ADPCM sound's header notwithstanding.
+TEST_F(CutsAndLengths, SoundOnlyAvisListTheirSoundsLength)
+{
+    struct Case
+    {
+        const char* file;
+        double pictures = 0;   // its pictures' length; 0: sound alone
+    };
+    for (const Case& c : {Case{"yamaha.avi"}, Case{"mono-yamaha.avi"}, Case{"ima.avi"}, Case{"ms.avi"},
+                          Case{"pcm.avi"}, Case{"mp3.avi"}, Case{"ac3.avi"}, Case{"minutes-yamaha.avi"},
+                          Case{"long-yamaha.avi", 660}}) {
+        SCOPED_TRACE(c.file);
+        const std::string path = s_dir->path(c.file);
+        const double listed = EngineCore::mediaDuration(path);
+        if (c.pictures > 0) {
+            EXPECT_NEAR(listed, c.pictures, 0.01);
+            continue;
+        }
+        const Decoded ffmpeg = ffmpegDecode(path);
+        ASSERT_EQ(ffmpeg.why, "");
+        const double decoded = double(ffmpeg.placedFrames()) / ffmpeg.rate;
+        EXPECT_NEAR(listed, decoded, 0.005) << "ffmpeg decodes " << decoded << " s";
+        OutputPlan plan;
+        ASSERT_TRUE(planWavExport(ffmpeg.channels, ffmpeg.rate, 2, plan, plan.muxer));
+        const double stop = std::round(listed * 100) / 100;   // as the windows keep it
+        const std::string out = s_dir->path("whole.wav");
+        double seconds = 0;
+        ASSERT_EQ(run({{c.file, 0, stop}}, Job::Wav, &plan, 0, out, seconds), "");
+        Decoded whole;
+        int rate = 0;
+        decodeAll(out, rate, &whole);
+        ASSERT_EQ(whole.why, "");
+        // A stop within half a hundredth of the end is the end.
+        ASSERT_EQ(whole.frames(), ffmpeg.placedFrames());
+        const size_t wrong = firstDifference(whole, ffmpeg, whole.frames());
+        EXPECT_EQ(wrong, whole.frames()) << "sample " << wrong << ": " << whole.sample(wrong, 0)
+                                         << " where ffmpeg has " << ffmpeg.sample(wrong, 0);
     }
 }
 

@@ -430,6 +430,27 @@ double unindexedAviEnd(const OpenedInput& input)
     return packetsEnd(input, kMostBytesRead);
 }
 
+// An AVI of sound alone lasts until its last sound packet: its header's
+// count of the sound can be far off either way (ADPCM's by a factor, PCM's
+// by a little), while its packets are timed by counting them. With an index whose last
+// entry is in the file, only the packets from that entry on are read; a file
+// without one (cut short) is read through from its start, within the same
+// bound as a video whose index is missing. -1 when nothing was learnt.
+double aviSoundEnd(const OpenedInput& input, int64_t fileSize)
+{
+    AVFormatContext* ctx = input.format.get();
+    AVStream* st = ctx->streams[input.audioStream];
+    const int count = avformat_index_get_entries_count(st);
+    if (count <= 0)
+        return packetsEnd(input, kMostBytesRead);
+    const AVIndexEntry* last = avformat_index_get_entry(st, count - 1);
+    if (!last || last->pos + last->size > fileSize
+        || av_seek_frame(ctx, input.audioStream, last->timestamp, AVSEEK_FLAG_BACKWARD) < 0)
+        return packetsEndFromStart(input);
+    const double end = packetsEnd(input, INT64_MAX);
+    return end >= 0 ? end : packetsEndFromStart(input);
+}
+
 // Plain sound files, whose packets are timed by counting them. Sound of a
 // fixed sample size lasts its bytes at its rate; other sound is read
 // through from the start: a header's frame count can claim more than the
@@ -524,6 +545,7 @@ double heldDuration(OpenedInput& input)
         return claimed;
     const std::string_view kind(ctx->iformat->name);
     double held = -1;
+    bool counted = false;   // held is what the packets hold, longer or shorter than the claim
     if (input.measured) {
         // measured from the last packets when opened
     } else if (kind.find("mov") != std::string_view::npos) {
@@ -533,12 +555,15 @@ double heldDuration(OpenedInput& input)
     } else if (kind == "matroska,webm" || kind == "flv" || kind == "nut" || kind == "asf"
                || kind == "ogg" || kind == "flac") {
         held = lastPacketEnd(input, fileSize);
+    } else if (kind == "avi" && input.videoStream < 0) {
+        held = aviSoundEnd(input, fileSize);
+        counted = true;
     } else if (kind == "avi") {
         held = unindexedAviEnd(input);
     } else if (input.videoStream < 0) {
         held = soundDataEnd(input, fileSize);
     }
-    const bool estimated = ctx->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+    const bool estimated = counted || ctx->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
     double length = held > 0 && (held < claimed || estimated) ? held : claimed;
     // Sound timed in milliseconds plays on past its last packet by its
     // decoder's delay: the file lasts until its last sample.
