@@ -32,6 +32,8 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QTreeWidget>
+
+#include <memory>
 #include <QMenu>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -87,6 +89,26 @@ protected:
         engine.durations[good] = 4.0;                   // noMedia: length 0
     }
     void TearDown() override { setProgramFolder(QString()); }
+
+    // A shown window of the variant writing into `out`, with a.mp4, b.mp4
+    // and c.mp4 listed and `marked` chosen.
+    std::unique_ptr<FrmVMain> threeRows(const ConverterVariant& variant, const QString& out,
+                                        const QString& marked)
+    {
+        boxes.clear();
+        auto w = std::make_unique<FrmVMain>(&engine, variant);
+        w->setProgramEnd([] {});
+        w->show();
+        w->savepath->setText(out);
+        for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) {
+            const QString path = writeFile(QDir(dir.path()), name);
+            engine.durations[path] = 6;
+            w->FilesListLV_OLEDragDrop({path});
+        }
+        EXPECT_EQ(w->list()->rowCount(), 3);
+        w->formatButtons->click(fmt::buttonIndexByCaption(marked));
+        return w;
+    }
 
     QTemporaryDir dir;
     QString good, noMedia, folder, gone;
@@ -447,18 +469,8 @@ TEST_F(Windows, AHeaderClickOnlyShowsItsTabAndTheRunKeepsItsSettings)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(program) + " " + c.name);
             QTemporaryDir out;
-            boxes.clear();
-            FrmVMain w(&engine, variant);
-            w.setProgramEnd([] {});
-            w.show();
-            w.savepath->setText(out.path());
-            for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) {
-                const QString path = writeFile(QDir(dir.path()), name);
-                engine.durations[path] = 6;
-                w.FilesListLV_OLEDragDrop({path});
-            }
-            ASSERT_EQ(w.list()->rowCount(), 3);
-            w.formatButtons->click(fmt::buttonIndexByCaption(c.marked));
+            const std::unique_ptr<FrmVMain> window = threeRows(variant, out.path(), c.marked);
+            FrmVMain& w = *window;
             if (c.beforeStart)
                 c.beforeStart(*w.panel);
             engine.clearCalls();
@@ -613,18 +625,8 @@ TEST_F(Windows, EveryControlARunReadsKeepsItsValueFromStart)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(program) + " " + c.name);
             QTemporaryDir out;
-            boxes.clear();
-            FrmVMain w(&engine, variant);
-            w.setProgramEnd([] {});
-            w.show();
-            w.savepath->setText(out.path());
-            for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) {
-                const QString path = writeFile(QDir(dir.path()), name);
-                engine.durations[path] = 6;
-                w.FilesListLV_OLEDragDrop({path});
-            }
-            ASSERT_EQ(w.list()->rowCount(), 3);
-            w.formatButtons->click(fmt::buttonIndexByCaption(c.marked));
+            const std::unique_ptr<FrmVMain> window = threeRows(variant, out.path(), c.marked);
+            FrmVMain& w = *window;
             const int tab = w.panel->SSTab1->currentIndex();
             std::vector<QWidget*> controls;
             for (const Control& k : c.controls) {
