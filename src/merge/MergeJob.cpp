@@ -1,5 +1,6 @@
 #include "merge/MergeJob.h"
 
+#include "convert/FailureReason.h"
 #include "convert/SettingsCheck.h"
 #include "engine/IVideoEdit.h"
 #include "shell/DesktopService.h"
@@ -124,7 +125,17 @@ void MergeJob::StartMergeJob()
             icon = QueueHost::Icon::Information;
         else if (built.icon() == MessageService::Critical)
             icon = QueueHost::Icon::Critical;
-        m_host->message(built.message(), icon);
+        QString text = built.message();
+        // A refused clip is named with the reason, as the converter names it.
+        if ((built.outcome == AssemblyResult::VideoRefused
+             || built.outcome == AssemblyResult::AudioRefused)
+            && built.row >= 1 && built.row <= rows.size()) {
+            const QString path = rows.at(built.row - 1).tag;
+            const QString why = fileFailureReason(
+                listedFileReadable(path), m_refusalReason ? m_refusalReason() : QString());
+            text += QLatin1Char('\n') + failureLine(QFileInfo(path).fileName(), why);
+        }
+        m_host->message(text, icon);
         return;
     }
 

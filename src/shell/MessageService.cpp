@@ -12,6 +12,9 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextBlock>
+#include <QTextBlockFormat>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <algorithm>
@@ -116,6 +119,24 @@ void fitText(QTextEdit* text, const QSize& chrome, const QRect& screen)
     text->setFixedSize(width + (scrolls ? scrollBar : 0), height);
 }
 
+// A line of the programs' own words reads left to right, also when it starts
+// with a file name in a right-to-left script; left to itself the line would
+// take that name's direction and be drawn right-aligned and reordered. A line
+// without a left-to-right letter keeps the direction of its text.
+void readLeftToRight(QTextDocument* doc)
+{
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QString line = block.text();
+        if (!std::any_of(line.begin(), line.end(),
+                         [](QChar c) { return c.direction() == QChar::DirL; }))
+            continue;
+        QTextCursor cursor(block);
+        QTextBlockFormat format = block.blockFormat();
+        format.setLayoutDirection(Qt::LeftToRight);
+        cursor.setBlockFormat(format);
+    }
+}
+
 // What the window system puts around a box: the frame of a framed window of
 // the program that is already shown, else the style's window frame and
 // title bar.
@@ -187,6 +208,7 @@ MessageService::Answer QtMessageService::show(QWidget* parent, const QString& te
     palette.setColor(QPalette::Base, palette.color(QPalette::Window));
     shown->setPalette(palette);
     shown->setPlainText(text);
+    readLeftToRight(shown->document());
     grid->addWidget(shown, 0, 1);
 
     auto* row = new QDialogButtonBox(standardButtons(buttons), &box);

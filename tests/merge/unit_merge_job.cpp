@@ -295,6 +295,43 @@ TEST_F(MergeJobTest, ARefusedRenderIsReportedWithItsReasonAndTheWindowGoesIdle)
     EXPECT_EQ(job.QueueIndex(), "0");
 }
 
+TEST_F(MergeJobTest, ARefusedClipIsNamedWithItsReason)
+{
+    // The box named no clip, so a list with one gone file among many gave
+    // the user nothing to go on.
+    QFile junk(out("junk.mp4"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("no media here");
+    junk.close();
+    struct Case
+    {
+        QString path;
+        bool pictureRefused;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        {out("gone.mp4"), true,
+         "message:Wrong Video File Format!\ngone.mp4: the file is gone or cannot be read"},
+        {out("junk.mp4"), true,
+         "message:Wrong Video File Format!\njunk.mp4: not a media file"},
+        {out("junk.mp4"), false,
+         "message:Wrong Audio File Format!\njunk.mp4: not a media file"},
+    };
+    for (const Case& c : cases) {
+        FakeVideoEdit refusing;
+        refusing.error = "not a media file";
+        (c.pictureRefused ? refusing.addVideoResult : refusing.addAudioResult) = false;
+        Host told;
+        MergeJob merge{&refusing, &rows, &told, nullptr};
+        merge.CurrExt = "mp4";
+        rows.rows = {MergeRow::clip(c.path, "0", "5"), MergeRow::tran(3, "2"),
+                     MergeRow::clip("/m/a.mp4", "0", "10")};
+        dialogs.saveAnswers << out("joined");
+        merge.StartMergeJob();
+        EXPECT_EQ(told.events, (QStringList{"busyOnFirst", "busyOnSecond", c.expected}));
+    }
+}
+
 TEST_F(MergeJobTest, AFailedRenderIsReportedNotCelebrated)
 {
     twoClips();

@@ -216,6 +216,50 @@ TEST(MessageBox, TheProgramsTextsAreDrawnOneLineEach)
     }
 }
 
+// A line of the programs' words that starts with a right-to-left name reads
+// as written: the name first, then the reason, from the left edge.
+TEST(MessageBox, ALineStartingWithARightToLeftNameReadsLeftToRight)
+{
+    const QString arabic = QString::fromUtf8(
+        "\xd9\x81\xd9\x8a\xd8\xaf\xd9\x8a\xd9\x88_\xd8\xa7\xd9\x84\xd8\xb9\xd8\xa7\xd8\xa6"
+        "\xd9\x84\xd8\xa9");
+    const QString hebrew = QString::fromUtf8("\xd7\x94\xd7\xa7\xd7\x95\xd7\x91\xd7\xa5");
+    for (const QString& name : {arabic, hebrew}) {
+        const QString failed = name + QStringLiteral(".mp4: the file is gone or cannot be read");
+        const QString text = QStringLiteral("2 of 11 files could not be converted, for the reasons below:\n")
+            + failed + QStringLiteral("\n\nDo you want to open the output folder?");
+        SCOPED_TRACE(failed.toStdString());
+        QtMessageService boxes;
+        QTimer look;
+        qreal nameX = -1, reasonX = -1, lineLeft = -1, margin = 0;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box)
+                return;
+            look.stop();
+            for (const QTextEdit* edit : box->findChildren<QTextEdit*>()) {
+                const QTextBlock block = edit->document()->findBlockByNumber(1);
+                if (block.text() != failed)
+                    continue;
+                const QTextLayout* layout = block.layout();
+                ASSERT_EQ(layout->lineCount(), 1);
+                const QTextLine line = layout->lineAt(0);
+                nameX = line.cursorToX(0);
+                reasonX = line.cursorToX(int(failed.indexOf(QStringLiteral("the file"))));
+                lineLeft = layout->position().x() + line.naturalTextRect().left();
+                margin = edit->document()->documentMargin();
+            }
+            boxes.dismiss(text);
+        });
+        look.start(10);
+        boxes.show(nullptr, text, MessageService::YesNo, MessageService::Warning, QString());
+        ASSERT_GE(nameX, 0) << "the line was not found";
+        // Drawn right to left the reason came first and the name last.
+        EXPECT_LT(nameX, reasonX);
+        EXPECT_LE(lineLeft, margin + 1);
+    }
+}
+
 // Texts too wide or too tall for the screen: broken only where they must be,
 // and the box stays on the screen.
 TEST(MessageBox, EveryNameShowsWholeAndTheBoxStaysOnTheScreen)
