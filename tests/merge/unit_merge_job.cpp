@@ -313,13 +313,20 @@ TEST_F(MergeJobTest, ARefusedClipIsNamedWithItsReason)
         {out("gone.mp4"), true,
          "message:Wrong Video File Format!\ngone.mp4: the file is gone or cannot be read"},
         {out("junk.mp4"), true,
-         "message:Wrong Video File Format!\njunk.mp4: not a media file"},
+         "message:Wrong Video File Format!\njunk.mp4: no length could be read (not a media file?)"},
         {out("junk.mp4"), false,
-         "message:Wrong Audio File Format!\njunk.mp4: not a media file"},
+         "message:Wrong Audio File Format!\njunk.mp4: no length could be read (not a media file?)"},
+        // A file with a length that the engine still refuses: its own reason.
+        {out("odd.mp4"), true, "message:Wrong Video File Format!\nodd.mp4: no sound stream"},
     };
+    QFile odd(out("odd.mp4"));
+    ASSERT_TRUE(odd.open(QIODevice::WriteOnly));
+    odd.write("media of a kind");
+    odd.close();
     for (const Case& c : cases) {
         FakeVideoEdit refusing;
-        refusing.error = "not a media file";
+        refusing.error = "no sound stream";
+        refusing.durations[out("odd.mp4")] = 5;
         (c.pictureRefused ? refusing.addVideoResult : refusing.addAudioResult) = false;
         Host told;
         MergeJob merge{&refusing, &rows, &told, nullptr};
