@@ -1,5 +1,7 @@
 #include "convert/FailureReason.h"
 
+#include "engine/IVideoEdit.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -24,6 +26,14 @@ QString fileFailureReason(bool readable, const QString& engineReason)
 QString noLengthReason()
 {
     return QStringLiteral("no length could be read (not a media file?)");
+}
+
+QString listedFileFailure(const QString& path, IVideoEdit* engine, const QString& engineReason)
+{
+    const bool readable = listedFileReadable(path);
+    if (readable && engine && !(engine->MediaDuration(path) > 0))
+        return noLengthReason();
+    return fileFailureReason(readable, engineReason);
 }
 
 QString failureLine(const QString& names, const QString& reason)

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class IVideoEdit;
+
 // The file is still there and can be read.
 bool listedFileReadable(const QString& path);
 
@@ -16,6 +18,11 @@ QString fileFailureReason(bool readable, const QString& engineReason);
 
 // The reason for a file that is there but whose length cannot be read.
 QString noLengthReason();
+
+// Why a job on the listed file `path` failed, worded as a run says it: the
+// file gone or unreadable, no length in it (no media: the engine may only
+// find its timeline empty), else the engine's own reason.
+QString listedFileFailure(const QString& path, IVideoEdit* engine, const QString& engineReason);
 
 // One line of reasons: the file name(s), then why.
 QString failureLine(const QString& names, const QString& reason);

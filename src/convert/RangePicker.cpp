@@ -365,13 +365,7 @@ void RangePicker::PreviewRange()
 
 void RangePicker::onPlayFailed(const QString& reason)
 {
-    // Worded as a run of this file would say it: a file gone, a file with no
-    // length (no media in it: the engine only finds its timeline empty), or
-    // the engine's reason.
-    const bool readable = listedFileReadable(Label1);
-    const QString why = readable && m_engine && m_engine->MediaDuration(Label1) <= 0
-                            ? noLengthReason()
-                            : fileFailureReason(readable, reason);
+    const QString why = listedFileFailure(Label1, m_engine, reason);
     const QString name = QFileInfo(Label1).fileName();
     previewFailure->setToolTip(failureLine(name, why));
     const QMargins margins = previewFailure->contentsMargins();

@@ -131,13 +131,8 @@ void MergeJob::StartMergeJob()
              || built.outcome == AssemblyResult::AudioRefused)
             && built.row >= 1 && built.row <= rows.size()) {
             const QString path = rows.at(built.row - 1).tag;
-            QString why;
-            if (!listedFileReadable(path))
-                why = unreadableFileReason();
-            else if (!(m_engine && m_engine->MediaDuration(path) > 0))
-                why = noLengthReason();   // as the converter's length check says
-            else
-                why = m_refusalReason ? m_refusalReason() : QString();
+            const QString why = listedFileFailure(
+                path, m_engine, m_refusalReason ? m_refusalReason() : QString());
             text += QLatin1Char('\n') + failureLine(QFileInfo(path).fileName(), why);
         }
         m_host->message(text, icon);
