@@ -343,7 +343,9 @@ constexpr int64_t kMostBytesRead = int64_t(256) << 20;
 // to byte `stopAt`; -1 when none was found. Samples a packet marks to be
 // dropped at its end (an encoder's padding) do not count, but for Ogg,
 // whose packet times come from granule positions that leave them out already.
-double packetsEnd(const OpenedInput& input, int64_t stopAt)
+// `untimed`, when given, tells whether the packet that ends last carries no
+// length of its own (its end is then only where it starts).
+double packetsEnd(const OpenedInput& input, int64_t stopAt, bool* untimed = nullptr)
 {
     AVFormatContext* ctx = input.format.get();
     const bool paddingTimed = std::string_view(ctx->iformat->name) != "ogg";
@@ -359,7 +361,11 @@ double packetsEnd(const OpenedInput& input, int64_t stopAt)
             const uint8_t* skip = av_packet_get_side_data(pkt.get(), AV_PKT_DATA_SKIP_SAMPLES, &size);
             if (paddingTimed && skip && size >= 8 && st->codecpar->sample_rate > 0)
                 packetEnd -= double(AV_RL32(skip + 4)) / st->codecpar->sample_rate;
-            end = std::max(end, packetEnd);
+            if (packetEnd >= end) {
+                end = packetEnd;
+                if (untimed)
+                    *untimed = pkt->duration <= 0;
+            }
         }
         av_packet_unref(pkt.get());
         if (avio_tell(ctx->pb) > stopAt)
@@ -451,18 +457,6 @@ double aviSoundEnd(const OpenedInput& input, int64_t fileSize)
     return end >= 0 ? end : packetsEndFromStart(input);
 }
 
-// Plain sound files, whose packets are timed by counting them. Sound of a
-// fixed sample size lasts its bytes at its rate; other sound is read
-// through from the start: a header's frame count can claim more than the
-// data holds, and a bit rate says little about variable-rate sound.
-double soundDataEnd(const OpenedInput& input, int64_t fileSize)
-{
-    const AVCodecParameters* par = input.format->streams[input.audioStream]->codecpar;
-    if (av_get_bits_per_sample(par->codec_id) > 0 && par->bit_rate > 0)
-        return double(fileSize) * 8 / double(par->bit_rate);
-    return fileSize <= kMostBytesRead ? packetsEnd(input, INT64_MAX) : -1;
-}
-
 // Matroska and WebM written to a pipe or as a live stream carry no length
 // in their header: it is measured from their last packets, within the same
 // bounds as a claimed length is checked. 0 when it cannot be.
@@ -527,6 +521,109 @@ double decodedSoundEnd(OpenedInput& input, double from)
         if (pkt->stream_index == index && avcodec_send_packet(dec.get(), pkt.get()) == 0)
             sentPts = pkt->pts;
         av_packet_unref(pkt.get());
+    }
+    return end;
+}
+
+// Where the data of a plain sound file start: the first sound packet's
+// place in the file; -1 when unknown. The reader is left past that packet.
+int64_t soundDataStart(const OpenedInput& input)
+{
+    PacketPtr pkt = makePacket();
+    while (pkt && av_read_frame(input.format.get(), pkt.get()) >= 0) {
+        const bool mine = pkt->stream_index == input.audioStream;
+        const int64_t pos = pkt->pos;
+        av_packet_unref(pkt.get());
+        if (mine)
+            return pos;
+    }
+    return -1;
+}
+
+// The samples decoded from byte `from` of a file to its end, the reader
+// set down there; -1 when it cannot be.
+int64_t samplesFromByte(OpenedInput& input, int64_t from)
+{
+    AVFormatContext* ctx = input.format.get();
+    const int index = input.audioStream;
+    const AVCodecParameters* par = ctx->streams[index]->codecpar;
+    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+    CodecContextPtr dec(codec ? avcodec_alloc_context3(codec) : nullptr);
+    if (!dec || avcodec_parameters_to_context(dec.get(), par) < 0 || avcodec_open2(dec.get(), codec, nullptr) < 0)
+        return -1;
+    if (avformat_seek_file(ctx, index, from, from, from, AVSEEK_FLAG_BYTE) < 0)
+        return -1;
+    PacketPtr pkt = makePacket();
+    FramePtr frame = makeFrame();
+    if (!pkt || !frame)
+        return -1;
+    int64_t samples = 0;
+    bool eof = false;
+    for (;;) {
+        const int ret = avcodec_receive_frame(dec.get(), frame.get());
+        if (ret == 0) {
+            samples += frame->nb_samples;
+            av_frame_unref(frame.get());
+            continue;
+        }
+        if (ret != AVERROR(EAGAIN) || eof)
+            break;
+        if (av_read_frame(ctx, pkt.get()) < 0) {
+            eof = true;
+            avcodec_send_packet(dec.get(), nullptr);
+            continue;
+        }
+        if (pkt->stream_index == index)
+            avcodec_send_packet(dec.get(), pkt.get());
+        av_packet_unref(pkt.get());
+    }
+    return samples;
+}
+
+// Plain sound files, whose packets are timed by counting them.
+//
+// Sound of a fixed size per block (PCM, ADPCM) lasts the blocks its data
+// hold, counted from where its data start: the header's bytes are no sound,
+// and neither its size of the data nor its bit rate need be right (a
+// recorder that stopped short writes 0 or more than the file holds; some
+// encoders write a bit rate they did not keep to). A last block cut short
+// holds no whole PCM sample, while ADPCM's decoder takes what it can from
+// it, so that is decoded.
+//
+// Other sound is read through from the start: a header's frame count can
+// claim more than the data holds, and a bit rate says little about
+// variable-rate sound. Where the last packet carries no length (ALAC in
+// CAF), it lasts what its decoder makes of it.
+double soundDataEnd(OpenedInput& input, int64_t fileSize)
+{
+    const AVStream* st = input.format->streams[input.audioStream];
+    AVCodecParameters* par = st->codecpar;
+    const int bits = av_get_bits_per_sample(par->codec_id);
+    if (bits > 0) {
+        const int channels = par->ch_layout.nb_channels;
+        const int block = par->block_align > 0 ? par->block_align
+            : bits % 8 == 0 ? bits / 8 * channels : 0;
+        const int blockSamples = block > 0 ? av_get_audio_frame_duration2(par, block) : 0;
+        const int64_t start = soundDataStart(input);
+        if (blockSamples <= 0 || start < 0 || start >= fileSize)
+            return par->bit_rate > 0 ? double(fileSize) * 8 / double(par->bit_rate) : -1;
+        const int64_t whole = (fileSize - start) / block;
+        int64_t samples = whole * blockSamples;
+        if ((fileSize - start) % block != 0 && bits % 8 != 0) {
+            const int64_t rest = samplesFromByte(input, start + whole * block);
+            samples += std::max<int64_t>(0, rest);
+        }
+        return double(samples) / par->sample_rate;
+    }
+    if (fileSize > kMostBytesRead)
+        return -1;
+    bool untimed = false;
+    const double end = packetsEnd(input, INT64_MAX, &untimed);
+    if (end >= 0 && untimed) {
+        constexpr double kLastPacketsFrom = 1.0;
+        const double decoded = decodedSoundEnd(input, std::max(0.0, end - kLastPacketsFrom));
+        if (decoded > end)
+            return decoded;
     }
     return end;
 }
