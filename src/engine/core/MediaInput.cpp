@@ -599,22 +599,19 @@ double soundDataEnd(OpenedInput& input, int64_t fileSize)
     const AVStream* st = input.format->streams[input.audioStream];
     AVCodecParameters* par = st->codecpar;
     const int bits = av_get_bits_per_sample(par->codec_id);
-    if (bits > 0) {
-        const int channels = par->ch_layout.nb_channels;
-        const int block = par->block_align > 0 ? par->block_align
-            : bits % 8 == 0 ? bits / 8 * channels : 0;
-        const int blockSamples = block > 0 ? av_get_audio_frame_duration2(par, block) : 0;
-        const int64_t start = soundDataStart(input);
-        if (blockSamples <= 0 || start < 0 || start >= fileSize)
-            return par->bit_rate > 0 ? double(fileSize) * 8 / double(par->bit_rate) : -1;
+    const bool wholeBytes = bits > 0 && bits % 8 == 0;   // PCM: a block is one sample of each channel
+    const int block = wholeBytes ? bits / 8 * par->ch_layout.nb_channels : par->block_align;
+    const int blockSamples = bits > 0 && block > 0 ? av_get_audio_frame_duration2(par, block) : 0;
+    const int64_t start = blockSamples > 0 ? soundDataStart(input) : -1;
+    if (start >= 0 && start < fileSize) {
         const int64_t whole = (fileSize - start) / block;
         int64_t samples = whole * blockSamples;
-        if ((fileSize - start) % block != 0 && bits % 8 != 0) {
-            const int64_t rest = samplesFromByte(input, start + whole * block);
-            samples += std::max<int64_t>(0, rest);
-        }
+        if ((fileSize - start) % block != 0 && !wholeBytes)
+            samples += std::max<int64_t>(0, samplesFromByte(input, start + whole * block));
         return double(samples) / par->sample_rate;
     }
+    if (bits > 0 && par->bit_rate > 0)
+        return double(fileSize) * 8 / double(par->bit_rate);
     if (fileSize > kMostBytesRead)
         return -1;
     bool untimed = false;
