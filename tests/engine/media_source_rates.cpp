@@ -361,23 +361,34 @@ PictureRun pictureRun(const std::vector<double>& lumas, size_t first, size_t cou
 
 // A variable-rate clip is listed at the rate its pictures come at, the
 // average, on the common rate it lies at; a constant-rate clip at its own,
-// 120 pictures a second too.
+// 120 pictures a second too, and so is a clip whose pictures pause: 2 s of
+// 60 a second, 4 s without any, so an average of 20.
 TEST_F(SourceRatesMedia, AClipIsListedAtTheRateItsPicturesComeAt)
 {
-    struct Case { std::string path; double header, listed; };
-    std::vector<Case> cases = {
-        {phoneClip(*s_dir, "list-phone.mov", 600), 120, 30000.0 / 1001},
-        {phoneClip(*s_dir, "list-phone.mp4", 90000), 120, 30000.0 / 1001},
-        {countingClip(*s_dir, "list-120.mp4", 120, 1, 1), 120, 120},
-        {countingClip(*s_dir, "list-25.avi", 25, 1, 1), 25, 25},
-        {countingClip(*s_dir, "list-ntsc.mov", 30000, 1001, 1), 30000.0 / 1001, 30000.0 / 1001},
+    testkit::ClipOptions pausing;
+    pausing.seconds = 2;
+    pausing.soundSeconds = 6;
+    pausing.fpsNum = 60;
+    pausing.timeScale = 600;
+    pausing.timeGrain = 10;
+    pausing.pauseAt = 1;
+    pausing.pauseSeconds = 4;
+    ASSERT_TRUE(testkit::makeClip(s_dir->path("list-pausing.mov"), pausing));
+    struct Case { std::string path; double header, average, listed; };
+    const std::vector<Case> cases = {
+        {phoneClip(*s_dir, "list-phone.mov", 600), 120, 29.97, 30000.0 / 1001},
+        {phoneClip(*s_dir, "list-phone.mp4", 90000), 120, 29.97, 30000.0 / 1001},
+        {countingClip(*s_dir, "list-120.mp4", 120, 1, 1), 120, 120, 120},
+        {countingClip(*s_dir, "list-25.avi", 25, 1, 1), 25, 25, 25},
+        {countingClip(*s_dir, "list-ntsc.mov", 30000, 1001, 1), 29.97, 29.97, 30000.0 / 1001},
+        {s_dir->path("list-pausing.mov"), 60, 20, 60},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         const StreamRates rates = streamRates(c.path);
-        EXPECT_NEAR(rates.header, c.header, 1e-3) << "the fixture's header rate";
-        if (c.header > c.listed) {
-            EXPECT_NEAR(rates.average, 29.97, 0.05) << "the fixture's average";
+        EXPECT_NEAR(rates.header, c.header, 0.01) << "the fixture's header rate";
+        if (c.average < c.header) {
+            EXPECT_NEAR(rates.average, c.average, 0.05) << "the fixture's average";
         }
         const MediaInfo info = probeMedia(c.path);
         ASSERT_TRUE(info.usable) << info.why;

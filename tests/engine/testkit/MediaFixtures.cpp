@@ -287,7 +287,9 @@ bool makeClip(const std::string& path, const ClipOptions& o, std::string* why)
         if (o.timeScale <= 0)
             return index + std::llround(o.firstTimestamp * av_q2d(fps));
         const bool moved = o.jitter > 0 && index > 0 && index + 1 < frames;
-        const double at = o.firstTimestamp + double(index) / av_q2d(fps) + (moved ? offset(pattern) : 0);
+        double at = o.firstTimestamp + double(index) / av_q2d(fps) + (moved ? offset(pattern) : 0);
+        if (o.pauseAt >= 0 && double(index) / av_q2d(fps) >= o.pauseAt - 1e-9)
+            at += o.pauseSeconds;
         int64_t pts = std::llround(at / av_q2d(venc->time_base));
         if (lastPts != INT64_MIN)
             pts = std::max(pts, lastPts + 1);

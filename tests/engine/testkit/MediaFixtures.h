@@ -34,6 +34,8 @@ struct ClipOptions
     int timeGrain = 1;             // ... and fall on whole multiples of this many
     double jitter = 0;             // seconds: each picture's time lies up to this far off its
                                    // place on the fps grid (a fixed pattern), as a phone's do
+    double pauseAt = -1;           // with timeScale: the pictures from this time (>= 0) on ...
+    double pauseSeconds = 0;       // ... come this much later (none in between)
 
     bool audio = true;
     int sampleRate = 44100;
