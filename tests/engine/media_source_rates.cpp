@@ -1,9 +1,11 @@
 // Formats that keep the source's picture rate: a slideshow's range keeps
 // its end (its last picture, all its sound), a join runs at a rate that
-// keeps every clip's pictures, and AVI's sound keeps all of its start that
-// the decoders play.
+// keeps every clip's pictures, a variable-rate clip runs at the rate its
+// pictures come at, and AVI's sound keeps all of its start that the
+// decoders play.
 #include "engine/core/Collections.h"
 #include "engine/core/EngineCore.h"
+#include "engine/core/MediaInput.h"
 #include "testkit/CoreJob.h"
 #include "testkit/MediaFixtures.h"
 
@@ -275,6 +277,171 @@ TEST_F(SourceRatesMedia, AJoinOfSlideshowsKeepsEachClipsPicturesWithItsSound)
         // Each clip's frames are whole: up to half a frame each off.
         EXPECT_NEAR(double(lumas.size()) / facts.fps, 9.9, 3 * 0.5 / facts.fps + 1e-6);
         EXPECT_GE(facts.fps, 25) << "a picture a second: its clips' pictures would lag";
+    }
+}
+
+// A phone's variable-rate clip: 5 s of 150 pictures some 33 ms apart, each
+// off its place by up to 8 ms, on a clock of 1/120 s in a track scale of
+// 1/600 (MOV) or 1/90000 (MP4), so its header says 120 pictures a second
+// and its average 29.97.
+constexpr int kLumaFirst = 16, kLumaStep = 3, kLumaCycle = 60;
+
+// A clip whose picture k is the flat grey kLumaFirst + kLumaStep * (k % kLumaCycle).
+std::string countingClip(const testkit::TempDir& dir, const std::string& name, int fpsNum, int fpsDen,
+                         double seconds, int timeScale = 0)
+{
+    testkit::ClipOptions o;
+    o.seconds = seconds;
+    o.fpsNum = fpsNum;
+    o.fpsDen = fpsDen;
+    o.luma = kLumaFirst;
+    o.lumaStep = kLumaStep;
+    o.lumaCycle = kLumaCycle;
+    if (timeScale > 0) {
+        o.timeScale = timeScale;
+        o.timeGrain = timeScale / 120;
+        o.jitter = 0.008;
+    }
+    const std::string path = dir.path(name);
+    std::string why;
+    EXPECT_TRUE(testkit::makeClip(path, o, &why)) << why;
+    return path;
+}
+
+std::string phoneClip(const testkit::TempDir& dir, const std::string& name, int timeScale)
+{
+    return countingClip(dir, name, 30000, 1001, 5, timeScale);
+}
+
+// The header's and the average rate ffmpeg reads from a file's first video stream.
+struct StreamRates
+{
+    double header = 0, average = 0;
+};
+
+StreamRates streamRates(const std::string& path)
+{
+    StreamRates out;
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
+        return out;
+    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> fmt(
+        raw, [](AVFormatContext* c) { avformat_close_input(&c); });
+    if (avformat_find_stream_info(fmt.get(), nullptr) < 0)
+        return out;
+    const int index = av_find_best_stream(fmt.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (index < 0)
+        return out;
+    out.header = av_q2d(fmt->streams[index]->r_frame_rate);
+    out.average = av_q2d(fmt->streams[index]->avg_frame_rate);
+    return out;
+}
+
+// Lumas of a rendered counting clip from frame `first` on: how many of
+// `count` frames show another picture than the frame before, and how many
+// show the one they should (frame k of the run picture k).
+struct PictureRun
+{
+    int fresh = 0, inPlace = 0;
+};
+
+PictureRun pictureRun(const std::vector<double>& lumas, size_t first, size_t count)
+{
+    PictureRun run;
+    const double within = kLumaStep / 2.3;
+    for (size_t k = 0; k < count && first + k < lumas.size(); ++k) {
+        const double luma = lumas[first + k];
+        if (k == 0 || std::fabs(luma - lumas[first + k - 1]) > within)
+            ++run.fresh;
+        if (std::fabs(luma - (kLumaFirst + kLumaStep * double(k % kLumaCycle))) < within)
+            ++run.inPlace;
+    }
+    return run;
+}
+
+// A variable-rate clip is listed at the rate its pictures come at, the
+// average, on the common rate it lies at; a constant-rate clip at its own,
+// 120 pictures a second too, and so is a clip whose pictures pause: 2 s of
+// 60 a second, 4 s without any, so an average of 20.
+TEST_F(SourceRatesMedia, AClipIsListedAtTheRateItsPicturesComeAt)
+{
+    testkit::ClipOptions pausing;
+    pausing.seconds = 2;
+    pausing.soundSeconds = 6;
+    pausing.fpsNum = 60;
+    pausing.timeScale = 600;
+    pausing.timeGrain = 10;
+    pausing.pauseAt = 1;
+    pausing.pauseSeconds = 4;
+    ASSERT_TRUE(testkit::makeClip(s_dir->path("list-pausing.mov"), pausing));
+    struct Case { std::string path; double header, average, listed; };
+    const std::vector<Case> cases = {
+        {phoneClip(*s_dir, "list-phone.mov", 600), 120, 29.97, 30000.0 / 1001},
+        {phoneClip(*s_dir, "list-phone.mp4", 90000), 120, 29.97, 30000.0 / 1001},
+        {countingClip(*s_dir, "list-120.mp4", 120, 1, 1), 120, 120, 120},
+        {countingClip(*s_dir, "list-25.avi", 25, 1, 1), 25, 25, 25},
+        {countingClip(*s_dir, "list-ntsc.mov", 30000, 1001, 1), 29.97, 29.97, 30000.0 / 1001},
+        {s_dir->path("list-pausing.mov"), 60, 20, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const StreamRates rates = streamRates(c.path);
+        EXPECT_NEAR(rates.header, c.header, 0.01) << "the fixture's header rate";
+        if (c.average < c.header) {
+            EXPECT_NEAR(rates.average, c.average, 0.05) << "the fixture's average";
+        }
+        const MediaInfo info = probeMedia(c.path);
+        ASSERT_TRUE(info.usable) << info.why;
+        EXPECT_NEAR(av_q2d(info.frameRate), c.listed, 1e-6);
+    }
+}
+
+// Alone, a variable-rate clip renders at about 30 fps with each of its 150
+// pictures once, in order; a clip of 120 pictures a second keeps them all.
+TEST_F(SourceRatesMedia, AVariableRateClipRendersEachPictureOnce)
+{
+    const std::string phone = phoneClip(*s_dir, "alone-phone.mov", 600);
+    const std::string fast = countingClip(*s_dir, "alone-120.mp4", 120, 1, 1.5);
+    for (const Format& format : {kSourceRateFormats[0], kSourceRateFormats[1]}) {
+        SCOPED_TRACE(format.name);
+        const std::string out = s_dir->path(std::string("alone-phone-") + format.name);
+        ASSERT_EQ(render(format.code, {{phone, 0, 5}}, out), "");
+        EXPECT_NEAR(testkit::inspectMedia(out).fps, 29.97, 0.05);
+        const std::vector<double> lumas = testkit::frameLumas(out);
+        EXPECT_NEAR(double(lumas.size()), 150, 1);
+        const PictureRun run = pictureRun(lumas, 0, 150);
+        EXPECT_EQ(run.fresh, 150) << "a picture shown more than once";
+        EXPECT_GE(run.inPlace, 148);
+
+        const std::string fastOut = s_dir->path(std::string("alone-120-") + format.name);
+        ASSERT_EQ(render(format.code, {{fast, 0, 1.5}}, fastOut), "");
+        EXPECT_NEAR(testkit::inspectMedia(fastOut).fps, 120, 1e-3);
+        const std::vector<double> fastLumas = testkit::frameLumas(fastOut);
+        EXPECT_EQ(fastLumas.size(), 180u);
+        const PictureRun fastRun = pictureRun(fastLumas, 0, 180);
+        EXPECT_EQ(fastRun.fresh, 180) << "the 120 fps clip";
+        EXPECT_EQ(fastRun.inPlace, 180) << "the 120 fps clip";
+    }
+}
+
+// In a join with a 25 fps clip, a variable-rate clip sets the join's rate
+// at its pictures' own, about 30 fps, not its header's 120.
+TEST_F(SourceRatesMedia, AVariableRateClipSetsAJoinAtItsPicturesRate)
+{
+    const std::string phone = phoneClip(*s_dir, "join-vfr-phone.mp4", 90000);
+    const std::string pal = countingClip(*s_dir, "join-vfr-25.mkv", 25, 1, 2);
+    for (const Format& format : {kSourceRateFormats[0], kSourceRateFormats[1]}) {
+        SCOPED_TRACE(format.name);
+        const std::string out = s_dir->path(std::string("join-vfr-") + format.name);
+        ASSERT_EQ(render(format.code, {{pal, 0, 2}, {phone, 0, 5}}, out), "");
+        const testkit::MediaFacts facts = testkit::inspectMedia(out);
+        EXPECT_NEAR(facts.fps, 29.97, 0.05);
+        const std::vector<double> lumas = testkit::frameLumas(out);
+        EXPECT_NEAR(double(lumas.size()) / facts.fps, 7, 0.1);
+        const size_t first = size_t(std::lround(2 * facts.fps));
+        const PictureRun run = pictureRun(lumas, first, 150);
+        EXPECT_GE(run.fresh, 148) << "the phone's pictures shown more than once";
+        EXPECT_GE(run.inPlace, 145);
     }
 }
 

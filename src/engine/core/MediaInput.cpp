@@ -20,6 +20,7 @@ extern "C" {
 #include <string_view>
 #include <system_error>
 #include <tuple>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -799,6 +800,78 @@ bool fileKey(const std::string& path, FileKey& key)
     return true;
 }
 
+// A header's rate at least this many times the stream's average is its
+// clock's, not its pictures' (a phone's variable-rate clip says 120 or 90000
+// and holds some 30 pictures a second).
+constexpr double kClockRateFactor = 1.5;
+// Pictures whose spacing the check below reads.
+constexpr int kSpacingPictures = 48;
+
+// The middle spacing of the first pictures of `stream` (seconds), read
+// from the file's start in a reader of its own; 0 when too few carry times.
+double typicalPictureSpacing(const AVFormatContext* ctx, int stream)
+{
+    InputContextPtr again;
+    std::string ignored;
+    if (!ctx->url || !openFormat(ctx->url, ctx->iformat, nullptr, again, ignored, true)
+        || unsigned(stream) >= again->nb_streams)
+        return 0;
+    const AVStream* st = again->streams[stream];
+    std::vector<int64_t> times;
+    PacketPtr pkt = makePacket();
+    for (int read = 0; pkt && int(times.size()) < kSpacingPictures && read < 8 * kSpacingPictures
+                       && av_read_frame(again.get(), pkt.get()) >= 0;
+         ++read) {
+        const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
+        if (pkt->stream_index == stream && ts != AV_NOPTS_VALUE)
+            times.push_back(ts);
+        av_packet_unref(pkt.get());
+    }
+    if (times.size() < 8)
+        return 0;
+    std::sort(times.begin(), times.end());
+    std::vector<int64_t> gaps;
+    for (size_t i = 1; i < times.size(); ++i)
+        gaps.push_back(times[i] - times[i - 1]);
+    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+    return double(gaps[gaps.size() / 2]) * av_q2d(st->time_base);
+}
+
+// `rate` on the nearest common picture rate within 1 %, else as it is
+// (with a denominator of at most 1000).
+AVRational commonRate(AVRational rate)
+{
+    static const AVRational kCommon[] = {{15, 1},    {24000, 1001}, {24, 1}, {25, 1},
+                                         {30000, 1001}, {30, 1},    {48, 1}, {50, 1},
+                                         {60000, 1001}, {60, 1}};
+    const double fps = av_q2d(rate);
+    const AVRational* nearest = nullptr;
+    for (const AVRational& r : kCommon)
+        if (std::fabs(av_q2d(r) / fps - 1) <= 0.01
+            && (!nearest || std::fabs(av_q2d(r) - fps) < std::fabs(av_q2d(*nearest) - fps)))
+            nearest = &r;
+    return nearest ? *nearest : av_d2q(fps, 1000);
+}
+
+// The rate at which a stream's pictures come: FFmpeg's guess, unless the
+// header's rate is its clock's and the pictures, by their times, come at
+// the stream's average rate or near it; then that average.
+AVRational pictureRate(AVFormatContext* ctx, int stream)
+{
+    AVStream* st = ctx->streams[stream];
+    const AVRational guessed = av_guess_frame_rate(ctx, st, nullptr);
+    const AVRational average = st->avg_frame_rate;
+    if (guessed.num <= 0 || guessed.den <= 0 || average.num <= 0 || average.den <= 0
+        || av_q2d(average) < 1 || av_q2d(guessed) < kClockRateFactor * av_q2d(average))
+        return guessed;
+    // A clip at the header's rate that pauses (a screen recording) has a
+    // low average too, but its pictures come at the header's rate.
+    const double spacing = typicalPictureSpacing(ctx, stream);
+    if (spacing > 0 && spacing * av_q2d(guessed) < kClockRateFactor)
+        return guessed;
+    return commonRate(average);
+}
+
 MediaInfo probeUncached(const std::string& path)
 {
     MediaInfo info;
@@ -823,7 +896,7 @@ MediaInfo probeUncached(const std::string& path)
                 info.sampleAspect = av_inv_q(info.sampleAspect);
         }
         if (!input.still) {
-            AVRational rate = av_guess_frame_rate(input.format.get(), st, nullptr);
+            const AVRational rate = pictureRate(input.format.get(), input.videoStream);
             if (rate.num > 0 && rate.den > 0)
                 info.frameRate = rate;
         }

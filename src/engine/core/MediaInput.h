@@ -93,7 +93,7 @@ struct MediaInfo
     int width = 0, height = 0;    // as shown: sides swapped for quarter turns
     AVRational sampleAspect{0, 1};   // as shown
     Orientation orientation;
-    AVRational frameRate{0, 1};   // 0/1 when unknown (stills)
+    AVRational frameRate{0, 1};   // the pictures' own rate; 0/1 when unknown (stills)
     std::string why;              // reason when not usable
 };
 

@@ -126,7 +126,11 @@ bool VideoClipSource::open(const TimelineClip& clip, const RenderFormat& format,
     if (withDecoder && !attachDecoder(none, why))
         return false;
     m_packet = makePacket();
-    AVRational rate = av_guess_frame_rate(fmt, fmt->streams[m_input.videoStream], nullptr);
+    // The rate the listing found the pictures to come at (a variable-rate
+    // clip's header may give its clock's).
+    AVRational rate = clip.media.frameRate;
+    if (rate.num <= 0 || rate.den <= 0)
+        rate = av_guess_frame_rate(fmt, fmt->streams[m_input.videoStream], nullptr);
     if (rate.num > 0 && rate.den > 0)
         m_sourceStep = 1.0 / av_q2d(rate);
     if (!m_still)

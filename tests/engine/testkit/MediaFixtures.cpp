@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -150,9 +151,9 @@ void fillTone(AVFrame* f, int64_t firstSample, double hz, double rise, double fr
     }
 }
 
-// `frameLong`: untimed packets last one frame (the encoder's time base).
+// Untimed packets last `frameTicks` of the encoder's time base (0: stay untimed).
 bool writePackets(AVCodecContext* enc, AVStream* st, AVFormatContext* oc, AVPacket* pkt,
-                  bool frameLong = false)
+                  int64_t frameTicks = 0)
 {
     for (;;) {
         int ret = avcodec_receive_packet(enc, pkt);
@@ -160,8 +161,8 @@ bool writePackets(AVCodecContext* enc, AVStream* st, AVFormatContext* oc, AVPack
             return true;
         if (ret < 0)
             return false;
-        if (frameLong && pkt->duration <= 0)
-            pkt->duration = 1;
+        if (frameTicks > 0 && pkt->duration <= 0)
+            pkt->duration = frameTicks;
         pkt->stream_index = st->index;
         av_packet_rescale_ts(pkt, enc->time_base, st->time_base);
         if (av_interleaved_write_frame(oc, pkt) < 0)
@@ -193,7 +194,12 @@ bool makeClip(const std::string& path, const ClipOptions& o, std::string* why)
         venc->width = o.width;
         venc->height = o.height;
         venc->pix_fmt = codec->pix_fmts ? codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
+        // Picture times count grains (some encoders take no finer clock
+        // than 1/65535 s); the stream counts the scale's ticks.
         venc->time_base = av_inv_q(fps);
+        if (o.timeScale > 0)
+            av_reduce(&venc->time_base.num, &venc->time_base.den, std::max(1, o.timeGrain), o.timeScale,
+                      INT_MAX);
         venc->framerate = fps;
         venc->gop_size = o.keyEvery;
         venc->max_b_frames = o.bFrames;
@@ -206,7 +212,7 @@ bool makeClip(const std::string& path, const ClipOptions& o, std::string* why)
             return fail(why, "cannot open " + o.videoEncoder);
         vst = avformat_new_stream(oc, nullptr);
         avcodec_parameters_from_context(vst->codecpar, venc.get());
-        vst->time_base = venc->time_base;
+        vst->time_base = o.timeScale > 0 ? AVRational{1, o.timeScale} : venc->time_base;
         vst->sample_aspect_ratio = venc->sample_aspect_ratio;
         if (o.rotation != 0 || o.mirrored) {
             auto* matrix = reinterpret_cast<int32_t*>(
@@ -251,6 +257,8 @@ bool makeClip(const std::string& path, const ClipOptions& o, std::string* why)
     AVDictionary* muxerOptions = nullptr;
     if (o.indexFirst)
         av_dict_set(&muxerOptions, "movflags", "faststart", 0);
+    if (o.timeScale > 0 && (ext == "mp4" || ext == "mov"))
+        av_dict_set_int(&muxerOptions, "video_track_timescale", o.timeScale, 0);
     if (o.streamed && ext == "webm")
         av_dict_set(&muxerOptions, "live", "1", 0);
     const int started = avformat_write_header(oc, &muxerOptions);
@@ -259,6 +267,9 @@ bool makeClip(const std::string& path, const ClipOptions& o, std::string* why)
         return fail(why, "cannot start " + path);
 
     const int64_t frames = o.video ? int64_t(std::llround(o.seconds * av_q2d(fps))) : 0;
+    // A picture's length in the encoder's time base, when its packet carries one.
+    const int64_t pictureTicks = !o.video || (!o.timedPictures && o.timeScale <= 0) ? 0
+        : std::max<int64_t>(1, std::llround(1 / (av_q2d(fps) * av_q2d(venc->time_base))));
     const double soundSeconds = o.soundSeconds >= 0 ? o.soundSeconds : o.seconds;
     const int64_t samples = o.audio ? int64_t(std::llround(soundSeconds * o.sampleRate)) : 0;
     const int chunk = aenc && aenc->frame_size > 0 ? aenc->frame_size : 1024;
@@ -266,19 +277,39 @@ bool makeClip(const std::string& path, const ClipOptions& o, std::string* why)
     const int64_t flashFirst = o.flashAt >= 0 ? int64_t(std::floor(o.flashAt * av_q2d(fps) + 1e-9)) : -1;
     const int64_t flashEnd = std::max(flashFirst + 1,
                                       int64_t(std::ceil((o.flashAt + o.flashSeconds) * av_q2d(fps) - 1e-9)));
+    // A picture's time in the encoder's time base: on the fps grid, or off
+    // it by a fixed pattern (but the first and last, so the pictures last
+    // what they would on the grid), always after the one before.
+    std::mt19937 pattern(45);
+    std::uniform_real_distribution<double> offset(-o.jitter, o.jitter);
+    int64_t lastPts = INT64_MIN;
+    auto pictureTime = [&](int64_t index) -> int64_t {
+        if (o.timeScale <= 0)
+            return index + std::llround(o.firstTimestamp * av_q2d(fps));
+        const bool moved = o.jitter > 0 && index > 0 && index + 1 < frames;
+        double at = o.firstTimestamp + double(index) / av_q2d(fps) + (moved ? offset(pattern) : 0);
+        if (o.pauseAt >= 0 && double(index) / av_q2d(fps) >= o.pauseAt - 1e-9)
+            at += o.pauseSeconds;
+        int64_t pts = std::llround(at / av_q2d(venc->time_base));
+        if (lastPts != INT64_MIN)
+            pts = std::max(pts, lastPts + 1);
+        lastPts = pts;
+        return pts;
+    };
     int64_t vi = 0, ai = 0;
     while (vi < frames || ai < samples) {
         const bool video = vi < frames && (ai >= samples || vi * fps.den * o.sampleRate <= ai * fps.num);
         if (video) {
             Frame f = allocVideo(venc->pix_fmt, o.width, o.height);
             const int grey = vi >= flashFirst && vi < flashEnd ? 255
-                             : o.luma >= 0 ? std::clamp(o.luma + o.lumaStep * int(vi), 0, 255) : o.luma;
+                             : o.luma >= 0 ? std::clamp(o.luma + o.lumaStep * int(o.lumaCycle > 0 ? vi % o.lumaCycle : vi), 0, 255)
+                                           : o.luma;
             paintRgb(rgb.get(), int(vi), o.corner ? -2 : grey);
             if (!f || !convertPicture(rgb.get(), f.get()))
                 return fail(why, "picture");
-            f->pts = vi++ + std::llround(o.firstTimestamp * av_q2d(fps));
+            f->pts = pictureTime(vi++);
             if (avcodec_send_frame(venc.get(), f.get()) < 0
-                || !writePackets(venc.get(), vst, oc, pkt.get(), o.timedPictures))
+                || !writePackets(venc.get(), vst, oc, pkt.get(), pictureTicks))
                 return fail(why, "video encoding");
         } else {
             Frame f(av_frame_alloc());
@@ -302,7 +333,7 @@ bool makeClip(const std::string& path, const ClipOptions& o, std::string* why)
         if (!enc)
             continue;
         avcodec_send_frame(enc, nullptr);
-        if (!writePackets(enc, st, oc, pkt.get(), o.timedPictures && enc == venc.get()))
+        if (!writePackets(enc, st, oc, pkt.get(), enc == venc.get() ? pictureTicks : 0))
             return fail(why, "flush");
     }
     if (av_write_trailer(oc) < 0)

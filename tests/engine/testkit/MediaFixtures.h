@@ -18,6 +18,7 @@ struct ClipOptions
     int fpsDen = 1;
     int luma = -1;                 // 0..255: a flat grey picture of that level; -1: moving bars
     int lumaStep = 0;              // the flat grey's level rises by this much per picture
+    int lumaCycle = 0;             // ... and falls back to `luma` after this many (0 = never)
     double flashAt = -1;           // the pictures on show from this time (>= 0) ...
     double flashSeconds = 0;       // ... for this long are white (at least one)
     std::string videoEncoder = "mpeg4";
@@ -28,6 +29,13 @@ struct ClipOptions
     int rotation = 0;              // display matrix: degrees anticlockwise
     bool mirrored = false;         // display matrix: mirrored left to right
     int sarNum = 0, sarDen = 1;    // pixel shape; 0 = square
+    int timeScale = 0;             // picture times count 1/timeScale s (MP4/MOV: the track's
+                                   // scale too), their packets carry their length; 0 = one a picture
+    int timeGrain = 1;             // ... and fall on whole multiples of this many
+    double jitter = 0;             // seconds: each picture's time lies up to this far off its
+                                   // place on the fps grid (a fixed pattern), as a phone's do
+    double pauseAt = -1;           // with timeScale: the pictures from this time (>= 0) on ...
+    double pauseSeconds = 0;       // ... come this much later (none in between)
 
     bool audio = true;
     int sampleRate = 44100;
