@@ -278,13 +278,16 @@ bool FileList::addChosenFiles(QWidget* owner, const AddOne& add)
         const FileDialogResult result = ShowOpenDialog(owner, -1);
         if (result.Cancelled)
             return;
-        for (const QString& raw : result.FileNames) {
-            const QString entry = TrimNull(raw.trimmed()).trimmed();
-            // Empty entries and full paths (the folder, a single choice's
-            // whole path) are no names.
-            if (entry.isEmpty() || QFileInfo(entry).isAbsolute())
+        // The first entry is the folder (or a single choice's whole path);
+        // the others name files in Folder, or whole paths of files elsewhere.
+        for (qsizetype i = 1; i < result.FileNames.size(); ++i) {
+            const QString entry = TrimNull(result.FileNames.at(i).trimmed()).trimmed();
+            if (entry.isEmpty())
                 continue;
-            if (!add(result.Folder, entry))
+            const bool added = QFileInfo(entry).isAbsolute()
+                                   ? add(FolderFromPath(entry), FileNameFromPath(entry, true))
+                                   : add(result.Folder, entry);
+            if (!added)
                 allAdded = false;
         }
     });

@@ -271,8 +271,8 @@ FileDialogResult ShowOpenDialog(QWidget* owner, qint16 centreMode)
     }
     result.FileNames << result.Folder;
     for (const QString& path : chosen) {
-        // The dialog lists one folder; anything elsewhere keeps its full path
-        // and so is skipped by the callers' absolute-path test.
+        // A name typed with its full path may lie in another folder: it
+        // keeps that path, which the callers take as it is.
         if (folderOf(path) == result.Folder)
             result.FileNames << QFileInfo(path).fileName();
         else

@@ -30,7 +30,8 @@ DialogSettings& SaveDialogSettings();
 
 // What a dialog hands back.
 //  Open, one file:      Folder = its folder, FileNames = {full path, bare name}, Count 1.
-//  Open, several files: Folder = their folder, FileNames = {folder, name1, name2, ...}.
+//  Open, several files: Folder = the first one's folder, FileNames = {folder, name1,
+//                       name2, ...}; a file in another folder is named by its full path.
 //  Save:                Folder = the folder with its closing separator,
 //                       FileNames = {"", bare name}, Count 1.
 //  Cancelled:           Count 0, FileNames empty, Folder "", Cancelled true.

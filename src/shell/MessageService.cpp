@@ -122,13 +122,14 @@ void fitText(QTextEdit* text, const QSize& chrome, const QRect& screen)
 // A line of the programs' own words reads left to right, also when it starts
 // with a file name in a right-to-left script; left to itself the line would
 // take that name's direction and be drawn right-aligned and reordered. A line
-// without a left-to-right letter keeps the direction of its text.
+// without a left-to-right letter keeps the direction of its text. Letters are
+// judged by code point; each half of a surrogate pair alone would count as one.
 void readLeftToRight(QTextDocument* doc)
 {
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        const QString line = block.text();
+        const QList<uint> line = block.text().toUcs4();
         if (!std::any_of(line.begin(), line.end(),
-                         [](QChar c) { return c.direction() == QChar::DirL; }))
+                         [](uint c) { return QChar::direction(char32_t(c)) == QChar::DirL; }))
             continue;
         QTextCursor cursor(block);
         QTextBlockFormat format = block.blockFormat();

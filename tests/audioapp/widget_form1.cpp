@@ -27,7 +27,9 @@
 
 #include <QComboBox>
 #include <QSet>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -157,6 +159,28 @@ TEST_F(Form1Test, AddedRowsAreNotProbedAndReadNotSelected)
     EXPECT_EQ(list->cell(1, FileList::ColEnd), "Not selected");
     EXPECT_EQ(engine.count("MediaDuration"), 0);
     EXPECT_EQ(boxes.texts(), QStringList({"File or more already exists in the list."}));
+}
+
+// In either mode, names typed with their full paths from two folders are
+// all listed.
+TEST_F(Form1Test, FilesTypedWithFullPathsFromTwoFoldersAreAllAdded)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath("b"));
+    for (qint32 mode : {InputModeAudio, InputModeVideo}) {
+        SCOPED_TRACE(mode);
+        auto w = open(mode);
+        const QString first = file(mode == InputModeAudio ? "a.mp3" : "clip.wmv");
+        const QString second = file(mode == InputModeAudio ? "b/b.wav" : "b/phone.mp4");
+        const QString third = file(mode == InputModeAudio ? "b/c.ogg" : "b/other.avi");
+        dialogs.openAnswers = {{first, second, third}};
+        w->btnAddFiles_Click();
+        FileList* list = w->list();
+        ASSERT_EQ(list->rowCount(), 3);
+        EXPECT_EQ((QStringList{list->rowTag(1), list->rowTag(2), list->rowTag(3)}),
+                  (QStringList{first, second, third}));
+        EXPECT_EQ(list->cell(2, FileList::ColName), QFileInfo(second).fileName());
+        EXPECT_TRUE(boxes.boxes.isEmpty());
+    }
 }
 
 TEST_F(Form1Test, StartExportsEveryRowAndLocksTheFormatsMeanwhile)

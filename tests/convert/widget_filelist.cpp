@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -220,6 +221,47 @@ TEST_F(FileListTest, BatchBoxesDuplicatesOnceThenRefusals)
     window->btnAddFiles_Click();
     EXPECT_EQ(boxes.texts(), QStringList{DuplicateText});
     EXPECT_EQ(list->rowCount(), 2);
+}
+
+// Names typed with their full paths may come from several folders: each
+// batch lists every good file wherever it lies, and a refused one, in the
+// first folder or another, brings the refusal box.
+TEST_F(FileListTest, FilesTypedWithFullPathsFromTwoFoldersAreAllAdded)
+{
+    const QDir top(dir.path());
+    ASSERT_TRUE(top.mkpath("a") && top.mkpath("b"));
+    const QString a = top.filePath("a"), b = top.filePath("b");
+    const QString clip = fakeMediaFile(a, "clip.wmv", 100, 5, {&engine});
+    const QString phone = fakeMediaFile(b, "phone.mp4", 2048, 7.5, {&engine});
+    const QString more = fakeMediaFile(a, "more.mov", 100, 3, {&engine});
+    const QString last = fakeMediaFile(b, "last.avi", 100, 4, {&engine});
+    const QString broken = fakeMediaFile(b, "broken.avi", 100, 0, {&engine});
+    const QString empty = fakeMediaFile(a, "empty.avi", 100, 0, {&engine});
+    ASSERT_FALSE(clip.isEmpty() || phone.isEmpty() || more.isEmpty() || last.isEmpty()
+                 || broken.isEmpty() || empty.isEmpty());
+    const struct
+    {
+        const char* what;
+        QStringList chosen;
+        QStringList listed;   // the list after the batch
+        QStringList boxes;
+    } batches[] = {
+        {"two folders", {clip, phone}, {clip, phone}, {}},
+        {"refused in the other folder", {more, broken}, {clip, phone, more}, {RefusedText}},
+        {"refused in the first folder", {empty, last}, {clip, phone, more, last}, {RefusedText}},
+    };
+    for (const auto& batch : batches) {
+        SCOPED_TRACE(batch.what);
+        boxes.clear();
+        dialogs.openAnswers = {batch.chosen};
+        window->btnAddFiles_Click();
+        EXPECT_EQ(tags(), batch.listed);
+        EXPECT_EQ(boxes.texts(), batch.boxes);
+    }
+    EXPECT_EQ(column(FileList::ColName),
+              (QStringList{"clip.wmv", "phone.mp4", "more.mov", "last.avi"}));
+    EXPECT_EQ(column(FileList::ColSize), (QStringList{"100 Bytes", "2 KB", "100 Bytes", "100 Bytes"}));
+    EXPECT_EQ(column(FileList::ColEnd), (QStringList{"5", "7.5", "3", "4"}));
 }
 
 TEST_F(FileListTest, DuplicatesAreExactPathsAndRangeTagsAreNot)

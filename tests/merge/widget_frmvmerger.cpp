@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -350,6 +351,30 @@ TEST_F(MergerTest, BatchBoxes)
     window->btnAddFiles_Click();
     EXPECT_TRUE(boxes.boxes.isEmpty());
     EXPECT_EQ(window->ItemCount(), "4");
+}
+
+// Names typed with their full paths from two folders are all listed; a
+// refused one in the second folder brings the box and the others are added.
+TEST_F(MergerTest, FilesTypedWithFullPathsFromTwoFoldersAreAllAdded)
+{
+    addThree();
+    ASSERT_TRUE(QDir(dir.path()).mkpath("b"));
+    const QString phone = fakeMediaFile(dir.filePath("b"), "phone.mp4", 100, 6, {&engine, &pickerEngine});
+    const QString broken = fakeMediaFile(dir.filePath("b"), "broken.avi", 100, 0, {&engine, &pickerEngine});
+    const QString d = file("d.avi", 10, 4);
+    ASSERT_FALSE(phone.isEmpty() || broken.isEmpty());
+    dialogs.openAnswers = {{d, phone}};
+    window->btnAddFiles_Click();
+    EXPECT_EQ(column(1), (QStringList{"a.avi", "b.mp4", "c.mov", "d.avi", "phone.mp4"}));
+    EXPECT_EQ(column(6).last(), "6");
+    EXPECT_EQ(FileList::tagOf(window->FilesListLV->topLevelItem(4)), phone);
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+
+    const QString e = fakeMediaFile(dir.filePath("b"), "e.mov", 100, 2, {&engine, &pickerEngine});
+    dialogs.openAnswers = {{broken, e, c}};
+    window->btnAddFiles_Click();
+    EXPECT_EQ(column(1), (QStringList{"a.avi", "b.mp4", "c.mov", "d.avi", "phone.mp4", "e.mov"}));
+    EXPECT_EQ(boxes.texts(), (QStringList{DuplicateText, RefusedText}));
 }
 
 TEST_F(MergerTest, DroppedFiles)

@@ -45,6 +45,23 @@ TEST(ShowOpenDialog, ResultShapes)
               (QStringList{"All Video Formats (*.mov *.MOV *.mp4 *.MP4)", "All File (*.*) (*)"}));
 }
 
+// Names typed with their full paths may lie in other folders than the
+// first one's: those keep their full path, the rest are names in Folder.
+TEST(ShowOpenDialog, FilesElsewhereKeepTheirFullPath)
+{
+    ScriptedDialogService dialogs;
+    dialogs.openAnswers = {{"/a/clip.wmv", "/b/phone.mp4", "/a/x.mp4", "/y.avi"},
+                           {"/z.avi", "/b/phone.mp4", "/w.avi"}};
+    FileDialogResult two = ShowOpenDialog(nullptr, -1);
+    EXPECT_EQ(two.Count, 4);
+    EXPECT_EQ(two.Folder, "/a");
+    EXPECT_EQ(two.FileNames, (QStringList{"/a", "clip.wmv", "/b/phone.mp4", "x.mp4", "/y.avi"}));
+
+    FileDialogResult fromRoot = ShowOpenDialog(nullptr, -1);
+    EXPECT_EQ(fromRoot.Folder, "");
+    EXPECT_EQ(fromRoot.FileNames, (QStringList{"", "z.avi", "/b/phone.mp4", "w.avi"}));
+}
+
 TEST(ShowSaveDialog, FolderKeepsItsSeparator)
 {
     ScriptedDialogService dialogs;

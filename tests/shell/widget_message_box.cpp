@@ -260,6 +260,85 @@ TEST(MessageBox, ALineStartingWithARightToLeftNameReadsLeftToRight)
     }
 }
 
+// A line without a left-to-right letter keeps its own direction, judged by
+// code point: a Hebrew name followed by an emoji and an Adlam name (a
+// right-to-left script beyond the first 65536 code points) are drawn from the
+// right edge, the name right of what follows it. A left-to-right letter, in
+// a word or beyond the first 65536 code points, draws the line from the left
+// edge, the name left of what follows it.
+TEST(MessageBox, ALineIsRightToLeftUnlessOneOfItsCodePointsIsALeftToRightLetter)
+{
+    const QString hebrew = QString::fromUtf8("\xd7\x94\xd7\xa7\xd7\x95\xd7\x91\xd7\xa5");
+    const QString clapper = QString::fromUcs4(U"\U0001F3AC");
+    const QString adlam = QString::fromUcs4(U"\U0001E900\U0001E923\U0001E924\U0001E922\U0001E925");
+    const QString ideograph = QString::fromUcs4(U"\U00020000");
+    struct Case
+    {
+        const char* what;
+        QString line;
+        QString follower;   // what follows the name, measured at its end; empty: the name alone
+        bool rightToLeft;
+    } const cases[] = {
+        {"Hebrew name, emoji", hebrew + QStringLiteral(" ") + clapper, clapper, true},
+        {"Hebrew name and emoji", hebrew + clapper + QStringLiteral("?"), clapper, true},
+        {"Adlam name", adlam, QString(), true},
+        {"Adlam name, emoji", adlam + QStringLiteral(" ") + clapper, clapper, true},
+        {"Hebrew name, Latin word, emoji", hebrew + QStringLiteral(" clip ") + clapper,
+         QStringLiteral("clip"), false},
+        {"Adlam name, Latin extension", adlam + QStringLiteral(".mp4"), QStringLiteral(".mp4"), false},
+        {"Hebrew name, ideograph", hebrew + QStringLiteral(" ") + ideograph, ideograph, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString text =
+            QStringLiteral("2 of 11 files could not be converted, for the reasons below:\n") + c.line;
+        QtMessageService boxes;
+        QTimer look;
+        qreal nameX = -1, followerX = -1, lineLeft = -1, lineRight = -1, left = 0, right = 0;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box)
+                return;
+            look.stop();
+            for (const QTextEdit* edit : box->findChildren<QTextEdit*>()) {
+                const QTextDocument* doc = edit->document();
+                const QTextBlock block = doc->findBlockByNumber(1);
+                if (block.text() != c.line)
+                    continue;
+                const QTextLayout* layout = block.layout();
+                ASSERT_EQ(layout->lineCount(), 1);
+                const QTextLine line = layout->lineAt(0);
+                nameX = line.cursorToX(0);
+                if (!c.follower.isEmpty())
+                    followerX = line.cursorToX(int(c.line.indexOf(c.follower) + c.follower.size()));
+                const QRectF drawn = line.naturalTextRect().translated(layout->position());
+                lineLeft = drawn.left();
+                lineRight = drawn.right();
+                left = doc->documentMargin();
+                right = doc->size().width() - doc->documentMargin();
+            }
+            boxes.dismiss(text);
+        });
+        look.start(10);
+        boxes.show(nullptr, text, MessageService::Ok, MessageService::Warning, QString());
+        ASSERT_GE(nameX, 0) << "the line was not found";
+        // The first line is far wider: the line lies at one edge only.
+        if (c.rightToLeft) {
+            EXPECT_GE(lineRight, right - 1);
+            EXPECT_GT(lineLeft, left + 1);
+        } else {
+            EXPECT_LE(lineLeft, left + 1);
+            EXPECT_LT(lineRight, right - 1);
+        }
+        if (!c.follower.isEmpty()) {
+            if (c.rightToLeft)
+                EXPECT_GT(nameX, followerX);
+            else
+                EXPECT_LT(nameX, followerX);
+        }
+    }
+}
+
 // Texts too wide or too tall for the screen: broken only where they must be,
 // and the box stays on the screen.
 TEST(MessageBox, EveryNameShowsWholeAndTheBoxStaysOnTheScreen)

@@ -4,6 +4,7 @@
 #include "QtPrinters.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -85,6 +86,57 @@ TEST(QtOpenDialog, TypedNamesTheFilterHidesComeBackToo)
                               {QStringLiteral("MP3 Files (*.mp3)"), QStringLiteral("All (*)")});
     ASSERT_TRUE(typed) << failed;
     EXPECT_EQ(chosen, (QStringList{dir.filePath("vbr9.mp3"), dir.filePath("sine4.ogg")}));
+}
+
+// Names typed with their full paths from two folders are both chosen, and
+// what the windows read keeps the one outside the first folder whole.
+TEST(QtOpenDialog, NamesTypedWithFullPathsFromTwoFolders)
+{
+    QTemporaryDir first, second;
+    ASSERT_TRUE(first.isValid() && second.isValid());
+    const QString clip = first.filePath("clip.wmv"), phone = second.filePath("phone.mp4");
+    for (const QString& path : {clip, phone}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    bool typed = false;
+    std::string failed;
+    QTimer::singleShot(0, [&] {
+        QFileDialog* dialog = openDialog();
+        if (!dialog)
+            return;
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!edit) {
+            failed = "the dialog has no name box";
+            dialog->reject();
+            return;
+        }
+        // Typed as a person types them, into the focused name box.
+        dialog->activateWindow();
+        edit->setFocus();
+        const auto focused = testkit::runUntil([&] { return edit->hasFocus(); }, "the name box focused");
+        if (!focused) {
+            failed = focused.message();
+            dialog->reject();
+            return;
+        }
+        QTest::keyClicks(edit, QStringLiteral("\"%1\" \"%2\"").arg(clip, phone));
+        typed = true;
+        QTest::keyClick(edit, Qt::Key_Return);
+        if (dialog->isVisible()) {
+            failed = "Return did not accept the dialog";
+            dialog->reject();
+        }
+    });
+    OpenDialogSettings().title = QStringLiteral("Add Video files");
+    OpenDialogSettings().filters = {{QStringLiteral("All Video Formats"), QStringLiteral("*.wmv; *.mp4")}};
+    const FileDialogResult result = ShowOpenDialog(nullptr, -1);
+    ASSERT_TRUE(typed) << failed;
+    EXPECT_TRUE(failed.empty()) << failed;
+    EXPECT_EQ(result.Count, 2);
+    EXPECT_EQ(result.Folder, QDir::cleanPath(first.path()));
+    EXPECT_EQ(result.FileNames, (QStringList{QDir::cleanPath(first.path()), "clip.wmv", phone}));
 }
 
 // The Add Files dialog opens wide enough for the Size, Type and Date of

@@ -253,6 +253,30 @@ TEST_F(Windows, FrameshiftSkipsFoldersAndVanishedFilesAndSaysSoOnce)
         EXPECT_EQ(w.list()->cell(r, FileList::ColProgress), "0%");
 }
 
+// Names typed with their full paths from a second folder are listed with
+// the first folder's; a vanished one there is left out with the one warning.
+TEST_F(Windows, FrameshiftAddsFilesTypedWithFullPathsFromTwoFolders)
+{
+    FrmVMain w(&engine, frameshiftConverter());
+    w.setProgramEnd([] {});
+    ASSERT_TRUE(QDir(dir.path()).mkpath("b"));
+    const QString phone = writeFile(QDir(dir.filePath("b")), "phone.mp4");
+    const QString goneThere = dir.filePath("b/gone.mp4");
+    dialogs.openAnswers = {{good, phone}, {goneThere, noMedia}};
+    w.btnAddFiles_Click();
+    EXPECT_EQ(w.list()->rowCount(), 2);
+    EXPECT_EQ(w.list()->rowTag(2), phone);
+    EXPECT_EQ(rowTexts(*w.list(), 2),
+              (QStringList{"phone.mp4", "4 Bytes", "- : -", "0%", "Not selected", "Not selected"}));
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+
+    w.btnAddFiles_Click();
+    ASSERT_EQ(w.list()->rowCount(), 3);
+    EXPECT_EQ(w.list()->rowTag(3), noMedia);
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_TRUE(boxes.boxes.first().text.contains("could not be read"));
+}
+
 TEST_F(Windows, PickerWritesNoRowThatWasRemovedOrTakenByAnother)
 {
     FrmVMain w(&engine, frameshiftConverter());
