@@ -4,8 +4,9 @@
 //
 // Each output frame shows the picture due by its middle. In a join the
 // clips' pictures lie on the output's frame grid by the timeline's running
-// time (see planRow in Pipeline.h). A clip rendered alone at its own rate
-// of under 25 pictures a second (a slideshow) is paced otherwise: a frame
+// time (see planRow in Pipeline.h). A clip rendered alone at its own rate,
+// when that is under 25 pictures a second, is paced as the preview (at a
+// multiple of that rate) shows it. For a slideshow this matters: a frame
 // there lasts a whole picture, so a range's last picture, shown while less
 // than half of it lies inside, would be left out, and rounding the range to
 // whole frames would cut its end by up to half a picture. Such a clip gets

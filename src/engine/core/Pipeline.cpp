@@ -129,11 +129,11 @@ YuvFrameRef yuvRef(const AVFrame* f)
 // place), a clip ends once neither its pictures nor its sound have more,
 // so the rows keep their boundaries: both drop the same whole frames from
 // its end, and the later clips move up on the frame grid with their sound;
-// otherwise (an export, a GIF, rows of
-// different clips) the file's other stream is read ahead to learn where
-// its data end. A row that has nothing of its own for a clip (black for a
-// sound file, silence for a silent video) leaves the end to the other row
-// if the output has it; a still never runs out.
+// otherwise (an export, a GIF, rows of different clips) the file's other
+// stream is read ahead to learn where its data end. A row that has nothing
+// of its own for a clip (black for a sound file, silence for a silent
+// video) leaves the end to the other row if the output has it; a still
+// never runs out.
 class ClipEnds
 {
 public:
@@ -202,11 +202,11 @@ public:
 
 private:
     double m_fps;
-    std::vector<double> m_span;   // seconds from each clip's start to the next one's
     const std::atomic<bool>* m_cancel;
     const std::vector<TimelineClip>* m_clips[2];
     bool m_paired = false;
     std::vector<double> m_out[2];
+    std::vector<double> m_span;   // seconds from each video clip's start to the next one's
 };
 
 // What both rows share: the clips in order, the open clip and the one it
@@ -664,7 +664,8 @@ RowPlan planRow(const std::vector<TimelineClip>& clips, bool video, double units
     // many clips come before it. The running time of a clip's start or end
     // is summed as rowDuration() sums the row, so the row's last end is the
     // length the timeline tells, rounded to whole frames. A clip keeps at
-    // least one frame, and no clip takes part in two overlaps at once.
+    // least one frame (one shorter takes it from the next clip), and no
+    // clip takes part in two overlaps at once.
     auto runningTime = [&](size_t clipsWhole, size_t overlapsTaken) {
         double t = 0;
         for (size_t j = 0; j < clipsWhole; ++j)
