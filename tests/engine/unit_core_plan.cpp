@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -76,7 +77,8 @@ TEST(RowPlan, WholeUnitsAndConsistentTotals)
     };
     const std::vector<Case> cases = {
         {"frames", {clip(2), clip(1.5)}, 25, {50, 38}, {0, 0}, 88},   // 37.5 -> 38 (halves to even)
-        {"overlap in frames", {clip(2, 0, 0.5), clip(1)}, 25, {50, 25}, {12, 0}, 63},   // 12.5 -> 12
+        // Clip 2 from 1.5 s (frame 37.5 -> 38) to 2.5 s (62.5 -> 62): halves to even.
+        {"overlap in frames", {clip(2, 0, 0.5), clip(1)}, 25, {50, 24}, {12, 0}, 62},
         {"tiny clip still one frame", {clip(0.001)}, 25, {1}, {0}, 1},
         {"samples", {clip(1, -1, 0.5), clip(1)}, 44100, {44100, 44100}, {0, 0}, 88200},
     };
@@ -90,6 +92,73 @@ TEST(RowPlan, WholeUnitsAndConsistentTotals)
     RowPlan audio = planRow({clip(1, -1, 0.5), clip(1)}, false, 44100);
     EXPECT_EQ(audio.overlaps[0], 22050);
     EXPECT_EQ(audio.total, 66150);
+}
+
+// Each clip of a join starts and ends on the output frame nearest to where
+// its running time on the row (the lengths before it less their overlaps)
+// falls, so its frames show its pictures within half a frame of its sound
+// however many clips come before it, and the row lasts the timeline's
+// length in whole frames. Frames and seconds below are worked out by hand.
+TEST(RowPlan, PutsEachClipOnTheFrameGridByItsRunningTime)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<TimelineClip> clips;
+        double rate;
+        std::vector<double> begins;    // seconds: each clip's running start
+        std::vector<int64_t> starts;   // the frame it starts at
+        std::vector<int64_t> ends;     // the frame after its last
+    };
+    const double ntsc = 30000.0 / 1001;
+    const std::vector<Case> cases = {
+        // 0, 1.5, 3, 4.5, 6, 7.5 s; to 9.9 s: 247.5 frames. Each clip rounded
+        // on its own (38 frames) put the last one at 190, 80 ms late.
+        {"five 1.5 s clips at 25", {clip(1.5), clip(1.5), clip(1.5), clip(1.5), clip(1.5), clip(2.4)}, 25,
+         {0, 1.5, 3, 4.5, 6, 7.5}, {0, 38, 75, 112, 150, 188}, {38, 75, 112, 150, 188, 248}},
+        // 0, 1.37 (34.25), 3.40 (85), 4.77 (119.25), 6.80 (170), to 7.80 s.
+        {"1.37 s and 2.03 s at 25", {clip(1.37), clip(2.03), clip(1.37), clip(2.03), clip(1)}, 25,
+         {0, 1.37, 3.4, 4.77, 6.8}, {0, 34, 85, 119, 170}, {34, 85, 119, 170, 195}},
+        // 1.52 s is 45.55 frames: 0, 1.52 (45.55), 3.04 (91.11), 4.56
+        // (136.66), to 5.56 s (166.63). On its own each made 46, 30 ms a clip.
+        {"1.52 s at 29.97", {clip(1.52), clip(1.52), clip(1.52), clip(1)}, ntsc,
+         {0, 1.52, 3.04, 4.56}, {0, 46, 91, 137}, {46, 91, 137, 167}},
+        // 1.46 s is 43.8 frames: 0, 1.46, 2.92 (87.6), 4.38 (131.4), to 5.84 s (175.2).
+        {"1.46 s at 30", {clip(1.46), clip(1.46), clip(1.46), clip(1.46)}, 30,
+         {0, 1.46, 2.92, 4.38}, {0, 44, 88, 131}, {44, 88, 131, 175}},
+        // A transition of 0.62 s: the fourth clip from 3.88 s (97) to 5.25 s
+        // (131.25), the third to 4.5 s (112.5, to even): 15 frames together.
+        {"a transition at 25", {clip(1.5), clip(1.5), clip(1.5, 0, 0.62), clip(1.37)}, 25,
+         {0, 1.5, 3, 3.88}, {0, 38, 75, 97}, {38, 75, 112, 131}},
+        // 0-2 s, 1.5-2.87 s, 2.47-4.47 s: frames 0-59.94, 44.96-86.01, 74.03-133.97.
+        {"two transitions at 29.97", {clip(2, 3, 0.5), clip(1.37, 3, 0.4), clip(2)}, ntsc,
+         {0, 1.5, 2.47}, {0, 45, 74}, {60, 86, 134}},
+        // A clip shorter than a frame still shows one; the next one takes it back.
+        {"a clip under a frame at 25", {clip(2), clip(0.01), clip(2)}, 25,
+         {0, 2, 2.01}, {0, 50, 51}, {50, 51, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RowPlan plan = planRow(c.clips, true, c.rate);
+        ASSERT_EQ(plan.units.size(), c.clips.size());
+        ASSERT_EQ(plan.overlaps.size(), c.clips.size());
+        ASSERT_EQ(plan.shifts.size(), c.clips.size());
+        std::vector<int64_t> starts, ends;
+        int64_t at = 0;
+        for (size_t i = 0; i < c.clips.size(); ++i) {
+            starts.push_back(at);
+            ends.push_back(at + plan.units[i]);
+            at += plan.units[i] - plan.overlaps[i];
+            // Frame k of the clip shows its picture due at its own time
+            // (start + k + 0.5) / rate - begin.
+            EXPECT_NEAR(plan.shifts[i], double(c.starts[i]) / c.rate - c.begins[i], 1e-9) << "clip " << i;
+        }
+        EXPECT_EQ(starts, c.starts);
+        EXPECT_EQ(ends, c.ends);
+        EXPECT_EQ(plan.total, c.ends.back());
+        EXPECT_EQ(plan.total, int64_t(std::nearbyint(rowDuration(c.clips, true) * c.rate)))
+            << "not the timeline's length";
+    }
 }
 
 TEST(TransitionPlan, NamesTheTransitionsAClipIsTooShortToHold)
@@ -113,6 +182,12 @@ TEST(TransitionPlan, NamesTheTransitionsAClipIsTooShortToHold)
     // Every transition fits: none is shortened; one on the last clip has nothing to join.
     for (const TransitionPlan& p : planTransitions({clip(4, 0, 1), clip(4, 1, 1), clip(4)}, 25))
         EXPECT_FALSE(p.shortened);
+    // Where the grid rounds a transition down a frame, no clip shortens it:
+    // 0.62 s from 3.88 s to 4.5 s is 15 frames (97 to 112).
+    const auto grid = planTransitions({clip(1.5), clip(1.5), clip(1.5, 0, 0.62), clip(1.37)}, 25);
+    ASSERT_EQ(grid.size(), 1u);
+    EXPECT_DOUBLE_EQ(grid[0].given, 0.6);
+    EXPECT_FALSE(grid[0].shortened);
     const auto last = planTransitions({clip(4), clip(4, 0, 1)}, 25);
     ASSERT_EQ(last.size(), 1u);
     EXPECT_TRUE(last[0].shortened);

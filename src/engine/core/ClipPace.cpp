@@ -7,6 +7,8 @@
 namespace {
 
 constexpr int kLeastPreviewRate = 25;   // frames a second
+// A join at a lower rate runs at a multiple of it (see joinFrameRate).
+constexpr double kLeastJoinRate = 12.5;
 constexpr double kLowestRate = 1, kHighestRate = 240;
 
 int64_t wholeUnits(double seconds, double unitsPerSecond)
@@ -43,6 +45,14 @@ AVRational clipsFrameRate(const std::vector<TimelineClip>& clips)
             && (best.num == 0 || av_cmp_q(c.media.frameRate, best) > 0))
             best = c.media.frameRate;
     return best;
+}
+
+AVRational joinFrameRate(const std::vector<TimelineClip>& clips)
+{
+    const AVRational own = clipsFrameRate(clips);
+    if (own.num > 0 && clips.size() > 1 && av_q2d(own) < kLeastJoinRate)
+        return previewFrameRate(own);
+    return own;
 }
 
 ClipPace clipPace(const TimelineClip& clip, double framesPerSecond)

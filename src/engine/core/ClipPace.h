@@ -1,14 +1,21 @@
 #pragma once
-// How a clip's pictures fall on the output's frames.
+// How a clip's pictures fall on the output's frames, and the rate a render
+// of clips runs at.
 //
-// Each output frame shows the picture due by its middle. A clip at its own
-// rate of under 25 pictures a second (a slideshow) is paced otherwise: a
-// frame there lasts a whole picture, so a range's last picture, shown while
-// less than half of it lies inside, would be left out, and rounding the
-// range to whole frames would cut its end by up to half a picture. Such a
-// clip gets as many frames as cover its range (the last frame may reach
-// past the range's end, by less than a picture), and they show the source's
-// pictures one each, counted back from the last one the preview shows.
+// Each output frame shows the picture due by its middle. In a join the
+// clips' pictures lie on the output's frame grid by the timeline's running
+// time (see planRow in Pipeline.h). A clip rendered alone at its own rate,
+// when that is under 25 pictures a second, is paced as the preview (at a
+// multiple of that rate) shows it. For a slideshow this matters: a frame
+// there lasts a whole picture, so a range's last picture, shown while less
+// than half of it lies inside, would be left out, and rounding the range to
+// whole frames would cut its end by up to half a picture. Such a clip gets
+// as many frames as cover its range (the last frame may reach past the
+// range's end, by less than a picture), and they show the source's pictures
+// one each, counted back from the last one the preview shows. In a join
+// that pacing would move the later clips off the grid, away from their
+// sound, so there the grid decides; a join of slideshows runs at a higher
+// rate instead (see joinFrameRate).
 
 #include "Timeline.h"
 
@@ -24,6 +31,14 @@ AVRational previewFrameRate(AVRational rate);
 // has one.
 AVRational clipsFrameRate(const std::vector<TimelineClip>& clips);
 
+// The rate a render of `clips` runs at when nothing else sets one: the
+// fastest clip's own (clipsFrameRate), so 24 stays 24 and 23.976 stays
+// 23.976. A join, whose later clips' pictures are each up to half a frame
+// off their sound, runs a rate under 12.5 a second (half a picture over
+// 40 ms, where sound ahead of its picture begins to be noticed) at
+// previewFrameRate of it instead. {0, 1} when no clip has a rate.
+AVRational joinFrameRate(const std::vector<TimelineClip>& clips);
+
 struct ClipPace
 {
     int64_t frames = 0;   // output frames of the clip
@@ -31,5 +46,5 @@ struct ClipPace
                           // start + shift + (k + 0.5) / framesPerSecond
 };
 
-// A video clip's frames at `framesPerSecond`.
+// A video clip's frames at `framesPerSecond` when it is rendered alone.
 ClipPace clipPace(const TimelineClip& clip, double framesPerSecond);

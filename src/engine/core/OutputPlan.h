@@ -20,8 +20,8 @@ struct VideoOutPlan
     double givenHeight = 0;       // telling how it is written; 0 = width and height
     int sizeAlign = 2;            // when width/height are 0: the clip's size rounded down to a
                                   // multiple of this (some encoders need 4 or 16)
-    int frameRateNum = 0;         // 0 = the highest of the video clips' own rates
-    int frameRateDen = 1;
+    int frameRateNum = 0;         // 0 = the highest of the video clips' own rates (a join
+    int frameRateDen = 1;         // of slideshows: a multiple of it, see joinFrameRate)
     int64_t bitRate = 0;          // bit/s; 0 = the encoder's own rate control
     std::string pixelFormat;      // "" = the encoder's first supported format
     int gopSize = -1;             // -1 = encoder default

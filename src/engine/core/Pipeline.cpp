@@ -28,20 +28,17 @@ int64_t toUnits(double seconds, double unitsPerSecond)
 }
 
 // The plan's rate, else the highest of the clips' own (so no clip of a join
-// loses pictures), else 25; then what the encoder holds. A join of
-// slideshows runs at a multiple of their rate of at least 25, as the
-// preview does: a clip's frames are whole, its sound is not, so at a
-// picture a second each clip could leave the next one's pictures up to a
-// second behind its sound.
+// loses pictures; a join of slideshows at a multiple of it, see
+// joinFrameRate), else 25; then what the encoder holds.
 AVRational chooseFrameRate(const OutputPlan& plan, const std::vector<TimelineClip>& clips,
                            const AVCodec* enc)
 {
     AVRational rate{25, 1};
-    const AVRational own = clipsFrameRate(clips);
+    const AVRational own = joinFrameRate(clips);
     if (plan.video.frameRateNum > 0 && plan.video.frameRateDen > 0)
         rate = {plan.video.frameRateNum, plan.video.frameRateDen};
     else if (own.num > 0)
-        rate = clips.size() > 1 ? previewFrameRate(own) : own;
+        rate = own;
     // Time bases past 16 bits are refused by several encoders.
     av_reduce(&rate.num, &rate.den, rate.num, rate.den, 65535);
     const double fps = av_q2d(rate);
@@ -130,11 +127,13 @@ YuvFrameRef yuvRef(const AVFrame* f)
 // on as silence, pictures shorter than their sound hold the last one.
 // When both rows hold the same clips (the same file and range at each
 // place), a clip ends once neither its pictures nor its sound have more,
-// so the rows keep their boundaries; otherwise (an export, a GIF, rows of
-// different clips) the file's other stream is read ahead to learn where
-// its data end. A row that has nothing of its own for a clip (black for a
-// sound file, silence for a silent video) leaves the end to the other row
-// if the output has it; a still never runs out.
+// so the rows keep their boundaries: both drop the same whole frames from
+// its end, and the later clips move up on the frame grid with their sound;
+// otherwise (an export, a GIF, rows of different clips) the file's other
+// stream is read ahead to learn where its data end. A row that has nothing
+// of its own for a clip (black for a sound file, silence for a silent
+// video) leaves the end to the other row if the output has it; a still
+// never runs out.
 class ClipEnds
 {
 public:
@@ -146,6 +145,9 @@ public:
         m_clips[0] = &v;
         m_clips[1] = &a;
         m_paired = format.hasVideo && format.hasAudio && timeline.rowsHoldSameClips();
+        const std::vector<double> overlaps = effectiveOverlaps(v, true);
+        for (size_t i = 0; i < v.size(); ++i)
+            m_span.push_back(v[i].length() - overlaps[i]);
         m_out[0].assign(v.size(), -1.0);
         m_out[1].assign(a.size(), -1.0);
     }
@@ -174,25 +176,28 @@ public:
         ranOut(row, i, at);
     }
 
-    // The clip's length in seconds now that its data ran out, or -1 while
-    // it keeps its planned length.
-    double endOf(int row, size_t i) const
+    // How many of the `body` units (frames or samples at `unitsPerSecond`)
+    // that clip i plays before its overlap into the next one it keeps now
+    // that its data ran out, or -1 while it keeps its planned length.
+    int64_t keeps(int row, size_t i, int64_t body, double unitsPerSecond) const
     {
         if (i >= m_out[row].size() || m_out[row][i] < 0)
             return -1;
         double end = m_out[row][i];
-        if (m_paired) {
-            // Rows of unlike length are never paired; a clip the other row
-            // lacks keeps its length all the same.
-            const std::vector<double>& others = m_out[1 - row];
-            const double other = i < others.size() ? others[i] : -1;
-            if (other < 0)
-                return -1;
-            end = std::max(end, other);
-        }
-        if (m_paired && m_fps > 0)   // whole pictures, the same for both rows
-            end = std::ceil(end * m_fps - 1e-6) / m_fps;
-        return end;
+        if (!m_paired)
+            return int64_t(std::ceil(end * unitsPerSecond - 1e-6));
+        // Rows of unlike length are never paired; a clip the other row
+        // lacks keeps its length all the same.
+        const std::vector<double>& others = m_out[1 - row];
+        const double other = i < others.size() ? others[i] : -1;
+        if (other < 0)
+            return -1;
+        end = std::max(end, other);
+        // Whole frames off its planned end, the same for both rows.
+        const double dropped = std::floor((m_span[i] - end) * m_fps + 1e-6) / m_fps;
+        if (!(dropped > 0))
+            return -1;
+        return body - toUnits(dropped, unitsPerSecond);
     }
 
 private:
@@ -201,6 +206,7 @@ private:
     const std::vector<TimelineClip>* m_clips[2];
     bool m_paired = false;
     std::vector<double> m_out[2];
+    std::vector<double> m_span;   // seconds from each video clip's start to the next one's
 };
 
 // What both rows share: the clips in order, the open clip and the one it
@@ -239,10 +245,10 @@ protected:
         const int64_t o = m_plan.overlaps[m_clip];
         if (m_pos >= n - o)
             return;   // the overlap has begun: it plays out
-        const double end = m_ends.endOf(m_row, m_clip);
-        if (end < 0)
+        const int64_t keeps = m_ends.keeps(m_row, m_clip, n - o, m_unitsPerSecond);
+        if (keeps < 0)
             return;
-        const int64_t body = std::max(done, int64_t(std::ceil(end * m_unitsPerSecond - 1e-6)));
+        const int64_t body = std::max(done, keeps);
         if (body >= n - o)
             return;
         m_plan.total -= n - o - body;
@@ -390,6 +396,7 @@ private:
         auto clip = std::make_unique<VideoClipSource>();
         clip->sharePool(m_pictures);
         clip->shareWorkers(m_workers);
+        clip->shiftPictures(m_plan.shifts[i]);
         const bool afterCut = i > 0 && m_plan.overlaps[i - 1] == 0;
         std::shared_ptr<DecoderRelay> from = std::move(m_lastRelay);
         VideoClipSource::StreamShape previous = std::move(m_lastShape);
@@ -626,20 +633,64 @@ RowPlan planRow(const std::vector<TimelineClip>& clips, bool video, double units
 {
     RowPlan plan;
     const std::vector<double> seconds = effectiveOverlaps(clips, video);
-    for (const TimelineClip& c : clips)
-        plan.units.push_back(video ? clipPace(c, unitsPerSecond).frames
-                                   : std::max<int64_t>(1, toUnits(c.length(), unitsPerSecond)));
-    int64_t before = 0;
-    for (size_t i = 0; i < clips.size(); ++i) {
-        int64_t o = 0;
-        if (i + 1 < clips.size()) {
-            o = toUnits(seconds[i], unitsPerSecond);
-            o = std::clamp<int64_t>(o, 0, std::min(plan.units[i] - before, plan.units[i + 1]));
+    plan.shifts.assign(clips.size(), 0.0);
+    if (!video) {
+        // Sound: each range to the sample.
+        int64_t before = 0;
+        for (size_t i = 0; i < clips.size(); ++i) {
+            const int64_t n = std::max<int64_t>(1, toUnits(clips[i].length(), unitsPerSecond));
+            int64_t o = 0;
+            if (i + 1 < clips.size()) {
+                const int64_t next = std::max<int64_t>(1, toUnits(clips[i + 1].length(), unitsPerSecond));
+                o = std::clamp<int64_t>(toUnits(seconds[i], unitsPerSecond), 0, std::min(n - before, next));
+            }
+            plan.units.push_back(n);
+            plan.overlaps.push_back(o);
+            before = o;
+            plan.total += n - o;
         }
-        plan.overlaps.push_back(o);
-        before = o;
-        plan.total += plan.units[i] - o;
+        return plan;
     }
+    if (clips.size() == 1) {
+        const ClipPace pace = clipPace(clips[0], unitsPerSecond);
+        plan.units = {pace.frames};
+        plan.overlaps = {0};
+        plan.shifts = {pace.shift};
+        plan.total = pace.frames;
+        return plan;
+    }
+    // Pictures: each clip on the output's frame grid by the running time,
+    // so that its pictures keep within half a frame of its sound however
+    // many clips come before it. The running time of a clip's start or end
+    // is summed as rowDuration() sums the row, so the row's last end is the
+    // length the timeline tells, rounded to whole frames. A clip keeps at
+    // least one frame (one shorter takes it from the next clip), and no
+    // clip takes part in two overlaps at once.
+    auto runningTime = [&](size_t clipsWhole, size_t overlapsTaken) {
+        double t = 0;
+        for (size_t j = 0; j < clipsWhole; ++j)
+            t += clips[j].length();
+        for (size_t j = 0; j < overlapsTaken; ++j)
+            t -= seconds[j];
+        return t;
+    };
+    int64_t first = 0;        // frame the current clip starts at
+    int64_t endBefore = 0;    // frame the clip before it ends at
+    for (size_t i = 0; i < clips.size(); ++i) {
+        const double begin = runningTime(i, i);
+        const int64_t last = std::max({toUnits(runningTime(i + 1, i), unitsPerSecond), first + 1, endBefore});
+        int64_t next = last;   // frame the next clip starts at
+        if (i + 1 < clips.size() && seconds[i] > 0)
+            next = std::clamp(toUnits(runningTime(i + 1, i + 1), unitsPerSecond), endBefore, last);
+        plan.units.push_back(last - first);
+        plan.overlaps.push_back(last - next);
+        // Frame k of the clip shows its picture due by the middle of
+        // output frame first + k, at its own time from `begin`.
+        plan.shifts[i] = double(first) / unitsPerSecond - begin;
+        endBefore = last;
+        first = next;
+    }
+    plan.total = endBefore;
     return plan;
 }
 
@@ -648,6 +699,7 @@ std::vector<TransitionPlan> planTransitions(const std::vector<TimelineClip>& cli
 {
     std::vector<TransitionPlan> out;
     const RowPlan row = planRow(clips, true, framesPerSecond);
+    const std::vector<double> overlaps = effectiveOverlaps(clips, true);
     for (size_t i = 0; i < clips.size(); ++i) {
         const TimelineClip& c = clips[i];
         if (c.transition < 0 || !(c.overlapSeconds > 0))
@@ -656,7 +708,10 @@ std::vector<TransitionPlan> planTransitions(const std::vector<TimelineClip>& cli
         t.clip = i;
         t.asked = c.overlapSeconds;
         t.given = double(row.overlaps[i]) / framesPerSecond;
-        t.shortened = row.overlaps[i] < toUnits(c.overlapSeconds, framesPerSecond);
+        // Short of the asked length because a clip beside it is too short,
+        // not by where the frame grid falls.
+        t.shortened = row.overlaps[i] < toUnits(c.overlapSeconds, framesPerSecond)
+            && toUnits(overlaps[i], framesPerSecond) < toUnits(c.overlapSeconds, framesPerSecond);
         out.push_back(t);
     }
     return out;

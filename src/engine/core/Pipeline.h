@@ -7,14 +7,18 @@
 //                 (what the encoders accept included);
 //   runRender()   feeds the sink, video and audio interleaved by time.
 //
-// Lengths: the video row is cut into whole output frames (each clip's length
-// rounded to frames, overlaps too; a clip at its own low rate covers its
-// range, see ClipPace.h). The sound row keeps its own length, to the sample,
+// Lengths: the video row is cut into whole output frames, each clip's start
+// and end (overlaps too) where its running time on the row falls on the
+// frame grid, so the row lasts the timeline's length rounded to frames and
+// every clip's pictures keep within half a frame of its sound; a clip
+// rendered alone at its own low rate covers its range (see ClipPace.h).
+// The sound row keeps its own length, to the sample,
 // when both rows hold the same clips; otherwise the sound is cut or padded
 // with silence to the pictures' length. With video off (exports) the sound
 // row's own length counts. A video row with no clips shows black; an audio
 // row with no clips is silence. The frame rate, unless the plan sets one, is
-// the highest of the clips' own.
+// the highest of the clips' own (a join of slideshows runs faster, see
+// joinFrameRate in ClipPace.h).
 
 #include "OutputPlan.h"
 #include "RenderSink.h"
@@ -30,6 +34,8 @@ struct RowPlan
 {
     std::vector<int64_t> units;      // per clip
     std::vector<int64_t> overlaps;   // per clip, with the next one; last = 0
+    std::vector<double> shifts;      // per clip, video: seconds its frame k shows the
+                                     // picture due by start + shift + (k + 0.5) / rate
     int64_t total = 0;
 };
 
@@ -37,8 +43,8 @@ RowPlan planRow(const std::vector<TimelineClip>& clips, bool video, double units
 
 // A transition of the video row as planRow lays it at `framesPerSecond`:
 // the clip (from 0) that passes into the next, the seconds asked and the
-// seconds it gets (whole frames; less when a clip is too short to hold it,
-// 0 when it becomes a cut or no clip follows).
+// seconds it gets (whole frames where the grid puts them; less when a clip
+// is too short to hold it, 0 when it becomes a cut or no clip follows).
 struct TransitionPlan
 {
     size_t clip = 0;

@@ -1,7 +1,6 @@
 #include "VideoClipSource.h"
 
 #include "ClipDecoding.h"
-#include "ClipPace.h"
 #include "DecoderRelay.h"
 
 extern "C" {
@@ -101,7 +100,6 @@ bool VideoClipSource::open(const TimelineClip& clip, const RenderFormat& format,
 {
     m_format = format;
     m_start = clip.start;
-    m_shift = clipPace(clip, av_q2d(format.frameRate)).shift;
     m_cancel = cancel;
     if (!m_pool || m_pool->width() != format.width || m_pool->height() != format.height
         || m_pool->format() != format.pictureFormat())
@@ -538,7 +536,7 @@ FramePtr VideoClipSource::next(std::string& why)
         // ffmpeg command line rounds each picture's time to the nearest
         // output frame, so a picture due exactly at a middle goes to the
         // next frame there: from 30 fps to 25, one frame in five differs.)
-        // A clip at its own low rate is shifted (see ClipPace.h).
+        // The row shifts the clip onto its frame grid (see RowPlan).
         const double due = m_start + m_shift + (double(m_index) + 0.5) / av_q2d(m_format.frameRate);
         for (;;) {
             if (m_pending.empty() && (m_drained || !decodeNext(m_pending, why))) {

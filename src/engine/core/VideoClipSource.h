@@ -36,6 +36,11 @@ public:
     // decoding thread). Call before decodeAhead().
     void shareWorkers(std::shared_ptr<PictureWorkers> workers) { m_workers = std::move(workers); }
 
+    // Frame k of the clip shows the picture due by its start + `seconds` +
+    // (k + 0.5) / frame rate: where the row puts it on the frame grid (see
+    // RowPlan). Call before open().
+    void shiftPictures(double seconds) { m_shift = seconds; }
+
     // Opens the clip; next() then gives its pictures from the clip's start,
     // one per output frame, for as long as the caller asks. With
     // `withDecoder` false the decoder comes later, from attachDecoder().
@@ -140,7 +145,7 @@ private:
     std::vector<std::shared_future<void>> m_normalising;
     RenderFormat m_format;
     double m_start = 0;
-    double m_shift = 0;           // seconds the pictures are taken later (ClipPace)
+    double m_shift = 0;           // seconds the pictures are taken later (RowPlan)
     int64_t m_index = 0;
     bool m_still = false;
     bool m_eof = false;
