@@ -405,15 +405,22 @@ TEST_F(Form1Test, LockedOutputCaptionsGreyWithTheirFrame)
         {"converter Output file Type:", &converter, converter.formatButtons->Label67},
         {"converter Output Folder :", &converter, converter.Label71},
     };
-    // Pixels near the caption's white in the label's place on the window.
+    // Pixels near the caption's white in the label's place on the window,
+    // where what lies under the label (a neighbour's light edge) is not.
     auto whitePixels = [](const Case& c) {
         const QRect place(c.label->mapTo(c.window, QPoint(0, 0)), c.label->size());
-        const QImage shot = c.window->grab(place).toImage().convertToFormat(QImage::Format_RGB32);
+        auto shoot = [&] {
+            return c.window->grab(place).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage shot = shoot();
+        c.label->hide();
+        const QImage under = shoot();
+        c.label->show();
+        auto white = [](QRgb p) { return qMin(qMin(qRed(p), qGreen(p)), qBlue(p)) >= 224; };
         int count = 0;
         for (int y = 0; y < shot.height(); ++y)
             for (int x = 0; x < shot.width(); ++x)
-                count += qMin(qMin(qRed(shot.pixel(x, y)), qGreen(shot.pixel(x, y))),
-                              qBlue(shot.pixel(x, y))) >= 224;
+                count += white(shot.pixel(x, y)) && !white(under.pixel(x, y));
         return count;
     };
     for (const Case& c : cases) {
