@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -73,6 +74,10 @@ TEST(SoundClock, PlacesFramesOnTheFilesTimeLine)
           {kNone, 500, 44100, 3300}}},
         {"an untimed frame after a jump follows the jump", {1, 44100}, 0, 0,
          {{0, 1000, 44100, 0}, {44100, 1000, 44100, 44100}, {kNone, 1000, 44100, 45100}}},
+        // A time centuries away is a damaged one: the frame follows on.
+        {"a time past any length is none", {1, 1000}, 0, 0,
+         {{0, 1000, 48000, 0}, {int64_t(1) << 61, 1000, 48000, 1000},
+          {-(int64_t(1) << 61), 1000, 48000, 2000}, {INT64_MAX - 1, 1000, 48000, 3000}}},
         // 1152 samples at 44.1 kHz end where 1253.9 at 48 kHz would.
         {"a new rate counts on in it", {1, 90000}, 0, 0,
          {{0, 1152, 44100, 0}, {kNone, 1152, 48000, 1254}}},

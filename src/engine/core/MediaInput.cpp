@@ -717,8 +717,18 @@ int64_t SoundClock::place(int64_t ts, int n, int rate, int64_t otherwise)
     if (first != AV_NOPTS_VALUE && rate != m_rate)   // the rate changed: count on in the new one
         first = av_rescale(first, rate, m_rate);
     m_rate = rate;
-    if (ts != AV_NOPTS_VALUE) {
-        const int64_t placed = av_rescale(ts - m_origin, int64_t(m_timeBase.num) * rate, m_timeBase.den);
+    // Farther from the origin than any sound lasts (centuries at the
+    // highest rates): a damaged time, taken for none.
+    constexpr int64_t kFarthest = int64_t(1) << 52;
+    constexpr int64_t kLargestTime = int64_t(1) << 62;   // keeps ts - origin in range
+    int64_t placed = AV_NOPTS_VALUE;
+    if (ts != AV_NOPTS_VALUE && ts > -kLargestTime && ts < kLargestTime && m_origin > -kLargestTime
+        && m_origin < kLargestTime) {
+        placed = av_rescale(ts - m_origin, int64_t(m_timeBase.num) * rate, m_timeBase.den);
+        if (placed <= -kFarthest || placed >= kFarthest)
+            placed = AV_NOPTS_VALUE;
+    }
+    if (placed != AV_NOPTS_VALUE) {
         const int64_t precision = av_rescale(m_timeBase.num, rate, m_timeBase.den) + 1;
         if (first == AV_NOPTS_VALUE || std::llabs(placed - first) > precision)
             first = placed;
