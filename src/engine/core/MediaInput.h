@@ -69,7 +69,9 @@ struct OpenedInput
     int audioStream = -1;
     bool still = false;
     double duration = 0;      // seconds; kStillDuration for stills
-    double startTime = 0;     // where the file's time line starts (see openMediaInput), seconds
+    double startTime = 0;     // where the file's time line starts, seconds: its first
+                              // timestamp, or its first sample played where the container
+                              // times sound the decoder drops before it (Opus in Matroska)
     bool measured = false;    // the header had no length: `duration` was read from the data,
                               // and the reader no longer stands at the start
 };
