@@ -8,6 +8,11 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <algorithm>
 #include <cmath>
 
 using namespace testkit;
@@ -15,7 +20,10 @@ using namespace testkit;
 namespace {
 
 // The length ffmpeg's own remux of a file claims in its header: its
-// packets copied into a file written to disk; -1 when that failed.
+// packets copied into a file written to disk; -1 when that failed. Counted
+// from 0 on the file's clock: ffmpeg counts a WebM from its first Opus
+// block, timed the pre-skip its decoder drops (7 ms) before 0, where the
+// first sample played and the first picture are.
 double remuxedLength(const std::string& from, const std::string& to)
 {
     QProcess ffmpeg;
@@ -24,7 +32,14 @@ double remuxedLength(const std::string& from, const std::string& to)
     if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitStatus() != QProcess::NormalExit
         || ffmpeg.exitCode() != 0)
         return -1;
-    return inspectMedia(to).duration;
+    double before = 0;
+    AVFormatContext* ctx = nullptr;
+    if (avformat_open_input(&ctx, to.c_str(), nullptr, nullptr) == 0) {
+        if (avformat_find_stream_info(ctx, nullptr) >= 0 && ctx->start_time != AV_NOPTS_VALUE)
+            before = std::max(0.0, -double(ctx->start_time) / AV_TIME_BASE);
+        avformat_close_input(&ctx);
+    }
+    return inspectMedia(to).duration - before;
 }
 
 class EngineInputs : public ::testing::Test

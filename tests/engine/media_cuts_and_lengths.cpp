@@ -113,16 +113,25 @@ long decodeAll(const std::string& path, int& rate, Decoded* samples = nullptr)
 }
 
 // Runs the ffmpeg command on `path` with the audio filter `trim` (an atrim
-// from `start` seconds, or none for the whole file).
+// from `start` seconds, or none for the whole file). ffmpeg's time line
+// starts at the file's first timestamp; Matroska times an Opus stream's
+// first block 7 ms before the first sample its decoder gives (the pre-skip),
+// where the file's own times, and Ogg's, start it: Matroska is cut on its
+// own times (-copyts), the same as ffmpeg's for every other stream there.
 Decoded ffmpegDecode(const std::string& path, double start = 0, double stop = -1)
 {
     Decoded d;
     QString filter = QString("atrim=start=%1").arg(start, 0, 'f', 6);
     if (stop >= 0)
         filter += QString(":end=%1").arg(stop, 0, 'f', 6);
+    QStringList args = {"-hide_banner", "-nostdin"};
+    const QString name = QString::fromStdString(path);
+    if (name.endsWith(".mka") || name.endsWith(".mkv") || name.endsWith(".webm"))
+        args << "-copyts";
+    args << "-i" << name << "-map" << "0:a:0" << "-af" << filter + ",ashowinfo" << "-f" << "s16le"
+         << "-c:a" << "pcm_s16le" << "pipe:1";
     QProcess p;
-    p.start("ffmpeg", {"-hide_banner", "-nostdin", "-i", QString::fromStdString(path), "-map", "0:a:0",
-                       "-af", filter + ",ashowinfo", "-f", "s16le", "-c:a", "pcm_s16le", "pipe:1"});
+    p.start("ffmpeg", args);
     QByteArray out, err;
     if (!p.waitForStarted(10000)) {
         d.why = "ffmpeg did not start";

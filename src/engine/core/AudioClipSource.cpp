@@ -174,8 +174,9 @@ bool AudioClipSource::open(const TimelineClip& clip, const RenderFormat& format,
         return false;
     m_packet = makePacket();
     m_frame = makeFrame();
+    m_ahead = makeFrame();
     m_fifo.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, format.channels, 8192));
-    if (!m_packet || !m_frame || !m_fifo) {
+    if (!m_packet || !m_frame || !m_ahead || !m_fifo) {
         why = "out of memory";
         return false;
     }
@@ -298,50 +299,172 @@ bool AudioClipSource::pushSilence(int64_t samples, std::string& why)
     return true;
 }
 
+bool AudioClipSource::writesDirectly(const AVFrame* f) const
+{
+    return !m_swr && f->format == AV_SAMPLE_FMT_FLTP && f->sample_rate == m_format.sampleRate
+        && isDefaultLayout(f->ch_layout, m_format.channels);
+}
+
+int AudioClipSource::decodeFrame(AVFrame* f, int64_t& first, std::string& why)
+{
+    for (;;) {
+        const int got = receiveFrame(m_input, m_decoder.get(), m_input.audioStream, m_dropBefore,
+                                     m_sent, m_packet.get(), f, m_eof, m_flushed, m_cancel, why);
+        if (got <= 0)
+            return got;
+        if (f->sample_rate <= 0 || f->nb_samples <= 0) {
+            av_frame_unref(f);
+            continue;
+        }
+        int64_t ts = f->pts;
+        if (m_sent.fresh) {
+            if (ts == AV_NOPTS_VALUE)
+                ts = m_sent.pts;
+            m_sent.fresh = false;
+        }
+        first = m_clock.place(ts, f->nb_samples, f->sample_rate,
+                              std::llround(m_seekedTo * f->sample_rate));
+        return 1;
+    }
+}
+
 bool AudioClipSource::decodeMore(std::string& why)
 {
+    if (!m_held) {
+        AVFrame* f = m_frame.get();
+        int64_t first = 0;
+        if (m_hasAhead) {
+            av_frame_move_ref(f, m_ahead.get());
+            first = m_aheadFirst;
+            m_hasAhead = false;
+        } else {
+            const int got = m_drained ? 0 : decodeFrame(f, first, why);
+            if (got < 0)
+                return false;
+            if (got == 0) {
+                m_ended = true;
+                if (m_swr)   // what the resampler still holds
+                    return convert(nullptr, 0, why);
+                return true;
+            }
+        }
+        if (!placeFrame(first, why))
+            return false;
+        if (!m_held)
+            return true;
+    }
+    // A gap is filled a piece at a time, as the reader asks for it.
+    return m_gap > 0 ? fillGap(why) : writeFrame(why);
+}
+
+int AudioClipSource::timeHolds(int64_t first, const AVFrame* f, std::string& why)
+{
+    if (!m_hasAhead && !m_drained) {
+        const int got = decodeFrame(m_ahead.get(), m_aheadFirst, why);
+        if (got < 0)
+            return -1;
+        m_hasAhead = got > 0;
+        m_drained = got == 0;
+    }
+    if (!m_hasAhead)
+        return 0;   // the last frame: its time alone does not move it
+    if (m_ahead->sample_rate != f->sample_rate)
+        return 1;   // a new rate begins a new stretch of sound, where its time says
+    return m_aheadFirst == first + f->nb_samples ? 1 : 0;
+}
+
+// Places the frame in m_frame, which SoundClock put at sample `first`, and
+// holds it to be given from the clip's first sample on. Inside the clip it
+// follows on from the sound before it unless its time shows a gap or an
+// overlap that the frame after it confirms: then silence fills the gap, and
+// what overlaps sound already given is dropped, so that every sample plays
+// where its time puts it. Some demuxers time single frames off by up to a
+// block (Ogg's Vorbis where the block size changes); their sound stays whole.
+bool AudioClipSource::placeFrame(int64_t first, std::string& why)
+{
     AVFrame* f = m_frame.get();
-    int got = receiveFrame(m_input, m_decoder.get(), m_input.audioStream, m_dropBefore, m_sent,
-                           m_packet.get(), f, m_eof, m_flushed, m_cancel, why);
-    if (got < 0)
-        return false;
-    if (got == 0) {
-        m_ended = true;
-        if (m_swr)   // what the resampler still holds
-            return convert(nullptr, 0, why);
-        return true;
-    }
-    if (f->sample_rate <= 0 || f->nb_samples <= 0) {
-        av_frame_unref(f);
-        return true;
-    }
-    // The frame's first sample on the file's time line (see SoundClock).
     const int n = f->nb_samples;
-    int64_t ts = f->pts;
-    if (m_sent.fresh) {
-        if (ts == AV_NOPTS_VALUE)
-            ts = m_sent.pts;
-        m_sent.fresh = false;
-    }
-    const int64_t first = m_clock.place(ts, n, f->sample_rate, std::llround(m_seekedTo * f->sample_rate));
-    int skip = 0;
+    const int rate = f->sample_rate;
+    int64_t skip = 0, gap = 0;
     if (!m_started) {
-        const int64_t target = std::llround(m_start * f->sample_rate);
+        const int64_t target = std::llround(m_start * rate);
         if (first + n <= target) {   // wholly before the clip
             av_frame_unref(f);
             return true;
         }
-        skip = int(std::clamp<int64_t>(target - first, 0, n));
+        skip = std::clamp<int64_t>(target - first, 0, n);
         // The sound's first sample lies after the cut (after the pictures'
         // first, or where a decoder's delay puts it): silence up to it keeps
         // every cut of the file on the time line its pictures use.
         if (first > target
-            && !pushSilence(av_rescale(first - target, m_format.sampleRate, f->sample_rate), why))
+            && !pushSilence(av_rescale(first - target, m_format.sampleRate, rate), why))
             return false;
         m_started = true;
+        m_next = first;
+    } else {
+        if (rate != m_nextRate)
+            m_next = av_rescale(m_next, rate, m_nextRate);
+        if (first != m_next) {
+            const int holds = timeHolds(first, f, why);
+            if (holds < 0)
+                return false;
+            if (holds == 0)
+                first = m_next;
+        }
+        gap = std::max<int64_t>(0, first - m_next);
+        skip = std::clamp<int64_t>(m_next - first, 0, n);
     }
-    if (!m_swr && f->format == AV_SAMPLE_FMT_FLTP && f->sample_rate == m_format.sampleRate
-        && isDefaultLayout(f->ch_layout, m_format.channels)) {
+    m_nextRate = rate;
+    m_next = std::max(m_next, first + n);
+    if (skip >= n) {   // all of it given already
+        av_frame_unref(f);
+        return true;
+    }
+    m_skip = int(skip);
+    m_gap = gap;
+    m_held = true;
+    return true;
+}
+
+bool AudioClipSource::fillGap(std::string& why)
+{
+    constexpr int kPiece = 8192;
+    const AVFrame* f = m_frame.get();
+    const int n = int(std::min<int64_t>(m_gap, kPiece));
+    m_gap -= n;
+    if (writesDirectly(f))
+        return pushSilence(n, why);
+    // Through the resampler, at the frame's rate, so that the gap lasts its
+    // time in the output's.
+    if (!ensureResampler(f, why))
+        return false;
+    const int channels = f->ch_layout.nb_channels;
+    if (!m_inSilence || m_inSilence->format != f->format
+        || m_inSilence->ch_layout.nb_channels != channels) {
+        m_inSilence.reset(av_frame_alloc());
+        if (m_inSilence) {
+            m_inSilence->format = f->format;
+            m_inSilence->nb_samples = kPiece;
+            av_channel_layout_default(&m_inSilence->ch_layout, channels);
+        }
+        if (!m_inSilence || av_frame_get_buffer(m_inSilence.get(), 0) < 0) {
+            m_inSilence.reset();
+            why = "out of memory";
+            return false;
+        }
+        av_samples_set_silence(m_inSilence->extended_data, 0, kPiece, channels,
+                               AVSampleFormat(f->format));
+    }
+    return convert(m_inSilence->extended_data, n, why);
+}
+
+bool AudioClipSource::writeFrame(std::string& why)
+{
+    AVFrame* f = m_frame.get();
+    const int n = f->nb_samples;
+    const int skip = m_skip;
+    m_held = false;
+    if (writesDirectly(f)) {
         // Already in the render's format: straight into the queue, no conversion.
         bool ok = true;
         if (skip < n) {

@@ -39,6 +39,12 @@ public:
 
 private:
     bool decodeMore(std::string& why);
+    int decodeFrame(AVFrame* f, int64_t& first, std::string& why);
+    bool placeFrame(int64_t first, std::string& why);
+    int timeHolds(int64_t first, const AVFrame* f, std::string& why);
+    bool writeFrame(std::string& why);
+    bool fillGap(std::string& why);
+    bool writesDirectly(const AVFrame* f) const;
     bool ensureResampler(const AVFrame* f, std::string& why);
     bool convert(const uint8_t* const* in, int count, std::string& why);
     bool pushSilence(int64_t samples, std::string& why);
@@ -55,16 +61,33 @@ private:
     AudioFifoPtr m_fifo;            // converted samples not yet read
     FramePtr m_convertBuffer;
     FramePtr m_silence;
+    FramePtr m_inSilence;           // silence in the decoder's format, for the resampler
     RenderFormat m_format;
     double m_start = 0;
     double m_dropBefore = -1;    // packets ending by then are read but not decoded
     double m_seekedTo = 0;
     SoundClock m_clock{{1, 1}, 0};   // places the decoded frames on the file's time line
     SentPacket m_sent;
+    // Where the next sample given belongs on the file's time line, in
+    // samples at m_nextRate (the last frame's rate).
+    int64_t m_next = 0;
+    int m_nextRate = 0;
+    // m_frame holds a decoded frame not yet given: `m_gap` samples of
+    // silence (at its rate) go first, and its first `m_skip` samples are
+    // dropped.
+    bool m_held = false;
+    int64_t m_gap = 0;
+    int m_skip = 0;
+    // The frame after it, decoded to confirm a time that jumps, and where
+    // SoundClock put it.
+    FramePtr m_ahead;
+    int64_t m_aheadFirst = 0;
+    bool m_hasAhead = false;
+    bool m_drained = false;      // the decoder gave its last frame
     bool m_silent = false;
     bool m_started = false;      // reached the clip's start
     bool m_eof = false;
     bool m_flushed = false;
-    bool m_ended = false;        // decoder drained
+    bool m_ended = false;        // every frame given
     int m_lastReal = 0;
 };

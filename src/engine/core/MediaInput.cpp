@@ -712,6 +712,44 @@ Orientation streamOrientation(const AVStream* st)
     return o;
 }
 
+namespace {
+
+// Where the time line of a file opened with find_stream_info starts, in
+// AV_TIME_BASE units: its first timestamp, unless that is the time of sound
+// samples its decoder drops. Ogg and MP4 mark an Opus or AAC stream's
+// leading samples on its first packet, and its start counts from the first
+// one kept; Matroska keeps an Opus stream's pre-skip (its CodecDelay) as
+// the codec's own, so that its first block is timed before the first
+// sample played (-7 ms), and its sound would start that much late. There
+// the sound starts where its decoder times its first sample, as players
+// start it; pictures before that start the time line.
+int64_t timeLineStart(const AVFormatContext* ctx, int videoStream, int audioStream)
+{
+    const int64_t start = ctx->start_time;
+    if (start == AV_NOPTS_VALUE || audioStream < 0
+        || std::string_view(ctx->iformat->name) != "matroska,webm")
+        return start;
+    const AVStream* st = ctx->streams[audioStream];
+    const AVCodecParameters* par = st->codecpar;
+    if (par->initial_padding <= 0 || st->start_time == AV_NOPTS_VALUE
+        || av_rescale_q(st->start_time, st->time_base, AV_TIME_BASE_Q) != start)
+        return start;   // the sound is not what starts the file
+    // The pre-skip counts samples at the decoder's rate, 48 kHz for Opus.
+    const int rate = par->codec_id == AV_CODEC_ID_OPUS ? 48000 : par->sample_rate;
+    if (rate <= 0)
+        return start;
+    const int64_t skipped = av_rescale_q(par->initial_padding, AVRational{1, rate}, st->time_base);
+    int64_t first = av_rescale_q(st->start_time + skipped, st->time_base, AV_TIME_BASE_Q);
+    if (videoStream >= 0) {
+        const AVStream* v = ctx->streams[videoStream];
+        if (v->start_time != AV_NOPTS_VALUE)
+            first = std::min(first, av_rescale_q(v->start_time, v->time_base, AV_TIME_BASE_Q));
+    }
+    return std::max(start, first);
+}
+
+} // namespace
+
 bool openMediaInput(const std::string& path, OpenedInput& input, std::string& why,
                     const std::atomic<bool>* cancel, const MediaInfo* known)
 {
@@ -741,6 +779,7 @@ bool openMediaInput(const std::string& path, OpenedInput& input, std::string& wh
             return false;
         }
     }
+    ctx->start_time = timeLineStart(ctx, input.videoStream, input.audioStream);
     input.startTime = ctx->start_time != AV_NOPTS_VALUE ? double(ctx->start_time) / AV_TIME_BASE : 0;
     input.duration = headerOnly ? known->duration : containerDuration(ctx);
     if (input.videoStream >= 0) {
@@ -770,8 +809,21 @@ bool openMediaInput(const std::string& path, OpenedInput& input, std::string& wh
 int64_t SoundClock::place(int64_t ts, int n, int rate, int64_t otherwise)
 {
     int64_t first = m_next;
-    if (ts != AV_NOPTS_VALUE) {
-        const int64_t placed = av_rescale(ts - m_origin, int64_t(m_timeBase.num) * rate, m_timeBase.den);
+    if (first != AV_NOPTS_VALUE && rate != m_rate)   // the rate changed: count on in the new one
+        first = av_rescale(first, rate, m_rate);
+    m_rate = rate;
+    // Farther from the origin than any sound lasts (centuries at the
+    // highest rates): a damaged time, taken for none.
+    constexpr int64_t kFarthest = int64_t(1) << 52;
+    constexpr int64_t kLargestTime = int64_t(1) << 62;   // keeps ts - origin in range
+    int64_t placed = AV_NOPTS_VALUE;
+    if (ts != AV_NOPTS_VALUE && ts > -kLargestTime && ts < kLargestTime && m_origin > -kLargestTime
+        && m_origin < kLargestTime) {
+        placed = av_rescale(ts - m_origin, int64_t(m_timeBase.num) * rate, m_timeBase.den);
+        if (placed <= -kFarthest || placed >= kFarthest)
+            placed = AV_NOPTS_VALUE;
+    }
+    if (placed != AV_NOPTS_VALUE) {
         const int64_t precision = av_rescale(m_timeBase.num, rate, m_timeBase.den) + 1;
         if (first == AV_NOPTS_VALUE || std::llabs(placed - first) > precision)
             first = placed;

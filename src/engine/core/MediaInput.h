@@ -39,23 +39,27 @@ constexpr int kLowestSampleRate = 1000;
 // Places a file's decoded sound frames on its time line, in samples from
 // the file's first timestamp: the first frame where its time puts it, as
 // ffmpeg places it, and each later one right after the one before, unless
-// its time shows a gap or an overlap beyond the times' own precision. Times
-// coarser than a sample (Matroska's and ASF's milliseconds) would otherwise
-// move frames back and forth by up to a millisecond, and two cuts of one
-// file would repeat or lose those samples where they meet.
+// its time shows a gap or an overlap beyond the times' own precision (a
+// recorder that dropped sound, a splice). Times coarser than a sample
+// (Matroska's and ASF's milliseconds) would otherwise move frames back and
+// forth by up to a millisecond, and two cuts of one file would repeat or
+// lose those samples where they meet.
 class SoundClock
 {
 public:
+    // `origin`: the time line's start, in the stream's time base.
     SoundClock(AVRational timeBase, int64_t origin) : m_timeBase(timeBase), m_origin(origin) {}
-    // The first sample of a frame of `n` samples at `rate` whose time is `ts`
-    // in the stream's time base (AV_NOPTS_VALUE when it has none: it follows
-    // on from the frame before, or starts at sample `otherwise`).
+    // The first sample, counted at `rate`, of a frame of `n` samples at that
+    // rate whose time is `ts` in the stream's time base (AV_NOPTS_VALUE when
+    // it has none: it follows on from the frame before, or starts at sample
+    // `otherwise`).
     int64_t place(int64_t ts, int n, int rate, int64_t otherwise);
 
 private:
     AVRational m_timeBase;
     int64_t m_origin;
-    int64_t m_next = AV_NOPTS_VALUE;
+    int64_t m_next = AV_NOPTS_VALUE;   // where the frame before ended, at m_rate
+    int m_rate = 0;
 };
 
 struct OpenedInput
@@ -65,7 +69,9 @@ struct OpenedInput
     int audioStream = -1;
     bool still = false;
     double duration = 0;      // seconds; kStillDuration for stills
-    double startTime = 0;     // the container's first timestamp, seconds
+    double startTime = 0;     // where the file's time line starts, seconds: its first
+                              // timestamp, or its first sample played where the container
+                              // times sound the decoder drops before it (Opus in Matroska)
     bool measured = false;    // the header had no length: `duration` was read from the data,
                               // and the reader no longer stands at the start
 };

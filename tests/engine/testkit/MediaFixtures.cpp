@@ -151,9 +151,11 @@ void fillTone(AVFrame* f, int64_t firstSample, double hz, double rise, double fr
     }
 }
 
-// Untimed packets last `frameTicks` of the encoder's time base (0: stay untimed).
+// Untimed packets last `frameTicks` of the encoder's time base (0: stay
+// untimed). Packets timed from `holeFrom` up to `holeTo` (the encoder's time
+// base) are left out.
 bool writePackets(AVCodecContext* enc, AVStream* st, AVFormatContext* oc, AVPacket* pkt,
-                  int64_t frameTicks = 0)
+                  int64_t frameTicks = 0, int64_t holeFrom = 0, int64_t holeTo = 0)
 {
     for (;;) {
         int ret = avcodec_receive_packet(enc, pkt);
@@ -161,6 +163,10 @@ bool writePackets(AVCodecContext* enc, AVStream* st, AVFormatContext* oc, AVPack
             return true;
         if (ret < 0)
             return false;
+        if (pkt->pts != AV_NOPTS_VALUE && pkt->pts >= holeFrom && pkt->pts < holeTo) {
+            av_packet_unref(pkt);
+            continue;
+        }
         if (frameTicks > 0 && pkt->duration <= 0)
             pkt->duration = frameTicks;
         pkt->stream_index = st->index;
@@ -296,6 +302,11 @@ bool makeClip(const std::string& path, const ClipOptions& o, std::string* why)
         lastPts = pts;
         return pts;
     };
+    int64_t holeFrom = 0, holeTo = 0;   // in samples, the sound encoder's time base
+    if (o.audio && o.soundHoleFrom >= 0 && o.soundHoleTo > o.soundHoleFrom) {
+        holeFrom = std::llround((o.firstTimestamp + o.soundHoleFrom) * o.sampleRate);
+        holeTo = std::llround((o.firstTimestamp + o.soundHoleTo) * o.sampleRate);
+    }
     int64_t vi = 0, ai = 0;
     while (vi < frames || ai < samples) {
         const bool video = vi < frames && (ai >= samples || vi * fps.den * o.sampleRate <= ai * fps.num);
@@ -325,7 +336,8 @@ bool makeClip(const std::string& path, const ClipOptions& o, std::string* why)
             fillTone(f.get(), ai, o.toneHz, o.toneRise, o.toneStart, o.toneSeconds, o.sampleRate);
             f->pts = ai + std::llround(o.firstTimestamp * o.sampleRate);
             ai += f->nb_samples;
-            if (avcodec_send_frame(aenc.get(), f.get()) < 0 || !writePackets(aenc.get(), ast, oc, pkt.get()))
+            if (avcodec_send_frame(aenc.get(), f.get()) < 0
+                || !writePackets(aenc.get(), ast, oc, pkt.get(), 0, holeFrom, holeTo))
                 return fail(why, "audio encoding");
         }
     }
@@ -333,7 +345,9 @@ bool makeClip(const std::string& path, const ClipOptions& o, std::string* why)
         if (!enc)
             continue;
         avcodec_send_frame(enc, nullptr);
-        if (!writePackets(enc, st, oc, pkt.get(), enc == venc.get() ? pictureTicks : 0))
+        const bool sound = enc == aenc.get();
+        if (!writePackets(enc, st, oc, pkt.get(), sound ? 0 : pictureTicks, sound ? holeFrom : 0,
+                          sound ? holeTo : 0))
             return fail(why, "flush");
     }
     if (av_write_trailer(oc) < 0)

@@ -48,6 +48,9 @@ struct ClipOptions
     std::string audioEncoder;      // "" = aac for mp4/mov/m4a, libmp3lame for mp3, else pcm_s16le
     int audioQuality = -1;         // 0..10: variable rate at this quality, no bit rate asked
     double firstTimestamp = 0;     // seconds: where both streams' timestamps begin
+    double soundHoleFrom = -1;     // sound packets timed from here (>= 0) ...
+    double soundHoleTo = -1;       // ... to here are left out, as a recorder that dropped
+                                   // sound writes them: the times after the hole jump
 
     std::string muxer;             // "" = from the file name's extension
     bool indexFirst = false;       // MP4/MOV: the sample tables before the data
