@@ -15,9 +15,12 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -112,60 +115,127 @@ long decodeAll(const std::string& path, int& rate, Decoded* samples = nullptr)
     return count;
 }
 
-// Runs the ffmpeg command on `path` with the audio filter `trim` (an atrim
-// from `start` seconds, or none for the whole file). ffmpeg's time line
-// starts at the file's first timestamp; Matroska times an Opus stream's
-// first block 7 ms before the first sample its decoder gives (the pre-skip),
-// where the file's own times, and Ogg's, start it: Matroska is cut on its
-// own times (-copyts), the same as ffmpeg's for every other stream there.
-Decoded ffmpegDecode(const std::string& path, double start = 0, double stop = -1)
+// A stretch of a file's sound: from `start` seconds to `stop` (-1: to its end).
+struct Cut
 {
-    Decoded d;
-    QString filter = QString("atrim=start=%1").arg(start, 0, 'f', 6);
-    if (stop >= 0)
-        filter += QString(":end=%1").arg(stop, 0, 'f', 6);
-    QStringList args = {"-hide_banner", "-nostdin"};
-    const QString name = QString::fromStdString(path);
-    if (name.endsWith(".mka") || name.endsWith(".mkv") || name.endsWith(".webm"))
-        args << "-copyts";
-    args << "-i" << name << "-map" << "0:a:0" << "-af" << filter + ",ashowinfo" << "-f" << "s16le"
-         << "-c:a" << "pcm_s16le" << "pipe:1";
-    QProcess p;
-    p.start("ffmpeg", args);
-    QByteArray out, err;
-    if (!p.waitForStarted(10000)) {
-        d.why = "ffmpeg did not start";
-        return d;
-    }
-    // Read as it comes: the pipe would fill up and stop ffmpeg.
-    while (p.state() != QProcess::NotRunning) {
-        if (!p.waitForReadyRead(60000) && p.state() != QProcess::NotRunning) {
-            p.kill();
-            d.why = "ffmpeg took too long";
-            return d;
+    std::string path;
+    double start = 0;
+    double stop = -1;
+};
+
+// The sound at each of `cuts` as the ffmpeg command's atrim cuts it. One run
+// of ffmpeg decodes each file once and hands its sound to an atrim per cut:
+// starting ffmpeg costs more than decoding these files, and a busy machine
+// multiplies both. `ownTimes`: cut on the files' own times (-copyts).
+std::vector<Decoded> ffmpegDecodeRun(const std::vector<Cut>& cuts, bool ownTimes)
+{
+    std::vector<Decoded> got(cuts.size());
+    const auto failed = [&](const std::string& why) {
+        for (Decoded& d : got)
+            d.why = why;
+        return got;
+    };
+    QTemporaryDir dir;
+    if (cuts.empty() || !dir.isValid())
+        return failed("nothing to decode into");
+    std::vector<std::string> files;           // ffmpeg's inputs, in order
+    std::vector<std::vector<size_t>> ofFile;  // the cuts of each
+    for (size_t i = 0; i < cuts.size(); ++i) {
+        const auto at = std::find(files.begin(), files.end(), cuts[i].path);
+        if (at == files.end()) {
+            files.push_back(cuts[i].path);
+            ofFile.push_back({i});
+        } else {
+            ofFile[size_t(at - files.begin())].push_back(i);
         }
-        out += p.readAllStandardOutput();
-        err += p.readAllStandardError();
     }
-    out += p.readAllStandardOutput();
-    err += p.readAllStandardError();
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        d.why = "ffmpeg failed: " + err.right(400).toStdString();
-        return d;
+    QStringList args = {"-hide_banner", "-nostdin", "-y"};
+    if (ownTimes)
+        args << "-copyts";
+    for (const std::string& f : files)
+        args << "-i" << QString::fromStdString(f);
+    QStringList graph, outputs;
+    for (size_t f = 0; f < files.size(); ++f) {
+        QString split = QString("[%1:a:0]asplit=%2").arg(f).arg(ofFile[f].size());
+        for (size_t i : ofFile[f])
+            split += QString("[in%1]").arg(i);
+        graph << split;
     }
-    // ashowinfo's first line tells the first frame's place and the format.
-    const QRegularExpression info(R"( n:0 pts:(-?\d+) .* channels:(\d+) .* rate:(\d+) )");
-    const QRegularExpressionMatch m = info.match(QString::fromUtf8(err));
-    if (!m.hasMatch()) {
-        d.why = "no sound from ffmpeg";
-        return d;
+    for (size_t i = 0; i < cuts.size(); ++i) {
+        QString trim = QString("atrim=start=%1").arg(cuts[i].start, 0, 'f', 6);
+        if (cuts[i].stop >= 0)
+            trim += QString(":end=%1").arg(cuts[i].stop, 0, 'f', 6);
+        graph << QString("[in%1]%2,ashowinfo@cut%1[out%1]").arg(i).arg(trim);
+        outputs << "-map" << QString("[out%1]").arg(i) << "-c:a" << "pcm_s16le" << "-f" << "s16le"
+                << dir.filePath(QString("cut%1.raw").arg(i));
     }
-    d.channels = m.captured(2).toInt();
-    d.rate = m.captured(3).toInt();
-    d.lead = m.captured(1).toLongLong() - std::llround(start * d.rate);
-    d.samples.resize(size_t(out.size()) / 2);
-    std::memcpy(d.samples.data(), out.constData(), d.samples.size() * 2);
-    return d;
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(dir.filePath("log"));   // ashowinfo's lines, one per frame
+    p.start("ffmpeg", args + QStringList{"-filter_complex", graph.join(';')} + outputs);
+    if (!p.waitForStarted(10000))
+        return failed("ffmpeg did not start");
+    if (!p.waitForFinished(600000)) {
+        p.kill();
+        p.waitForFinished(10000);
+        return failed("ffmpeg took too long");
+    }
+    QFile logFile(dir.filePath("log"));
+    const QString log = logFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(logFile.readAll()) : QString();
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return failed("ffmpeg failed: " + log.right(400).toStdString());
+    for (size_t i = 0; i < cuts.size(); ++i) {
+        Decoded& d = got[i];
+        // ashowinfo's first line for a cut tells its first frame's place and the format.
+        const QRegularExpression info(
+            QString(R"(\[ashowinfo@cut%1 @ [^\]]*\] n:0 pts:(-?\d+) .* channels:(\d+) .* rate:(\d+) )").arg(i));
+        const QRegularExpressionMatch m = info.match(log);
+        if (!m.hasMatch()) {
+            d.why = "no sound from ffmpeg";
+            continue;
+        }
+        d.channels = m.captured(2).toInt();
+        d.rate = m.captured(3).toInt();
+        d.lead = m.captured(1).toLongLong() - std::llround(cuts[i].start * d.rate);
+        QFile raw(dir.filePath(QString("cut%1.raw").arg(i)));
+        if (!raw.open(QIODevice::ReadOnly)) {
+            d.why = "no output from ffmpeg";
+            continue;
+        }
+        const QByteArray out = raw.readAll();
+        d.samples.resize(size_t(out.size()) / 2);
+        std::memcpy(d.samples.data(), out.constData(), d.samples.size() * 2);
+    }
+    return got;
+}
+
+// As ffmpegDecodeRun, on ffmpeg's time line, which starts at the file's
+// first timestamp. Matroska times an Opus stream's first block 7 ms before
+// the first sample its decoder gives (the pre-skip), where the file's own
+// times, and Ogg's, start it: Matroska is cut on its own times, the same as
+// ffmpeg's for every other stream there.
+std::vector<Decoded> ffmpegDecode(const std::vector<Cut>& cuts)
+{
+    auto matroska = [](const std::string& path) {
+        const QString name = QString::fromStdString(path);
+        return name.endsWith(".mka") || name.endsWith(".mkv") || name.endsWith(".webm");
+    };
+    std::vector<Decoded> got(cuts.size());
+    for (const bool ownTimes : {false, true}) {
+        std::vector<Cut> some;
+        std::vector<size_t> places;
+        for (size_t i = 0; i < cuts.size(); ++i)
+            if (matroska(cuts[i].path) == ownTimes) {
+                some.push_back(cuts[i]);
+                places.push_back(i);
+            }
+        if (some.empty())
+            continue;
+        std::vector<Decoded> run = ffmpegDecodeRun(some, ownTimes);
+        for (size_t k = 0; k < places.size(); ++k)
+            got[places[k]] = std::move(run[k]);
+    }
+    return got;
 }
 
 // The first of `count` samples (of every channel) where `got` differs from
@@ -393,11 +463,15 @@ TEST_F(CutsAndLengths, TrimmedSoundStartsAtItsCut)
         {"long-yamaha.mkv", 590, 591}, {"long-yamaha.mkv", 610, 611},
         {"long-yamaha.avi", 610, 611}, {"minutes-yamaha.avi", 198.5, 199.5},
     };
+    // A little past the stop: ffmpeg's own cut may end short of it.
+    std::vector<Cut> cuts;
+    for (const Case& c : cases)
+        cuts.push_back({s_dir->path(c.file), c.start, c.stop + 0.05});
+    const std::vector<Decoded> wanted = ffmpegDecode(cuts);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.file << " " << c.start << " to " << c.stop
                                         << (c.render ? " in a render" : " exported"));
-        // A little past the stop: ffmpeg's own cut may end short of it.
-        const Decoded want = ffmpegDecode(s_dir->path(c.file), c.start, c.stop + 0.05);
+        const Decoded& want = wanted[size_t(&c - cases)];
         ASSERT_EQ(want.why, "");
         OutputPlan plan;
         plan.muxer = c.render ? "avi" : "wav";
@@ -455,9 +529,15 @@ TEST_F(CutsAndLengths, SoundOnlyAvisListTheirSoundsLength)
         const char* file;
         double pictures = 0;   // its pictures' length; 0: sound alone
     };
-    for (const Case& c : {Case{"yamaha.avi"}, Case{"mono-yamaha.avi"}, Case{"ima.avi"}, Case{"ms.avi"},
-                          Case{"pcm.avi"}, Case{"mp3.avi"}, Case{"ac3.avi"}, Case{"minutes-yamaha.avi"},
-                          Case{"long-yamaha.avi", 660}}) {
+    const Case cases[] = {{"yamaha.avi"}, {"mono-yamaha.avi"}, {"ima.avi"}, {"ms.avi"}, {"pcm.avi"},
+                          {"mp3.avi"},    {"ac3.avi"},         {"minutes-yamaha.avi"}, {"long-yamaha.avi", 660}};
+    std::vector<Cut> wholes;
+    for (const Case& c : cases)
+        if (c.pictures == 0)
+            wholes.push_back({s_dir->path(c.file)});
+    const std::vector<Decoded> references = ffmpegDecode(wholes);
+    size_t next = 0;
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string path = s_dir->path(c.file);
         const double listed = EngineCore::mediaDuration(path);
@@ -465,7 +545,7 @@ TEST_F(CutsAndLengths, SoundOnlyAvisListTheirSoundsLength)
             EXPECT_NEAR(listed, c.pictures, 0.01);
             continue;
         }
-        const Decoded ffmpeg = ffmpegDecode(path);
+        const Decoded& ffmpeg = references[next++];
         ASSERT_EQ(ffmpeg.why, "");
         const double decoded = double(ffmpeg.placedFrames()) / ffmpeg.rate;
         EXPECT_NEAR(listed, decoded, 0.005) << "ffmpeg decodes " << decoded << " s";
@@ -501,13 +581,18 @@ TEST_F(CutsAndLengths, ACutFileJoinedAgainIsTheWhole)
         const char* file;
         bool toItsEnd;   // its length is its sound's (the test's M4A and MP3 carry the encoder's padding)
     };
-    for (const Case& c : {Case{"sweep.wma", true}, Case{"opus.webm", true}, Case{"opus.mka", true},
-                          Case{"vorbis.mka", true}, Case{"vorbis.webm", true}, Case{"tone.ogg", true},
-                          Case{"tone.mp3", false}, Case{"tone.m4a", false}}) {
+    const Case cases[] = {{"sweep.wma", true},   {"opus.webm", true}, {"opus.mka", true},
+                          {"vorbis.mka", true},  {"vorbis.webm", true}, {"tone.ogg", true},
+                          {"tone.mp3", false},   {"tone.m4a", false}};
+    std::vector<Cut> wholes;
+    for (const Case& c : cases)
+        wholes.push_back({s_dir->path(c.file)});
+    const std::vector<Decoded> references = ffmpegDecode(wholes);
+    for (const Case& c : cases) {
         const char* file = c.file;
         SCOPED_TRACE(file);
         const std::string path = s_dir->path(file);
-        const Decoded ffmpeg = ffmpegDecode(path);
+        const Decoded& ffmpeg = references[size_t(&c - cases)];
         ASSERT_EQ(ffmpeg.why, "");
         const MediaInfo info = probeMedia(path);
         ASSERT_TRUE(info.usable);
