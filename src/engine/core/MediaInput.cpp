@@ -470,6 +470,54 @@ double unclaimedLength(OpenedInput& input)
     return fileSize > 0 ? std::max(0.0, lastPacketEnd(input, fileSize)) : 0;
 }
 
+// A decoder for a file's sound stream `st`; null when it cannot be opened.
+CodecContextPtr openSoundDecoder(const AVStream* st)
+{
+    const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+    CodecContextPtr dec(codec ? avcodec_alloc_context3(codec) : nullptr);
+    if (!dec || avcodec_parameters_to_context(dec.get(), st->codecpar) < 0)
+        return nullptr;
+    dec->pkt_timebase = st->time_base;
+    if (avcodec_open2(dec.get(), codec, nullptr) < 0)
+        return nullptr;
+    return dec;
+}
+
+// Decodes stream `index` from where the reader stands to the file's end,
+// handing each frame to `onFrame` with the time of the packet whose
+// sending gave it (AV_NOPTS_VALUE when not known). False when no packet or
+// frame could be made.
+template <typename OnFrame>
+bool decodeToEnd(AVFormatContext* ctx, AVCodecContext* dec, int index, OnFrame onFrame)
+{
+    PacketPtr pkt = makePacket();
+    FramePtr frame = makeFrame();
+    if (!pkt || !frame)
+        return false;
+    bool eof = false;
+    int64_t sentPts = AV_NOPTS_VALUE;
+    for (;;) {
+        const int ret = avcodec_receive_frame(dec, frame.get());
+        if (ret == 0) {
+            onFrame(frame.get(), sentPts);
+            sentPts = AV_NOPTS_VALUE;
+            av_frame_unref(frame.get());
+            continue;
+        }
+        if (ret != AVERROR(EAGAIN) || eof)
+            break;
+        if (av_read_frame(ctx, pkt.get()) < 0) {
+            eof = true;
+            avcodec_send_packet(dec, nullptr);
+            continue;
+        }
+        if (pkt->stream_index == index && avcodec_send_packet(dec, pkt.get()) == 0)
+            sentPts = pkt->pts;
+        av_packet_unref(pkt.get());
+    }
+    return true;
+}
+
 // Where the sound of a file timed by its packets ends on its time line, as
 // its decoder gives it from `from` seconds on: a decoder may give its
 // frames later than their packets' times (WMA's by two frames), so that the
@@ -479,12 +527,8 @@ double decodedSoundEnd(OpenedInput& input, double from)
     AVFormatContext* ctx = input.format.get();
     const int index = input.audioStream;
     const AVStream* st = ctx->streams[index];
-    const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
-    CodecContextPtr dec(codec ? avcodec_alloc_context3(codec) : nullptr);
-    if (!dec || avcodec_parameters_to_context(dec.get(), st->codecpar) < 0)
-        return -1;
-    dec->pkt_timebase = st->time_base;
-    if (avcodec_open2(dec.get(), codec, nullptr) < 0)
+    CodecContextPtr dec = openSoundDecoder(st);
+    if (!dec)
         return -1;
     const int64_t at = int64_t(std::floor((from + input.startTime) / av_q2d(st->time_base)));
     if (av_seek_frame(ctx, index, at, AVSEEK_FLAG_BACKWARD) < 0)
@@ -492,37 +536,14 @@ double decodedSoundEnd(OpenedInput& input, double from)
     const int64_t origin = ctx->start_time != AV_NOPTS_VALUE
         ? av_rescale_q(ctx->start_time, AV_TIME_BASE_Q, st->time_base) : 0;
     SoundClock clock(st->time_base, origin);
-    PacketPtr pkt = makePacket();
-    FramePtr frame = makeFrame();
-    if (!pkt || !frame)
-        return -1;
     double end = -1;
-    bool eof = false;
-    int64_t sentPts = AV_NOPTS_VALUE;
-    for (;;) {
-        const int ret = avcodec_receive_frame(dec.get(), frame.get());
-        if (ret == 0) {
-            const AVFrame* f = frame.get();
-            if (f->sample_rate > 0 && f->nb_samples > 0) {
-                const int64_t ts = f->pts != AV_NOPTS_VALUE ? f->pts : sentPts;
-                const int64_t first = clock.place(ts, f->nb_samples, f->sample_rate, 0);
-                end = double(first + f->nb_samples) / f->sample_rate;
-            }
-            sentPts = AV_NOPTS_VALUE;
-            av_frame_unref(frame.get());
-            continue;
+    decodeToEnd(ctx, dec.get(), index, [&](const AVFrame* f, int64_t sentPts) {
+        if (f->sample_rate > 0 && f->nb_samples > 0) {
+            const int64_t ts = f->pts != AV_NOPTS_VALUE ? f->pts : sentPts;
+            const int64_t first = clock.place(ts, f->nb_samples, f->sample_rate, 0);
+            end = double(first + f->nb_samples) / f->sample_rate;
         }
-        if (ret != AVERROR(EAGAIN) || eof)
-            break;
-        if (av_read_frame(ctx, pkt.get()) < 0) {
-            eof = true;
-            avcodec_send_packet(dec.get(), nullptr);
-            continue;
-        }
-        if (pkt->stream_index == index && avcodec_send_packet(dec.get(), pkt.get()) == 0)
-            sentPts = pkt->pts;
-        av_packet_unref(pkt.get());
-    }
+    });
     return end;
 }
 
@@ -547,37 +568,12 @@ int64_t samplesFromByte(OpenedInput& input, int64_t from)
 {
     AVFormatContext* ctx = input.format.get();
     const int index = input.audioStream;
-    const AVCodecParameters* par = ctx->streams[index]->codecpar;
-    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
-    CodecContextPtr dec(codec ? avcodec_alloc_context3(codec) : nullptr);
-    if (!dec || avcodec_parameters_to_context(dec.get(), par) < 0 || avcodec_open2(dec.get(), codec, nullptr) < 0)
-        return -1;
-    if (avformat_seek_file(ctx, index, from, from, from, AVSEEK_FLAG_BYTE) < 0)
-        return -1;
-    PacketPtr pkt = makePacket();
-    FramePtr frame = makeFrame();
-    if (!pkt || !frame)
+    CodecContextPtr dec = openSoundDecoder(ctx->streams[index]);
+    if (!dec || avformat_seek_file(ctx, index, from, from, from, AVSEEK_FLAG_BYTE) < 0)
         return -1;
     int64_t samples = 0;
-    bool eof = false;
-    for (;;) {
-        const int ret = avcodec_receive_frame(dec.get(), frame.get());
-        if (ret == 0) {
-            samples += frame->nb_samples;
-            av_frame_unref(frame.get());
-            continue;
-        }
-        if (ret != AVERROR(EAGAIN) || eof)
-            break;
-        if (av_read_frame(ctx, pkt.get()) < 0) {
-            eof = true;
-            avcodec_send_packet(dec.get(), nullptr);
-            continue;
-        }
-        if (pkt->stream_index == index)
-            avcodec_send_packet(dec.get(), pkt.get());
-        av_packet_unref(pkt.get());
-    }
+    if (!decodeToEnd(ctx, dec.get(), index, [&](const AVFrame* f, int64_t) { samples += f->nb_samples; }))
+        return -1;
     return samples;
 }
 
