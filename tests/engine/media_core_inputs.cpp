@@ -33,12 +33,9 @@ double remuxedLength(const std::string& from, const std::string& to)
         || ffmpeg.exitCode() != 0)
         return -1;
     double before = 0;
-    AVFormatContext* ctx = nullptr;
-    if (avformat_open_input(&ctx, to.c_str(), nullptr, nullptr) == 0) {
-        if (avformat_find_stream_info(ctx, nullptr) >= 0 && ctx->start_time != AV_NOPTS_VALUE)
-            before = std::max(0.0, -double(ctx->start_time) / AV_TIME_BASE);
-        avformat_close_input(&ctx);
-    }
+    const InputPtr in = openInput(to);
+    if (in && in->start_time != AV_NOPTS_VALUE)
+        before = std::max(0.0, -double(in->start_time) / AV_TIME_BASE);
     return inspectMedia(to).duration - before;
 }
 

@@ -10,11 +10,6 @@
 
 #include <gtest/gtest.h>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
-
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -23,7 +18,6 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -58,61 +52,15 @@ struct Decoded
 // interleaved (16-bit sound only: the engine's WAV and AVI outputs here).
 long decodeAll(const std::string& path, int& rate, Decoded* samples = nullptr)
 {
-    rate = 0;
-    AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
-        return 0;
-    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> fmt(
-        raw, [](AVFormatContext* c) { avformat_close_input(&c); });
-    if (avformat_find_stream_info(fmt.get(), nullptr) < 0)
-        return 0;
-    const AVCodec* codec = nullptr;
-    const int index = av_find_best_stream(fmt.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-    if (index < 0 || !codec)
-        return 0;
-    std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> dec(
-        avcodec_alloc_context3(codec), [](AVCodecContext* c) { avcodec_free_context(&c); });
-    avcodec_parameters_to_context(dec.get(), fmt->streams[index]->codecpar);
-    dec->pkt_timebase = fmt->streams[index]->time_base;
-    if (avcodec_open2(dec.get(), codec, nullptr) < 0)
-        return 0;
-    std::unique_ptr<AVPacket, void (*)(AVPacket*)> pkt(av_packet_alloc(),
-                                                       [](AVPacket* p) { av_packet_free(&p); });
-    std::unique_ptr<AVFrame, void (*)(AVFrame*)> f(av_frame_alloc(),
-                                                   [](AVFrame* p) { av_frame_free(&p); });
-    long count = 0;
-    bool eof = false;
-    for (;;) {
-        const int ret = avcodec_receive_frame(dec.get(), f.get());
-        if (ret == 0) {
-            rate = f->sample_rate;
-            count += f->nb_samples;
-            if (samples) {
-                samples->rate = rate;
-                samples->channels = f->ch_layout.nb_channels;
-                if (f->format != AV_SAMPLE_FMT_S16) {
-                    samples->why = "not 16-bit sound";
-                    return 0;
-                }
-                const auto* from = reinterpret_cast<const int16_t*>(f->data[0]);
-                samples->samples.insert(samples->samples.end(), from,
-                                        from + size_t(f->nb_samples) * size_t(samples->channels));
-            }
-            av_frame_unref(f.get());
-            continue;
-        }
-        if (ret != AVERROR(EAGAIN) || eof)
-            break;
-        if (av_read_frame(fmt.get(), pkt.get()) < 0) {
-            eof = true;
-            avcodec_send_packet(dec.get(), nullptr);
-            continue;
-        }
-        if (pkt->stream_index == index)
-            avcodec_send_packet(dec.get(), pkt.get());
-        av_packet_unref(pkt.get());
+    const testkit::DecodedSound sound = testkit::decodeSound(path, samples != nullptr);
+    rate = sound.rate;
+    if (samples) {
+        samples->rate = sound.rate;
+        samples->channels = sound.channels;
+        samples->samples.insert(samples->samples.end(), sound.s16.begin(), sound.s16.end());
+        samples->why = sound.why;
     }
-    return count;
+    return sound.decoded ? long(sound.samples) : 0;
 }
 
 // A stretch of a file's sound: from `start` seconds to `stop` (-1: to its end).

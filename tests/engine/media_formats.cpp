@@ -119,13 +119,13 @@ VideoFacts videoFacts(const std::string& path)
 // The most distinct colours in any one picture of a GIF file.
 int mostColoursInAFrame(const std::string& path)
 {
-    AVFormatContext* ctx = nullptr;
-    if (avformat_open_input(&ctx, path.c_str(), nullptr, nullptr) < 0)
+    const testkit::InputPtr in = testkit::openInput(path);
+    if (!in)
         return -1;
+    AVFormatContext* ctx = in.get();
     int most = -1;
     const AVCodec* dec = nullptr;
-    int i = avformat_find_stream_info(ctx, nullptr) >= 0
-                ? av_find_best_stream(ctx, AVMEDIA_TYPE_VIDEO, -1, -1, &dec, 0) : -1;
+    int i = av_find_best_stream(ctx, AVMEDIA_TYPE_VIDEO, -1, -1, &dec, 0);
     AVCodecContext* c = i >= 0 ? avcodec_alloc_context3(dec) : nullptr;
     if (c && avcodec_parameters_to_context(c, ctx->streams[i]->codecpar) >= 0 && avcodec_open2(c, dec, nullptr) >= 0) {
         AVPacket* pkt = av_packet_alloc();
@@ -164,7 +164,6 @@ int mostColoursInAFrame(const std::string& path)
         av_packet_free(&pkt);
     }
     avcodec_free_context(&c);
-    avformat_close_input(&ctx);
     return most;
 }
 

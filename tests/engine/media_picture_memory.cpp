@@ -33,12 +33,10 @@ struct Decoded
 // Decodes every picture of the file's video stream.
 bool decodeAll(const std::string& path, bool pools, int threads, Decoded& out)
 {
-    AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
+    const InputPtr input = openInput(path);
+    if (!input)
         return false;
-    InputContextPtr input(raw);
-    if (avformat_find_stream_info(raw, nullptr) < 0)
-        return false;
+    AVFormatContext* raw = input.get();
     const int index = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (index < 0)
         return false;

@@ -363,12 +363,10 @@ struct FileSound
 FileSound readM4a(const std::string& path)
 {
     FileSound r;
-    AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
+    const testkit::InputPtr in = testkit::openInput(path);
+    if (!in || in->nb_streams != 1)
         return r;
-    InputContextPtr in(raw);
-    if (avformat_find_stream_info(raw, nullptr) < 0 || raw->nb_streams != 1)
-        return r;
+    AVFormatContext* raw = in.get();
     AVStream* st = raw->streams[0];
     r.duration = double(st->duration) * av_q2d(st->time_base);
     const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);

@@ -7,11 +7,6 @@
 
 #include <gtest/gtest.h>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
-
 #include <QString>
 
 #include <cmath>
@@ -19,7 +14,6 @@ extern "C" {
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 
 using namespace testkit;
@@ -36,46 +30,12 @@ struct Decoded
 // Every sample FFmpeg's decoder takes from the file's first sound stream.
 Decoded decodeAll(const std::string& path)
 {
+    const DecodedSound sound = decodeSound(path);
     Decoded d;
-    AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
-        return d;
-    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> fmt(
-        raw, [](AVFormatContext* c) { avformat_close_input(&c); });
-    if (avformat_find_stream_info(fmt.get(), nullptr) < 0)
-        return d;
-    const AVCodec* codec = nullptr;
-    const int index = av_find_best_stream(fmt.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-    if (index < 0 || !codec)
-        return d;
-    std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> dec(
-        avcodec_alloc_context3(codec), [](AVCodecContext* c) { avcodec_free_context(&c); });
-    if (!dec || avcodec_parameters_to_context(dec.get(), fmt->streams[index]->codecpar) < 0
-        || avcodec_open2(dec.get(), codec, nullptr) < 0)
-        return d;
-    std::unique_ptr<AVPacket, void (*)(AVPacket*)> pkt(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
-    std::unique_ptr<AVFrame, void (*)(AVFrame*)> f(av_frame_alloc(), [](AVFrame* p) { av_frame_free(&p); });
-    d.samples = 0;
-    bool eof = false;
-    for (;;) {
-        const int ret = avcodec_receive_frame(dec.get(), f.get());
-        if (ret == 0) {
-            d.samples += f->nb_samples;
-            d.rate = f->sample_rate;
-            d.channels = f->ch_layout.nb_channels;
-            av_frame_unref(f.get());
-            continue;
-        }
-        if (ret != AVERROR(EAGAIN) || eof)
-            break;
-        if (av_read_frame(fmt.get(), pkt.get()) < 0) {
-            eof = true;
-            avcodec_send_packet(dec.get(), nullptr);
-            continue;
-        }
-        if (pkt->stream_index == index)
-            avcodec_send_packet(dec.get(), pkt.get());   // a broken last block is the decoder's to drop
-        av_packet_unref(pkt.get());
+    if (sound.decoded) {
+        d.samples = long(sound.samples);
+        d.rate = sound.rate;
+        d.channels = sound.channels;
     }
     return d;
 }

@@ -12,13 +12,11 @@
 #include <gtest/gtest.h>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,57 +30,6 @@ struct Format
 };
 const std::vector<Format> kSourceRateFormats = {
     {8, "AVI"}, {10, "MOV"}, {14, "FLV"}, {15, "3GP"}, {16, "SWF"}};
-
-// The sound a decode of the file gives: samples of one channel, their rate,
-// and the sound encoder's frame (0 when it has none of its own).
-struct DecodedSound
-{
-    int64_t samples = 0;
-    int rate = 0;
-    int frameSize = 0;
-};
-
-DecodedSound decodeSound(const std::string& path)
-{
-    DecodedSound out;
-    AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
-        return out;
-    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> fmt(
-        raw, [](AVFormatContext* c) { avformat_close_input(&c); });
-    if (avformat_find_stream_info(fmt.get(), nullptr) < 0)
-        return out;
-    const AVCodec* codec = nullptr;
-    const int index = av_find_best_stream(fmt.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-    if (index < 0 || !codec)
-        return out;
-    std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> dec(
-        avcodec_alloc_context3(codec), [](AVCodecContext* c) { avcodec_free_context(&c); });
-    avcodec_parameters_to_context(dec.get(), fmt->streams[index]->codecpar);
-    dec->pkt_timebase = fmt->streams[index]->time_base;
-    if (avcodec_open2(dec.get(), codec, nullptr) < 0)
-        return out;
-    out.frameSize = fmt->streams[index]->codecpar->frame_size;
-    std::unique_ptr<AVPacket, void (*)(AVPacket*)> pkt(av_packet_alloc(),
-                                                       [](AVPacket* p) { av_packet_free(&p); });
-    std::unique_ptr<AVFrame, void (*)(AVFrame*)> f(av_frame_alloc(),
-                                                   [](AVFrame* p) { av_frame_free(&p); });
-    auto take = [&] {
-        while (avcodec_receive_frame(dec.get(), f.get()) == 0) {
-            out.rate = f->sample_rate;
-            out.samples += f->nb_samples;
-            av_frame_unref(f.get());
-        }
-    };
-    while (av_read_frame(fmt.get(), pkt.get()) >= 0) {
-        if (pkt->stream_index == index && avcodec_send_packet(dec.get(), pkt.get()) == 0)
-            take();
-        av_packet_unref(pkt.get());
-    }
-    avcodec_send_packet(dec.get(), nullptr);
-    take();
-    return out;
-}
 
 class SourceRatesMedia : public ::testing::Test
 {
@@ -195,7 +142,7 @@ TEST_F(SourceRatesMedia, ALowRateRangeKeepsItsLastPictureAndAllItsSound)
             EXPECT_LT(shown, range + 1.0 / s.fps);
 
             // Sound: the range's, to the sample or the encoder's frame.
-            const DecodedSound sound = decodeSound(out);
+            const testkit::DecodedSound sound = testkit::decodeSound(out);
             ASSERT_GT(sound.rate, 0);
             const double want = range * sound.rate;
             EXPECT_GE(double(sound.samples), want - 1) << "sound cut short";
@@ -322,12 +269,8 @@ struct StreamRates
 StreamRates streamRates(const std::string& path)
 {
     StreamRates out;
-    AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
-        return out;
-    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> fmt(
-        raw, [](AVFormatContext* c) { avformat_close_input(&c); });
-    if (avformat_find_stream_info(fmt.get(), nullptr) < 0)
+    const testkit::InputPtr fmt = testkit::openInput(path);
+    if (!fmt)
         return out;
     const int index = av_find_best_stream(fmt.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (index < 0)

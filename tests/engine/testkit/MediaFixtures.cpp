@@ -51,12 +51,6 @@ struct Output
     }
 };
 
-struct Input
-{
-    AVFormatContext* ctx = nullptr;
-    ~Input() { avformat_close_input(&ctx); }
-};
-
 bool fail(std::string* why, const std::string& text)
 {
     if (why)
@@ -440,27 +434,42 @@ long fileSize(const std::string& path)
     return ec ? -1 : long(size);
 }
 
+void CloseInput::operator()(AVFormatContext* c) const
+{
+    avformat_close_input(&c);
+}
+
+InputPtr openInput(const std::string& path)
+{
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
+        return nullptr;
+    InputPtr in(raw);
+    if (avformat_find_stream_info(raw, nullptr) < 0)
+        return nullptr;
+    return in;
+}
+
 MediaFacts inspectMedia(const std::string& path)
 {
     MediaFacts facts;
-    Input in;
-    if (avformat_open_input(&in.ctx, path.c_str(), nullptr, nullptr) < 0
-        || avformat_find_stream_info(in.ctx, nullptr) < 0)
+    const InputPtr in = openInput(path);
+    if (!in)
         return facts;
     facts.opened = true;
-    facts.container = in.ctx->iformat->name;
-    facts.duration = in.ctx->duration > 0 ? double(in.ctx->duration) / AV_TIME_BASE : 0;
-    const int v = av_find_best_stream(in.ctx, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    const int a = av_find_best_stream(in.ctx, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    facts.container = in->iformat->name;
+    facts.duration = in->duration > 0 ? double(in->duration) / AV_TIME_BASE : 0;
+    const int v = av_find_best_stream(in.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const int a = av_find_best_stream(in.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (v >= 0) {
-        AVStream* st = in.ctx->streams[v];
+        AVStream* st = in->streams[v];
         facts.hasVideo = true;
         facts.videoCodec = avcodec_get_name(st->codecpar->codec_id);
         facts.width = st->codecpar->width;
         facts.height = st->codecpar->height;
-        AVRational r = av_guess_frame_rate(in.ctx, st, nullptr);
+        AVRational r = av_guess_frame_rate(in.get(), st, nullptr);
         facts.fps = r.den ? av_q2d(r) : 0;
-        AVRational sar = av_guess_sample_aspect_ratio(in.ctx, st, nullptr);
+        AVRational sar = av_guess_sample_aspect_ratio(in.get(), st, nullptr);
         if (sar.num <= 0 || sar.den <= 0)
             sar = {1, 1};
         if (facts.height > 0)
@@ -474,19 +483,19 @@ MediaFacts inspectMedia(const std::string& path)
         }
     }
     if (a >= 0) {
-        AVStream* st = in.ctx->streams[a];
+        AVStream* st = in->streams[a];
         facts.hasAudio = true;
         facts.audioCodec = avcodec_get_name(st->codecpar->codec_id);
         facts.sampleRate = st->codecpar->sample_rate;
         facts.channels = st->codecpar->ch_layout.nb_channels;
     }
-    const double origin = in.ctx->start_time != AV_NOPTS_VALUE ? double(in.ctx->start_time) / AV_TIME_BASE : 0;
+    const double origin = in->start_time != AV_NOPTS_VALUE ? double(in->start_time) / AV_TIME_BASE : 0;
     double first[2] = {1e300, 1e300}, last[2] = {-1e300, -1e300};
     Packet pkt(av_packet_alloc());
-    while (av_read_frame(in.ctx, pkt.get()) >= 0) {
+    while (av_read_frame(in.get(), pkt.get()) >= 0) {
         const int which = pkt->stream_index == v ? 0 : pkt->stream_index == a ? 1 : -1;
         if (which >= 0 && pkt->pts != AV_NOPTS_VALUE) {
-            const AVRational tb = in.ctx->streams[pkt->stream_index]->time_base;
+            const AVRational tb = in->streams[pkt->stream_index]->time_base;
             const double start = double(pkt->pts) * av_q2d(tb);
             first[which] = std::min(first[which], start);
             last[which] = std::max(last[which], start + double(pkt->duration) * av_q2d(tb));
@@ -504,18 +513,17 @@ MediaFacts inspectMedia(const std::string& path)
 std::vector<StoredPacket> storedPackets(const std::string& path, bool video)
 {
     std::vector<StoredPacket> packets;
-    Input in;
-    if (avformat_open_input(&in.ctx, path.c_str(), nullptr, nullptr) < 0
-        || avformat_find_stream_info(in.ctx, nullptr) < 0)
+    const InputPtr in = openInput(path);
+    if (!in)
         return packets;
-    const int index = av_find_best_stream(in.ctx, video ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO,
+    const int index = av_find_best_stream(in.get(), video ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO,
                                           -1, -1, nullptr, 0);
     if (index < 0)
         return packets;
-    const double origin = in.ctx->start_time != AV_NOPTS_VALUE ? double(in.ctx->start_time) / AV_TIME_BASE : 0;
-    const AVRational tb = in.ctx->streams[index]->time_base;
+    const double origin = in->start_time != AV_NOPTS_VALUE ? double(in->start_time) / AV_TIME_BASE : 0;
+    const AVRational tb = in->streams[index]->time_base;
     Packet pkt(av_packet_alloc());
-    while (av_read_frame(in.ctx, pkt.get()) >= 0) {
+    while (av_read_frame(in.get(), pkt.get()) >= 0) {
         if (pkt->stream_index == index && pkt->pts != AV_NOPTS_VALUE) {
             const double start = double(pkt->pts) * av_q2d(tb) - origin;
             packets.push_back({long(pkt->pos), long(pkt->size), start,
@@ -531,7 +539,7 @@ namespace {
 // Opens `path` and a decoder for its best stream of `type`; false when either fails.
 struct DecodedStream
 {
-    Input in;
+    InputPtr in;
     Codec dec;
     AVStream* st = nullptr;
     int index = -1;
@@ -540,21 +548,21 @@ struct DecodedStream
 
 bool openDecoded(const std::string& path, AVMediaType type, DecodedStream& d)
 {
-    if (avformat_open_input(&d.in.ctx, path.c_str(), nullptr, nullptr) < 0
-        || avformat_find_stream_info(d.in.ctx, nullptr) < 0)
+    d.in = openInput(path);
+    if (!d.in)
         return false;
     const AVCodec* codec = nullptr;
-    d.index = av_find_best_stream(d.in.ctx, type, -1, -1, &codec, 0);
+    d.index = av_find_best_stream(d.in.get(), type, -1, -1, &codec, 0);
     if (d.index < 0)
         return false;
-    d.st = d.in.ctx->streams[d.index];
+    d.st = d.in->streams[d.index];
     d.dec.reset(avcodec_alloc_context3(codec));
     if (!d.dec || avcodec_parameters_to_context(d.dec.get(), d.st->codecpar) < 0)
         return false;
     d.dec->pkt_timebase = d.st->time_base;
     if (avcodec_open2(d.dec.get(), codec, nullptr) < 0)
         return false;
-    d.origin = d.in.ctx->start_time != AV_NOPTS_VALUE ? double(d.in.ctx->start_time) / AV_TIME_BASE : 0;
+    d.origin = d.in->start_time != AV_NOPTS_VALUE ? double(d.in->start_time) / AV_TIME_BASE : 0;
     return true;
 }
 
@@ -577,7 +585,7 @@ void decodeEach(DecodedStream& d, const std::function<bool(AVFrame*, double)>& e
         }
         if (ret == AVERROR_EOF || eof)
             return;
-        if (av_read_frame(d.in.ctx, pkt.get()) < 0) {
+        if (av_read_frame(d.in.get(), pkt.get()) < 0) {
             eof = true;
             avcodec_send_packet(d.dec.get(), nullptr);
             continue;
@@ -625,6 +633,34 @@ bool firstChannelSample(const AVFrame* f, int s, double& v)
 }
 
 } // namespace
+
+DecodedSound decodeSound(const std::string& path, bool keepS16)
+{
+    DecodedSound out;
+    DecodedStream d;
+    if (!openDecoded(path, AVMEDIA_TYPE_AUDIO, d)) {
+        out.why = "no sound stream that decodes";
+        return out;
+    }
+    out.decoded = true;
+    out.frameSize = d.st->codecpar->frame_size;
+    decodeEach(d, [&](AVFrame* f, double) {
+        out.samples += f->nb_samples;
+        out.rate = f->sample_rate;
+        out.channels = f->ch_layout.nb_channels;
+        if (!keepS16)
+            return true;
+        if (f->format != AV_SAMPLE_FMT_S16) {
+            out.decoded = false;
+            out.why = "not 16-bit sound";
+            return false;
+        }
+        const auto* from = reinterpret_cast<const int16_t*>(f->data[0]);
+        out.s16.insert(out.s16.end(), from, from + size_t(f->nb_samples) * size_t(out.channels));
+        return true;
+    });
+    return out;
+}
 
 double meanLuma(const std::string& path, double seconds)
 {

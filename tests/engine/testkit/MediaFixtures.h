@@ -3,8 +3,12 @@
 // engine's own pipeline), and a few ways to look into media files.
 // Small sizes and a few seconds keep every fixture fast.
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+struct AVFormatContext;
 
 namespace testkit {
 
@@ -90,6 +94,34 @@ struct MediaFacts
 };
 
 MediaFacts inspectMedia(const std::string& path);
+
+// An opened media file, closed with it.
+struct CloseInput
+{
+    void operator()(AVFormatContext* c) const;
+};
+using InputPtr = std::unique_ptr<AVFormatContext, CloseInput>;
+
+// Opens a media file and reads its streams' facts; null when either fails.
+InputPtr openInput(const std::string& path);
+
+// The sound FFmpeg's decoder takes from a file's sound stream (the one
+// av_find_best_stream picks), decoded to its end. A packet the decoder
+// refuses (a broken last block) is left out and the decode goes on.
+struct DecodedSound
+{
+    bool decoded = false;       // the file, its sound stream and a decoder for it opened
+                                // (and, with keepS16, every frame was 16-bit)
+    int64_t samples = 0;        // per channel
+    int rate = 0;               // the last frame's
+    int channels = 0;           // the last frame's
+    int frameSize = 0;          // the stream's encoder frame as the file gives it (0: none)
+    std::vector<int16_t> s16;   // with keepS16: every sample, channels interleaved
+    std::string why;            // when not decoded
+};
+// With keepS16 the samples are kept too, for 16-bit sound only: the decode
+// stops, not decoded, at the first frame of another format.
+DecodedSound decodeSound(const std::string& path, bool keepS16 = false);
 
 // A stream's packets in the order stored: their bytes in the file and when
 // what they hold is shown (seconds from the file's first timestamp).
