@@ -33,15 +33,33 @@ QFileDialog* openDialog()
     return dialog;
 }
 
+// Writes a one-byte file at each of `paths`.
+::testing::AssertionResult writeFiles(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write("x") != 1)
+            return ::testing::AssertionFailure() << "cannot write " << path.toStdString();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Return in the name box accepts the dialog; it is closed all the same, so
+// that a failed step never leaves the test waiting.
+void acceptWithReturn(QFileDialog* dialog, QLineEdit* edit, std::string& failed)
+{
+    QTest::keyClick(edit, Qt::Key_Return);
+    if (dialog->isVisible()) {
+        failed = "Return did not accept the dialog";
+        dialog->reject();
+    }
+}
+
 TEST(QtOpenDialog, TypedNamesTheFilterHidesComeBackToo)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    for (const char* name : {"vbr9.mp3", "sine4.ogg", "other.mp3"}) {
-        QFile f(dir.filePath(QString::fromLatin1(name)));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("x");
-    }
+    ASSERT_TRUE(writeFiles({dir.filePath("vbr9.mp3"), dir.filePath("sine4.ogg"), dir.filePath("other.mp3")}));
     bool typed = false;
     std::string failed;
     QTimer::singleShot(0, [&] {
@@ -74,11 +92,7 @@ TEST(QtOpenDialog, TypedNamesTheFilterHidesComeBackToo)
             return;
         }
         typed = true;
-        QTest::keyClick(edit, Qt::Key_Return);
-        if (dialog->isVisible()) {   // always closed, so a failed step never leaves the test waiting
-            failed = "Return did not accept the dialog";
-            dialog->reject();
-        }
+        acceptWithReturn(dialog, edit, failed);
     });
     QtDialogService service;
     const QStringList chosen =
@@ -95,11 +109,7 @@ TEST(QtOpenDialog, NamesTypedWithFullPathsFromTwoFolders)
     QTemporaryDir first, second;
     ASSERT_TRUE(first.isValid() && second.isValid());
     const QString clip = first.filePath("clip.wmv"), phone = second.filePath("phone.mp4");
-    for (const QString& path : {clip, phone}) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("x");
-    }
+    ASSERT_TRUE(writeFiles({clip, phone}));
     bool typed = false;
     std::string failed;
     QTimer::singleShot(0, [&] {
@@ -123,11 +133,7 @@ TEST(QtOpenDialog, NamesTypedWithFullPathsFromTwoFolders)
         }
         QTest::keyClicks(edit, QStringLiteral("\"%1\" \"%2\"").arg(clip, phone));
         typed = true;
-        QTest::keyClick(edit, Qt::Key_Return);
-        if (dialog->isVisible()) {
-            failed = "Return did not accept the dialog";
-            dialog->reject();
-        }
+        acceptWithReturn(dialog, edit, failed);
     });
     OpenDialogSettings().title = QStringLiteral("Add Video files");
     OpenDialogSettings().filters = {{QStringLiteral("All Video Formats"), QStringLiteral("*.wmv; *.mp4")}};
