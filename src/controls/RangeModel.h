@@ -52,11 +52,8 @@ public:
 
     // Layout for the drawing surface's inner size in pixels.
     void setInnerSize(int width, int height);
-    int innerWidth() const { return m_innerWidth; }
-    int innerHeight() const { return m_innerHeight; }
     void LayoutThumbs();
     float TrackWidth() const { return m_trackWidth; }
-    float ValueSpan() const { return m_valueSpan; }
     float UnitsPerPixel() const { return m_unitsPerPixel; }
     // Thumb places (left in pixels; top is 0 for the upper thumb and
     // inner height - 15 for the lower one).

@@ -52,7 +52,8 @@ public:
     virtual void hideProgress() = 0;
 
     // The window's preview state; the run stops the engine's playback itself.
-    virtual void stopPreview() = 0;
+    // The windows show no preview of their own: nothing to put back.
+    virtual void stopPreview() {}
     virtual void progressChanged(double minimum, double maximum, double value) = 0;
 
     virtual void message(const QString& text, Icon icon) = 0;
@@ -99,7 +100,6 @@ public:
     const QStringList& outputs() const { return m_outputList; }
 
     // The progress bar's numbers (the widget mirrors them through the host).
-    double progressMinimum() const { return m_progMin; }
     double progressMaximum() const { return m_progMax; }
     double progressValue() const { return m_progValue; }
     // Every value set writes the row's progress text.
@@ -197,7 +197,6 @@ private:
     bool startLateRow();            // a row added while the last one rendered
     void setQueueIndex(const QString& value);
     int renderingRow() const;       // row whose progress shows, 0 when none
-    bool prepareOk() const { return m_prepared; }
 
     QPointer<IVideoEdit> m_engine;
     QueueRows* m_rows;

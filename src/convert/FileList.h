@@ -53,11 +53,6 @@ public:
     // The program's add rules (splicer's by default).
     void setRules(const AddRules& rules) { m_rules = rules; }
     const AddRules& rules() const { return m_rules; }
-    // frameshift's rule: add every file without asking its length; the
-    // range columns then start as "Not selected".
-    void setProbeLength(bool probe) { m_rules.probeLength = probe; }
-    // Whether an add batch reports refused files.
-    void setReportRefused(bool report) { m_rules.reportRefused = report; }
 
     FileListView* view() const { return m_view; }
 

@@ -62,12 +62,6 @@ void WindowQueueHost::unlockControls() { m_busy->unbasy(); }
 void WindowQueueHost::hideBusyIndicators() { m_busy->hideBusyIndicators(); }
 void WindowQueueHost::hideProgress() { m_busy->hideProgress(); }
 
-void WindowQueueHost::stopPreview()
-{
-    if (m_stopPreview)
-        m_stopPreview();
-}
-
 void WindowQueueHost::progressChanged(double minimum, double maximum, double value)
 {
     m_busy->showProgress(minimum, maximum, value);

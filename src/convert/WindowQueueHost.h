@@ -20,9 +20,6 @@ public:
     WindowQueueHost(QWidget* window, SettingsPanel* panel, BusyState* busy,
                     std::function<QString()> outputFolder);
 
-    // What StopPreview does beyond stopping the engine (the window's own preview state).
-    void setStopPreview(std::function<void()> stop) { m_stopPreview = std::move(stop); }
-
     QString outputFolder() const override;
     // The settings the job took when they were judged at Start (the panel's
     // as they are now before that): a header clicked or a value typed during
@@ -39,7 +36,6 @@ public:
     void unlockControls() override;
     void hideBusyIndicators() override;
     void hideProgress() override;
-    void stopPreview() override;
     void progressChanged(double minimum, double maximum, double value) override;
     void message(const QString& text, Icon icon) override;
     bool ask(const QString& text, Icon icon, bool yesNo) override;
@@ -50,6 +46,5 @@ private:
     QPointer<SettingsPanel> m_panel;
     BusyState* m_busy;
     std::function<QString()> m_outputFolder;
-    std::function<void()> m_stopPreview;
     std::optional<settings::SettingsSnapshot> m_jobSettings;
 };

@@ -96,12 +96,6 @@ inline int64_t ScanWidth32(int bitsPerPixel, int64_t width)
     return ((bits + 31) & ~int64_t(31)) / 8;
 }
 
-// Reverses the four bytes of a 32-bit value.
-inline uint32_t SwapBytes32(uint32_t v)
-{
-    return (v >> 24) | ((v >> 8) & 0xff00u) | ((v << 8) & 0xff0000u) | (v << 24);
-}
-
 // floor(c * a / 255), the premultiplication every reader uses.
 inline uint8_t premultiply(unsigned c, unsigned a) { return uint8_t(c * a / 255u); }
 

@@ -22,7 +22,6 @@ struct Host : RecordingQueueHost
         events << "applySettings";   // the audio run never takes the video settings
         return ".avi";
     }
-    void stopPreview() override {}
     bool outputWritten(const QString&) const override { return true; }
     QSet<QString> gone;   // inputs removed from disk since they were listed
     bool inputReadable(const QString& path) const override { return !gone.contains(path); }

@@ -227,6 +227,13 @@ protected:
         tone.seconds = 4;
         for (const char* name : {"tone.mp3", "tone.m4a", "tone.wav"})
             clip(name, tone);
+        // Raw AAC (ADTS): no container times, its cuts read from the start.
+        // No bands coded as noise, whose fill differs by where the decode
+        // began (see ACutFileJoinedAgainIsTheWhole): every sample is exact.
+        testkit::ClipOptions adts = tone;
+        adts.audioEncoder = "aac";
+        adts.audioEncoderOptions = "aac_pns=0";
+        clip("tone.aac", adts);
         testkit::ClipOptions vorbis = tone;
         vorbis.audioEncoder = "libvorbis";
         clip("tone.ogg", vorbis);
@@ -531,7 +538,7 @@ TEST_F(CutsAndLengths, ACutFileJoinedAgainIsTheWhole)
     };
     const Case cases[] = {{"sweep.wma", true},   {"opus.webm", true}, {"opus.mka", true},
                           {"vorbis.mka", true},  {"vorbis.webm", true}, {"tone.ogg", true},
-                          {"tone.mp3", false},   {"tone.m4a", false}};
+                          {"tone.mp3", false},   {"tone.m4a", false}, {"tone.aac", false}};
     std::vector<Cut> wholes;
     for (const Case& c : cases)
         wholes.push_back({s_dir->path(c.file)});
@@ -562,8 +569,9 @@ TEST_F(CutsAndLengths, ACutFileJoinedAgainIsTheWhole)
             joined = Decoded{};
             exported({{file, 0, cut}, {file, cut, info.duration}}, joined);
             ASSERT_EQ(joined.frames(), whole.frames());
-            // AAC's last frame, decoded after a seek, rounds up to 40 steps
-            // apart; a sample early or late is hundreds apart.
+            // AAC fills bands coded as noise from a generator that runs on
+            // from where the decode began: the M4A's last frames are up to
+            // 40 steps apart; a sample early or late is hundreds apart.
             const size_t wrong = firstDifference(joined, whole, whole.frames(), 0, 100);
             EXPECT_EQ(wrong, whole.frames()) << "sample " << wrong << " of the whole: " << joined.sample(wrong, 0)
                                              << ", " << joined.sample(wrong, 1) << " where it has "

@@ -110,7 +110,6 @@ struct QuietQueueHost : QueueHost
     void unlockControls() override {}
     void hideBusyIndicators() override {}
     void hideProgress() override {}
-    void stopPreview() override {}
     void progressChanged(double, double, double) override {}
     void message(const QString& text, Icon) override { messages << text; }
     bool ask(const QString& text, Icon, bool) override

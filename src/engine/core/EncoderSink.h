@@ -51,9 +51,6 @@ public:
     bool end(std::string& why) override;
     void abort() override;
 
-    // The temporary file while writing ("" before begin and after end/abort).
-    const std::string& temporaryPath() const { return m_temp; }
-
 private:
     struct OutputContextFree { void operator()(AVFormatContext* c) const; };
 

@@ -244,8 +244,19 @@ bool makeClip(const std::string& path, const ClipOptions& o, std::string* why)
         aenc->time_base = {1, o.sampleRate};
         if (oc->oformat->flags & AVFMT_GLOBALHEADER)
             aenc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        if (aenc->sample_fmt == AV_SAMPLE_FMT_NONE || avcodec_open2(aenc.get(), codec, nullptr) < 0)
-            return fail(why, "cannot open " + name);
+        AVDictionary* options = nullptr;
+        if (!o.audioEncoderOptions.empty()
+            && av_dict_parse_string(&options, o.audioEncoderOptions.c_str(), "=", ":", 0) < 0) {
+            av_dict_free(&options);
+            return fail(why, "bad options " + o.audioEncoderOptions);
+        }
+        const bool opened = aenc->sample_fmt != AV_SAMPLE_FMT_NONE
+            && avcodec_open2(aenc.get(), codec, &options) >= 0;
+        // An option the encoder does not have is a mistake of the test's.
+        const bool allTaken = av_dict_count(options) == 0;
+        av_dict_free(&options);
+        if (!opened || !allTaken)
+            return fail(why, "cannot open " + name + " with " + o.audioEncoderOptions);
         ast = avformat_new_stream(oc, nullptr);
         avcodec_parameters_from_context(ast->codecpar, aenc.get());
         ast->time_base = aenc->time_base;

@@ -50,6 +50,7 @@ struct ClipOptions
     double toneSeconds = -1;       // silence again after this long a tone; -1 = none
     double soundSeconds = -1;      // the sound's own length; -1 = `seconds`
     std::string audioEncoder;      // "" = aac for mp4/mov/m4a, libmp3lame for mp3, else pcm_s16le
+    std::string audioEncoderOptions;   // the encoder's own options, "name=value:name=value"
     int audioQuality = -1;         // 0..10: variable rate at this quality, no bit rate asked
     double firstTimestamp = 0;     // seconds: where both streams' timestamps begin
     double soundHoleFrom = -1;     // sound packets timed from here (>= 0) ...

@@ -37,7 +37,6 @@ struct Host : QueueHost
     void unlockControls() override {}
     void hideBusyIndicators() override {}
     void hideProgress() override {}
-    void stopPreview() override {}
     void progressChanged(double, double, double) override {}
     void message(const QString& text, Icon) override
     {
