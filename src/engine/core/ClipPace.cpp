@@ -26,6 +26,18 @@ bool usableRate(AVRational r)
 
 } // namespace
 
+double dueMargin(AVRational timeBase, AVRational rate)
+{
+    if (timeBase.num <= 0 || timeBase.den <= 0)
+        return kExactTimesMargin;
+    const bool rated = rate.num > 0 && rate.den > 0;
+    // A picture lasts tb.den * rate.den / (tb.num * rate.num) units.
+    if (rated && (int64_t(timeBase.den) * rate.den) % (int64_t(timeBase.num) * rate.num) == 0)
+        return kExactTimesMargin;
+    const double most = rated ? 0.125 / av_q2d(rate) : 0.001;
+    return std::clamp(0.6 * av_q2d(timeBase), kExactTimesMargin, std::max(kExactTimesMargin, most));
+}
+
 AVRational previewFrameRate(AVRational rate)
 {
     if (rate.num <= 0 || rate.den <= 0)
@@ -78,7 +90,9 @@ ClipPace clipPace(const TimelineClip& clip, double framesPerSecond)
     // preview shows (the source's pictures taken to lie every 1/f seconds
     // from the file's start), so none shows one before the preview's first.
     const int64_t covering = std::max<int64_t>(1, int64_t(std::ceil(length * f - 1e-6)));
-    auto picture = [&](double due) { return int64_t(std::floor((clip.start + due) * f + 1e-9)); };
+    auto picture = [&](double due) {
+        return int64_t(std::floor((clip.start + due + kExactTimesMargin) * f));
+    };
     const int64_t shown = picture(lastDue) - picture(0.5 / previewRate) + 1;
     pace.frames = std::clamp<int64_t>(shown, 1, covering);
     pace.shift = lastDue - (double(pace.frames) - 0.5) / f;

@@ -22,6 +22,28 @@
 #include <cstdint>
 #include <vector>
 
+// Whether a picture at `time` is due by `moment`: lies at it or before it,
+// to within `margin` seconds. An output frame's middle often falls exactly
+// on a picture's time (a range that starts half a frame off the pictures,
+// 30 pictures a second into 25, 50 into 25), and the times, summed in
+// doubles or rounded by the container to its clock, land a hair either side
+// of it; rounding would then decide some of these ties each way and show a
+// picture twice where the next is skipped. Every tie counts as due.
+inline bool dueBy(double time, double moment, double margin)
+{
+    return time <= moment + margin;
+}
+
+// Seconds of margin past double rounding, for times that are exact.
+constexpr double kExactTimesMargin = 1e-6;
+
+// The margin for pictures of `rate` timed in units of `timeBase`: where a
+// picture lasts whole units their times are exact; otherwise each was
+// rounded to a unit (a millisecond in FLV and Matroska), and a picture
+// within just over half a unit past a moment may truly lie at it. Never
+// more than an eighth of a picture.
+double dueMargin(AVRational timeBase, AVRational rate);
+
 // The rate a preview shows pictures of `rate` at: a whole multiple of it of
 // at least 25 a second (`rate` itself when unknown).
 AVRational previewFrameRate(AVRational rate);

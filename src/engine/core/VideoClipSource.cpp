@@ -131,6 +131,7 @@ bool VideoClipSource::open(const TimelineClip& clip, const RenderFormat& format,
         rate = av_guess_frame_rate(fmt, fmt->streams[m_input.videoStream], nullptr);
     if (rate.num > 0 && rate.den > 0)
         m_sourceStep = 1.0 / av_q2d(rate);
+    m_dueMargin = dueMargin(fmt->streams[m_input.videoStream]->time_base, rate);
     if (!m_still)
         seekTo(m_input, m_input.videoStream, m_start);
     return true;
@@ -334,29 +335,34 @@ void VideoClipSource::normaliseAhead(Decoded& held)
     m_normalising.push_back(held.normalised);
 }
 
+double VideoClipSource::frameMiddle(int64_t k) const
+{
+    return m_start + m_shift + (double(k) + 0.5) / av_q2d(m_format.frameRate);
+}
+
 // Follows next(): a picture becomes the current one at the first output
 // frame it is due by (the first picture at once) and is shown unless the
-// next picture is due by then as well. A wrong guess costs time only.
+// next picture is due by then as well. A wrong guess costs time only; the
+// ties are decided as next() decides them (dueBy).
 bool VideoClipSource::expectShown(double time, const double* nextTime)
 {
-    const double fps = av_q2d(m_format.frameRate);
-    auto due = [&](int64_t k) { return m_start + m_shift + (double(k) + 0.5) / fps; };
     if (!std::isfinite(time))
         return true;
     if (!m_aheadStarted) {
         m_aheadStarted = true;
-    } else if (time > due(m_aheadIndex)) {
+    } else if (!dueBy(time, frameMiddle(m_aheadIndex), m_dueMargin)) {
+        const double fps = av_q2d(m_format.frameRate);
         const double guess = std::floor((time - m_start - m_shift) * fps - 0.5);
         if (!(guess < 1e15))
             return true;
         int64_t k = std::max(m_aheadIndex, int64_t(guess) - 1);
-        while (k > m_aheadIndex && time <= due(k))
+        while (k > m_aheadIndex && dueBy(time, frameMiddle(k), m_dueMargin))
             --k;
-        while (time > due(k))
+        while (!dueBy(time, frameMiddle(k), m_dueMargin))
             ++k;
         m_aheadIndex = k;
     }
-    return !nextTime || !(*nextTime <= due(m_aheadIndex));
+    return !nextTime || !dueBy(*nextTime, frameMiddle(m_aheadIndex), m_dueMargin);
 }
 
 bool VideoClipSource::openCover(int stream, std::string& why)
@@ -536,8 +542,11 @@ FramePtr VideoClipSource::next(std::string& why)
         // ffmpeg command line rounds each picture's time to the nearest
         // output frame, so a picture due exactly at a middle goes to the
         // next frame there: from 30 fps to 25, one frame in five differs.)
-        // The row shifts the clip onto its frame grid (see RowPlan).
-        const double due = m_start + m_shift + (double(m_index) + 0.5) / av_q2d(m_format.frameRate);
+        // The row shifts the clip onto its frame grid (see RowPlan). A
+        // picture within the margin of its times' precision past the middle
+        // is due by it (see dueBy): ties are all decided one way, so a range
+        // that starts half a frame off the pictures shows each of them once.
+        const double middle = frameMiddle(m_index);
         for (;;) {
             if (m_pending.empty() && (m_drained || !decodeNext(m_pending, why))) {
                 if (!why.empty())
@@ -545,14 +554,14 @@ FramePtr VideoClipSource::next(std::string& why)
                 m_drained = true;
                 break;
             }
-            if (m_pending.time <= due || !m_hasCurrent) {
+            if (dueBy(m_pending.time, middle, m_dueMargin) || !m_hasCurrent) {
                 m_current = std::move(m_pending);
                 m_pending = {};
                 m_hasCurrent = true;
                 m_currentOut = std::move(m_current.shown);
                 // The next picture's time came with this one: when it is not
                 // due yet, this frame does not wait for it to be handed over.
-                if (m_current.nextTime > due)
+                if (!std::isnan(m_current.nextTime) && !dueBy(m_current.nextTime, middle, m_dueMargin))
                     break;
                 continue;
             }
@@ -563,8 +572,10 @@ FramePtr VideoClipSource::next(std::string& why)
             if (!m_currentOut)
                 return nullptr;
         }
-        // This output frame begins after the last picture's time is over.
-        if (m_drained && m_pending.empty() && due - 0.5 / av_q2d(m_format.frameRate) >= m_lastTime + m_sourceStep)
+        // This output frame begins after the last picture's time is over
+        // (the picture after it would be due by the frame's start).
+        if (m_drained && m_pending.empty()
+            && dueBy(m_lastTime + m_sourceStep, middle - 0.5 / av_q2d(m_format.frameRate), m_dueMargin))
             m_dataEnded = true;
     }
     ++m_index;

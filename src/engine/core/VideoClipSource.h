@@ -3,6 +3,7 @@
 // the clip's own), trimmed and normalised to the render's format: yuv420p
 // (or yuv444p) frames at the output size and a constant frame rate.
 
+#include "ClipPace.h"
 #include "FramePools.h"
 #include "PictureScaler.h"
 #include "PictureWorkers.h"
@@ -126,6 +127,8 @@ private:
     bool startReadingNext();
     void decodeLoop();
     bool expectShown(double time, const double* nextTime);
+    // The middle of output frame k on the clip's own clock (see shiftPictures).
+    double frameMiddle(int64_t k) const;
     void stopDecoding();
     bool openCover(int stream, std::string& why);
     FramePtr normalise(const AVFrame* src, PictureScaler& scaler, FramePtr& turnedBuffer,
@@ -159,6 +162,7 @@ private:
     double m_lastTime = -1e300;   // of the last picture taken
     double m_decodedTime = -1e300;   // of the last picture decoded
     double m_sourceStep = 0.04;
+    double m_dueMargin = kExactTimesMargin;   // how far past a moment a picture is due by it
     // The decoding thread and the pictures it keeps ready (two to eight).
     std::thread m_ahead;
     Stage<Decoded> m_decoded{8};
