@@ -35,7 +35,7 @@ int receiveFrame(const OpenedInput& input, AVCodecContext* dec, int index, doubl
         dec, frame, pkt, eof, flushed, cancel, why, [](AVFrame*) { return 1; },
         [&](AVPacket* p) {
             for (;;) {
-                const int ret = av_read_frame(fmt, p);
+                const int ret = readPacket(input, p);
                 if (ret < 0) {
                     if (ret == AVERROR_EXIT || (cancel && cancel->load())) {
                         why = "cancelled";

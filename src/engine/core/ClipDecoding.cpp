@@ -63,6 +63,14 @@ void seekTo(const OpenedInput& input, int index, double seconds)
 {
     if (seconds <= 0)
         return;
+    // The demuxer's own search takes the times for one run: where they
+    // start over, the run is found by its bytes.
+    if (input.timeRuns) {
+        if (!seekInRuns(input, index, seconds)
+            && av_seek_frame(input.format.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0)
+            input.run = 0;
+        return;
+    }
     AVStream* st = input.format->streams[index];
     int64_t ts = int64_t(std::floor((seconds + input.startTime) / av_q2d(st->time_base)));
     // A failed seek leaves the reader at the beginning; decoding then skips ahead.
@@ -86,7 +94,7 @@ double streamDataEnd(const std::string& path, const MediaInfo& media, bool video
     PacketPtr pkt = makePacket();
     double end = from;
     while (pkt && end < until && !(cancel && cancel->load())
-           && av_read_frame(fmt, pkt.get()) >= 0) {
+           && readPacket(input, pkt.get()) >= 0) {
         double packetEnd = 0;
         if (pkt->stream_index == index && packetEndSeconds(pkt.get(), st, input.startTime, packetEnd))
             end = std::max(end, packetEnd);

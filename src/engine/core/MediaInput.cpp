@@ -352,7 +352,7 @@ double packetsEnd(const OpenedInput& input, int64_t stopAt, bool* untimed = null
     const bool paddingTimed = std::string_view(ctx->iformat->name) != "ogg";
     PacketPtr pkt = makePacket();
     double end = -1;
-    while (pkt && av_read_frame(ctx, pkt.get()) >= 0) {
+    while (pkt && readPacket(input, pkt.get()) >= 0) {
         const int i = pkt->stream_index;
         double packetEnd = 0;
         if ((i == input.videoStream || i == input.audioStream)
@@ -622,6 +622,20 @@ double soundDataEnd(OpenedInput& input, int64_t fileSize)
     return end;
 }
 
+// Where a file whose times start over ends on its joined time line: the
+// end of its last packets, read from its last stretch. -1 when none was found.
+double joinedEnd(const OpenedInput& input)
+{
+    AVFormatContext* ctx = input.format.get();
+    constexpr int64_t kTail = int64_t(4) << 20;
+    const int64_t fileSize = avio_size(ctx->pb);
+    const int64_t from = std::max<int64_t>(0, fileSize - kTail);
+    if (fileSize <= 0 || av_seek_frame(ctx, -1, from, AVSEEK_FLAG_BYTE) < 0)
+        return -1;
+    input.run = input.timeRuns->runAt(from);
+    return packetsEnd(input, INT64_MAX);
+}
+
 // How long the data of an opened file really lasts, from its first
 // timestamp: its header's claim, unless the data end sooner, or unless the
 // claim is only an estimate from the file's size and bit rate.
@@ -784,6 +798,8 @@ bool openMediaInput(const std::string& path, OpenedInput& input, std::string& wh
         else if (std::string_view(ctx->iformat->name) == "gif")
             input.still = input.duration <= 0 || gifIsStill(url, format, cancel, input.videoStream);
     }
+    if (known)
+        input.timeRuns = known->timeRuns;
     if (input.still) {
         input.duration = kStillDuration;
         input.audioStream = -1;
@@ -800,6 +816,14 @@ bool openMediaInput(const std::string& path, OpenedInput& input, std::string& wh
         return false;
     }
     return true;
+}
+
+int readPacket(const OpenedInput& input, AVPacket* pkt)
+{
+    const int ret = av_read_frame(input.format.get(), pkt);
+    if (ret >= 0 && input.timeRuns)
+        placeInRun(input, pkt);
+    return ret;
 }
 
 int64_t SoundClock::place(int64_t ts, int n, int rate, int64_t otherwise)
@@ -928,6 +952,13 @@ MediaInfo probeUncached(const std::string& path)
         return info;
     info.usable = true;
     info.duration = heldDuration(input);
+    info.timeRuns = findTimeRuns(input);
+    if (info.timeRuns) {
+        input.timeRuns = info.timeRuns;
+        const double joined = joinedEnd(input);
+        if (joined > 0)
+            info.duration = joined;
+    }
     info.still = input.still;
     info.hasAudio = input.audioStream >= 0;
     info.coverArt = input.videoStream < 0 && coverArtStream(input.format.get()) >= 0;

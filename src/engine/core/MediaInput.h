@@ -8,6 +8,7 @@
 // their header is read.
 
 #include "AvHandles.h"
+#include "TimeRuns.h"
 
 #include <algorithm>
 #include <atomic>
@@ -74,7 +75,14 @@ struct OpenedInput
                               // times sound the decoder drops before it (Opus in Matroska)
     bool measured = false;    // the header had no length: `duration` was read from the data,
                               // and the reader no longer stands at the start
+    // Where the file's times start over (see TimeRuns.h); null when they run on.
+    std::shared_ptr<const TimeRuns> timeRuns;
+    mutable size_t run = 0;   // the run of the last packet read (see readPacket)
 };
+
+// Reads the next packet of `input` (av_read_frame), its times on the file's
+// joined time line where they start over.
+int readPacket(const OpenedInput& input, AVPacket* pkt);
 
 struct MediaInfo;
 
@@ -100,6 +108,7 @@ struct MediaInfo
     AVRational sampleAspect{0, 1};   // as shown
     Orientation orientation;
     AVRational frameRate{0, 1};   // the pictures' own rate; 0/1 when unknown (stills)
+    std::shared_ptr<const TimeRuns> timeRuns;   // where its times start over; null: nowhere
     std::string why;              // reason when not usable
 };
 
@@ -107,6 +116,8 @@ struct MediaInfo
 // where its data end (by the last packets, or the sample tables or the bytes
 // of a fixed-size sound) when that is sooner than the header's claim or the
 // claim is only an estimate from the file's size; else it is the header's.
+// A file whose times start over (recordings joined end to end) is measured
+// on its joined time line (see TimeRuns.h).
 // The answers for the last few files are remembered while the file stays
 // the same one (same inode, size, change and write times), so asking again
 // about a file (its length, then adding it) reads it only once.

@@ -502,7 +502,7 @@ int VideoClipSource::readOwnPacket(AVPacket* pkt)
         return 1;
     }
     for (;;) {
-        const int ret = av_read_frame(m_input.format.get(), pkt);
+        const int ret = readPacket(m_input, pkt);
         if (ret < 0)
             return ret == AVERROR_EXIT || (m_cancel && m_cancel->load()) ? -1 : 0;
         if (pkt->stream_index == m_input.videoStream)

@@ -680,13 +680,19 @@ double meanLuma(const std::string& path, double seconds)
 
 std::vector<double> frameLumas(const std::string& path)
 {
+    return frameLumas(path, 0, 0, 1, 1);
+}
+
+std::vector<double> frameLumas(const std::string& path, double left, double top, double right,
+                               double bottom)
+{
     std::vector<double> lumas;
     DecodedStream d;
     if (!openDecoded(path, AVMEDIA_TYPE_VIDEO, d))
         return lumas;
     bool ok = true;
     decodeEach(d, [&](AVFrame* frame, double) {
-        lumas.push_back(meanLumaOf(frame, 0, 0, 1, 1));
+        lumas.push_back(meanLumaOf(frame, left, top, right, bottom));
         ok = lumas.back() >= 0;
         return ok;
     });

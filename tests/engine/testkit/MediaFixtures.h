@@ -138,6 +138,9 @@ double meanLuma(const std::string& path, double seconds);
 
 // Mean luma of every picture of the file, in the order shown; empty on failure.
 std::vector<double> frameLumas(const std::string& path);
+// ... of a part of each, given as fractions of its width and height.
+std::vector<double> frameLumas(const std::string& path, double left, double top, double right,
+                               double bottom);
 
 // Mean luma of a part of that picture, given as fractions of its width and height.
 double regionLuma(const std::string& path, double seconds, double left, double top,
