@@ -85,13 +85,13 @@ void seekToStart(const OpenedInput& input, int index)
 
 namespace {
 
-// A key picture found after a seek that landed between key pictures (a
-// search through a file without an index) lies this far before the cut:
-// the timestamps of the first pictures read there may be off by a picture
-// or two (the parser pairs the time of the landing's first packet with the
-// part picture before it), and a key packet without its own time has its
-// decoding time only, which comes before its showing time.
-constexpr double kLandingLead = 0.5;
+// A key packet without a showing time, found after a seek that landed
+// between key pictures (a search through a file without an index), is
+// decoded this far before the cut at least: it is shown a few pictures
+// after it is decoded (after the pictures stored after it and shown before
+// it), and its own time went to the part picture the seek landed in, so
+// the pictures after it are timed by guess until the next timed one.
+constexpr double kUntimedKeyLead = 0.5;
 // Packets read after a seek to find its key packet, at most.
 constexpr int kLandingPackets = 4096;
 
@@ -113,10 +113,12 @@ bool landedBefore(const OpenedInput& input, int index, double seconds, AVPacket*
         }
         ++n;
         if (key->flags & AV_PKT_FLAG_KEY) {
-            const int64_t ts = key->pts != AV_NOPTS_VALUE ? key->pts : key->dts;
-            const double limit = first ? seconds : seconds - kLandingLead;
+            // A key packet the seek landed on is as the index has it.
+            const bool shown = key->pts != AV_NOPTS_VALUE;
+            const int64_t ts = shown ? key->pts : key->dts;
+            const double limit = shown || first ? seconds : seconds - kUntimedKeyLead;
             if (ts == AV_NOPTS_VALUE || secondsOf(ts) <= limit + 1e-6)
-                return true;   // (an untimed one cannot tell: taken as it is)
+                return true;   // (one without any time cannot tell: taken as it is)
             av_packet_unref(key);
             return false;
         }
