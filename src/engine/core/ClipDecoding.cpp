@@ -77,6 +77,104 @@ void seekTo(const OpenedInput& input, int index, double seconds)
     av_seek_frame(input.format.get(), index, ts, AVSEEK_FLAG_BACKWARD);
 }
 
+void seekToStart(const OpenedInput& input, int index)
+{
+    AVFormatContext* fmt = input.format.get();
+    if (input.timeRuns) {
+        // Times that start over cannot be searched: the first run starts the file.
+        if (av_seek_frame(fmt, -1, 0, AVSEEK_FLAG_BYTE) >= 0)
+            input.run = 0;
+        return;
+    }
+    const AVStream* st = fmt->streams[index];
+    // Well before the first time: its first packets may be decoded earlier
+    // than the first picture is shown, and a search through a file without
+    // an index stops at the packet just before the time asked.
+    const int64_t first = int64_t(std::floor((input.startTime - 10) / av_q2d(st->time_base)));
+    // An index without an entry before that has its first after it.
+    if (av_seek_frame(fmt, index, first, AVSEEK_FLAG_BACKWARD) < 0
+        && av_seek_frame(fmt, index, first, 0) < 0)
+        av_seek_frame(fmt, -1, 0, AVSEEK_FLAG_BYTE);
+}
+
+namespace {
+
+// A key packet without a showing time, found after a seek that landed
+// between key pictures (a search through a file without an index), is
+// decoded this far before the cut at least: it is shown a few pictures
+// after it is decoded (after the pictures stored after it and shown before
+// it), and its own time went to the part picture the seek landed in, so
+// the pictures after it are timed by guess until the next timed one.
+constexpr double kUntimedKeyLead = 0.5;
+// Packets read after a seek to find its key packet, at most.
+constexpr int kLandingPackets = 4096;
+
+// Reads on from a seek to the first key packet of stream `index`: true
+// (and the packet in `key`) when it may be shown at `seconds` or sooner.
+bool landedBefore(const OpenedInput& input, int index, double seconds, AVPacket* key,
+                  const std::atomic<bool>* cancel)
+{
+    AVFormatContext* fmt = input.format.get();
+    const AVStream* st = fmt->streams[index];
+    auto secondsOf = [&](int64_t ts) { return tsSeconds(ts, st->time_base, input.startTime); };
+    bool first = true;
+    for (int n = 0; n < kLandingPackets && !(cancel && cancel->load());) {
+        if (readPacket(input, key) < 0)
+            return false;
+        if (key->stream_index != index) {
+            av_packet_unref(key);
+            continue;
+        }
+        ++n;
+        if (key->flags & AV_PKT_FLAG_KEY) {
+            // A key packet the seek landed on is as the index has it.
+            const bool shown = key->pts != AV_NOPTS_VALUE;
+            const int64_t ts = shown ? key->pts : key->dts;
+            const double limit = shown || first ? seconds : seconds - kUntimedKeyLead;
+            if (ts == AV_NOPTS_VALUE || secondsOf(ts) <= limit + 1e-6)
+                return true;   // (one without any time cannot tell: taken as it is)
+            av_packet_unref(key);
+            return false;
+        }
+        first = false;
+        // Packets come in decoding order: a key packet decoded after the cut
+        // is shown after it too.
+        const int64_t ts = key->dts != AV_NOPTS_VALUE ? key->dts : key->pts;
+        av_packet_unref(key);
+        if (ts != AV_NOPTS_VALUE && secondsOf(ts) > seconds)
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
+void seekBefore(const OpenedInput& input, int index, double seconds, std::deque<PacketPtr>& unread,
+                const std::atomic<bool>* cancel)
+{
+    unread.clear();
+    if (seconds <= 0)
+        return;
+    PacketPtr key = makePacket();
+    if (!key) {
+        seekTo(input, index, seconds);
+        return;
+    }
+    for (double back = 0;; back = back > 0 ? 2 * back : 1) {
+        if (cancel && cancel->load())
+            return;
+        if (seconds - back <= 0) {
+            seekToStart(input, index);
+            return;
+        }
+        seekTo(input, index, seconds - back);
+        if (landedBefore(input, index, seconds, key.get(), cancel)) {
+            unread.push_back(std::move(key));
+            return;
+        }
+    }
+}
+
 double streamDataEnd(const std::string& path, const MediaInfo& media, bool video, double from,
                      double until, const std::atomic<bool>* cancel)
 {

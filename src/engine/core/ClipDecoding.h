@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <string>
 
 constexpr int kMaxDecodeErrors = 200;
@@ -16,6 +17,18 @@ void discardOtherStreams(AVFormatContext* ctx, int keep);
 CodecContextPtr openDecoder(AVFormatContext* fmt, int index, std::string& why);
 // Seeks near `seconds` (before it) when the clip does not begin at the start.
 void seekTo(const OpenedInput& input, int index, double seconds);
+// Seeks back to the file's first packet.
+void seekToStart(const OpenedInput& input, int index);
+// Seeks picture stream `index` so that decoding on from there gives the
+// picture on show at `seconds` and every one after it. Files without an
+// index (MPEG program and transport streams) land anywhere near, often past
+// the key picture before `seconds`, and then show nothing or a later key
+// picture until one comes: where the first key packet read after the seek
+// lies after `seconds` (or none comes before it) this seeks 1, 2, 4 ...
+// seconds further back, down to the file's start. The key packet read is
+// left in `unread`, to be sent first; the packets before it are dropped.
+void seekBefore(const OpenedInput& input, int index, double seconds, std::deque<PacketPtr>& unread,
+                const std::atomic<bool>* cancel);
 
 // Where the data of the file's video (`video`) or sound stream end, in
 // seconds of the file, reading its packets from `from` on and stopping

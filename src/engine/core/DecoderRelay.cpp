@@ -20,7 +20,11 @@ VideoClipSource::Decoder DecoderRelay::take(const std::atomic<bool>& stop,
         d = m_decoder.pop();
     std::lock_guard lock(m_reading);
     m_reader = nullptr;
-    unread = std::move(m_read);
+    // Those borrowed came first: unless the decoder went on with them, they
+    // go back before the ones still unread.
+    if (!(d && d->continued))
+        for (auto it = m_read.rbegin(); it != m_read.rend(); ++it)
+            unread.push_front(std::move(*it));
     m_read.clear();
     return d ? std::move(*d) : VideoClipSource::Decoder{};
 }

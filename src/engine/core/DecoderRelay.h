@@ -21,9 +21,9 @@ public:
     // No decoder will come.
     void close();
     // Waits for the decoder until it comes, close() or `stop`; empty then.
-    // Meanwhile `reader`'s packets may be borrowed; those read for it and
-    // not decoded for it (all of them unless the decoder comes continued)
-    // are handed back in `unread`.
+    // Meanwhile `reader`'s packets may be borrowed (its `unread` ones
+    // first); those read for it and not decoded for it (all of them unless
+    // the decoder comes continued) go back to the front of `unread`.
     VideoClipSource::Decoder take(const std::atomic<bool>& stop, VideoClipSource* reader,
                                   std::deque<PacketPtr>& unread);
     // Wakes a waiting take() to look at its `stop` again.

@@ -132,8 +132,12 @@ bool VideoClipSource::open(const TimelineClip& clip, const RenderFormat& format,
     if (rate.num > 0 && rate.den > 0)
         m_sourceStep = 1.0 / av_q2d(rate);
     m_dueMargin = dueMargin(fmt->streams[m_input.videoStream]->time_base, rate);
-    if (!m_still)
-        seekTo(m_input, m_input.videoStream, m_start);
+    if (!m_still) {
+        // Decoding starts at a key picture shown by the clip's start and by
+        // its first frame's middle, whichever comes first.
+        const double first = m_start + std::min(0.0, m_shift + 0.5 / av_q2d(format.frameRate));
+        seekBefore(m_input, m_input.videoStream, first, m_unsent, cancel);
+    }
     return true;
 }
 
@@ -182,7 +186,6 @@ bool VideoClipSource::attachDecoder(Decoder& previous, std::string& why)
             m_tsOffset = previous.tsOffset;
             m_lastSent = previous.lastSent;
             m_firstDecoded = std::move(previous.first);
-            m_unsent.clear();   // in the decoder already
         }
         previous = {};
         return true;

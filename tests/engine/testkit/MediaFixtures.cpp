@@ -699,6 +699,61 @@ std::vector<double> frameLumas(const std::string& path, double left, double top,
     return ok ? lumas : std::vector<double>{};
 }
 
+std::string numberingFilter()
+{
+    return R"(geq=lum='if(eq(mod(floor(N/pow(2\,floor(X*)" + std::to_string(kNumberBits)
+        + R"(/W)))\,2)\,lt(Y\,H/2))\,16\,235)':cb=128:cr=128)";
+}
+
+std::vector<NumberedPicture> pictureNumbers(const std::string& path)
+{
+    std::vector<NumberedPicture> pictures;
+    DecodedStream d;
+    if (!openDecoded(path, AVMEDIA_TYPE_VIDEO, d))
+        return pictures;
+    Frame grey;
+    Sws sws;
+    bool ok = true;
+    decodeEach(d, [&](AVFrame* picture, double t) {
+        const int w = picture->width, h = picture->height;
+        if (!grey || grey->width != w || grey->height != h) {
+            grey = allocVideo(AV_PIX_FMT_GRAY8, w, h);
+            sws.reset(sws_getContext(w, h, AVPixelFormat(picture->format), w, h, AV_PIX_FMT_GRAY8,
+                                     SWS_POINT, nullptr, nullptr, nullptr));
+        }
+        if (!(ok = grey && sws))
+            return false;
+        sws_scale(sws.get(), picture->data, picture->linesize, 0, h, grey->data, grey->linesize);
+        // The middle of each stripe's halves: clear of the edges the coding blurs.
+        auto mean = [&](int b, double top, double bottom) {
+            const int x0 = int((b + 0.25) * w / kNumberBits), x1 = std::max(x0 + 1, int((b + 0.75) * w / kNumberBits));
+            const int y0 = int(top * h), y1 = std::max(y0 + 1, int(bottom * h));
+            double sum = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    sum += grey->data[0][ptrdiff_t(y) * grey->linesize[0] + x];
+            return sum / (double(x1 - x0) * (y1 - y0));
+        };
+        int number = 0;
+        for (int b = 0; b < kNumberBits && number >= 0; ++b) {
+            const double above = mean(b, 0.1, 0.4), below = mean(b, 0.6, 0.9);
+            if (std::abs(above - below) < 60)
+                number = -1;
+            else if (above < below)
+                number |= 1 << b;
+        }
+        // One without a time (the last of a stream whose last packet had
+        // none) follows the one before by the step before.
+        if (picture->best_effort_timestamp == AV_NOPTS_VALUE) {
+            const size_t n = pictures.size();
+            t = n >= 2 ? 2 * pictures[n - 1].time - pictures[n - 2].time : n == 1 ? pictures[0].time : 0;
+        }
+        pictures.push_back({t, number});
+        return true;
+    });
+    return ok ? pictures : std::vector<NumberedPicture>{};
+}
+
 double regionLuma(const std::string& path, double seconds, double left, double top,
                   double right, double bottom)
 {

@@ -146,6 +146,22 @@ std::vector<double> frameLumas(const std::string& path, double left, double top,
 double regionLuma(const std::string& path, double seconds, double left, double top,
                   double right, double bottom);
 
+// Numbered pictures: picture n (from 0) shows n in binary, bit b in the b-th
+// of kNumberBits upright stripes from the left, dark above and light below
+// for a 1, the other way round for a 0, so that a flat (black) picture
+// shows no number.
+constexpr int kNumberBits = 8;
+// The ffmpeg command line's filter that draws the numbers on yuv420p pictures.
+std::string numberingFilter();
+struct NumberedPicture
+{
+    double time = 0;   // seconds from the container's first timestamp (one
+                       // without a time follows the one before by the step before)
+    int number = -1;   // -1: none to read (black, grey, broken)
+};
+// Every picture of a file's video, in the order shown; empty on failure.
+std::vector<NumberedPicture> pictureNumbers(const std::string& path);
+
 // Root mean square (0..1) of the first channel's sound between two times; -1 on failure.
 double soundLevel(const std::string& path, double from, double to);
 

@@ -1,0 +1,221 @@
+// Cuts of MPEG program and transport streams (DVD, camcorder and TV
+// recordings), which have no index to seek by: every picture of a cut is the
+// source's own from the first, as the file decoded from its start shows it,
+// never a later key picture held over the ones before it, nor black.
+#include "engine/core/EngineCore.h"
+#include "engine/core/EngineSettings.h"
+#include "testkit/CoreJob.h"
+#include "testkit/MediaFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStringList>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Numbered 5 s clips with a tone, written by the ffmpeg command.
+struct Source
+{
+    std::string name;
+    bool ntsc;                   // 29.97 pictures a second, else 25
+    QStringList encoding;        // codecs, their options and the muxer
+    double fps() const { return ntsc ? 30000.0 / 1001 : 25; }
+};
+
+const std::vector<Source> kSources = {
+    // DVD-style program streams; the VOB's B pictures after each key
+    // picture are shown before it and need the group before (open GOPs).
+    {"dvd.mpg", false, {"-c:v", "mpeg2video", "-g", "12", "-c:a", "mp2"}},
+    {"dvd.vob", true, {"-c:v", "mpeg2video", "-g", "15", "-bf", "2", "-c:a", "ac3", "-f", "vob"}},
+    // TV recordings: a key picture every 2 s; only the first one; open
+    // GOPs whose key pictures are no IDR pictures.
+    {"tv.ts", false, {"-c:v", "libx264", "-g", "50", "-sc_threshold", "0", "-c:a", "aac"}},
+    {"tv-one-key.ts", false, {"-c:v", "libx264", "-g", "300", "-sc_threshold", "0", "-c:a", "aac"}},
+    {"tv-open-gop.ts", false,
+     {"-c:v", "libx264", "-g", "25", "-sc_threshold", "0", "-x264-params", "open-gop=1", "-c:a", "aac"}},
+    // A camcorder's transport stream with 4-byte time codes.
+    {"camera.m2ts", false,
+     {"-c:v", "libx264", "-g", "12", "-c:a", "ac3", "-f", "mpegts", "-mpegts_m2ts_mode", "1"}},
+};
+
+// Writes every source into `dir` in one run of ffmpeg (the pictures are
+// drawn once for each rate); "" or why not.
+std::string makeSources(const testkit::TempDir& dir)
+{
+    const QString numbers = QString::fromStdString(testkit::numberingFilter());
+    QStringList args = {"-v", "error", "-y"};
+    for (const char* rate : {"25", "30000/1001"})
+        args << "-f" << "lavfi" << "-i"
+             << QString("color=c=black:s=160x120:r=%1:d=5,format=yuv420p,%2").arg(rate, numbers);
+    args << "-f" << "lavfi" << "-i" << "sine=f=440:d=5";
+    for (const Source& s : kSources)
+        args << "-map" << (s.ntsc ? "1:v" : "0:v") << "-map" << "2:a" << s.encoding
+             << QString::fromStdString(dir.path(s.name));
+    QProcess p;
+    p.start("ffmpeg", args);
+    if (!p.waitForStarted(10000))
+        return "ffmpeg did not start";
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        return "ffmpeg took too long";
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return "ffmpeg failed: " + p.readAllStandardError().right(400).toStdString();
+    return "";
+}
+
+struct Piece
+{
+    std::string source;
+    double start, stop;   // whole output frames long
+};
+
+class StreamCuts : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new testkit::TempDir;
+        s_failed = new std::string;
+        *s_failed = makeSources(*s_dir);
+        for (const Source& s : kSources) {
+            if (!s_failed->empty())
+                return;
+            // Decoded from its start, each picture shows its own number.
+            const std::vector<testkit::NumberedPicture> shown = testkit::pictureNumbers(s_dir->path(s.name));
+            bool numbered = shown.size() == size_t(std::lround(5 * s.fps()));
+            for (size_t i = 0; numbered && i < shown.size(); ++i)
+                numbered = shown[i].number == int(i);
+            if (!numbered)
+                *s_failed = s.name + ": pictures not numbered 0, 1, 2 ... as decoded from its start";
+            s_shown[s.name] = shown;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+        delete s_failed;
+        s_failed = nullptr;
+        s_shown.clear();
+    }
+    void SetUp() override { ASSERT_EQ(*s_failed, ""); }
+
+    static double fpsOf(const std::string& source)
+    {
+        for (const Source& s : kSources)
+            if (s.name == source)
+                return s.fps();
+        return 0;
+    }
+
+    // The numbers a cut's output frames should show: frame k the picture on
+    // show at its middle in the source decoded from its start.
+    static std::vector<int> wanted(const Piece& p)
+    {
+        const std::vector<testkit::NumberedPicture>& shown = s_shown[p.source];
+        const double fps = fpsOf(p.source);
+        std::vector<int> numbers;
+        const long frames = std::lround((p.stop - p.start) * fps);
+        for (long k = 0; k < frames; ++k) {
+            const double middle = p.start + (double(k) + 0.5) / fps;
+            int number = shown.front().number;
+            for (const testkit::NumberedPicture& picture : shown)
+                if (picture.time <= middle + 1e-6)
+                    number = picture.number;
+            numbers.push_back(number);
+        }
+        return numbers;
+    }
+
+    // Joins the pieces (cuts, with their sound) into an AVI at the
+    // source's rate; the numbers its pictures show, or why none.
+    static std::vector<int> render(const std::vector<Piece>& pieces, const std::string& out,
+                                   std::string& why)
+    {
+        EngineCore core;
+        if (!applySetting(core.settings(), "OutputFormat", "8")) {
+            why = "format refused";
+            return {};
+        }
+        for (const Piece& p : pieces) {
+            const std::string path = s_dir->path(p.source);
+            if (!core.timeline().addVideo(path, p.start, p.stop, -1, 0, why)
+                || !core.timeline().addAudio(path, p.start, p.stop, 0, why))
+                return {};
+        }
+        why = testkit::finishJob(
+            [&](RenderEvents e, std::string& w) { return core.render(out, std::move(e), w); });
+        std::vector<int> numbers;
+        for (const testkit::NumberedPicture& picture : testkit::pictureNumbers(out))
+            numbers.push_back(picture.number);
+        return numbers;
+    }
+
+    static testkit::TempDir* s_dir;
+    static std::string* s_failed;
+    static std::map<std::string, std::vector<testkit::NumberedPicture>> s_shown;
+};
+
+testkit::TempDir* StreamCuts::s_dir = nullptr;
+std::string* StreamCuts::s_failed = nullptr;
+std::map<std::string, std::vector<testkit::NumberedPicture>> StreamCuts::s_shown;
+
+std::string listed(const std::vector<int>& numbers)
+{
+    std::string text;
+    for (int n : numbers)
+        text += (text.empty() ? "" : " ") + std::to_string(n);
+    return text;
+}
+
+// A cut (or a join of cuts) shows the source's pictures from its first
+// frame, each where the source decoded from its start shows it.
+TEST_F(StreamCuts, EveryPictureIsTheSourcesOwnFromTheFirst)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<Piece> pieces;
+    };
+    const std::vector<Case> cases = {
+        {"MPEG-2 program stream, a key picture every 12",
+         {{"dvd.mpg", 1, 2}}},
+        {"H.264 transport stream, key pictures 2 s apart",
+         {{"tv.ts", 0.4, 2}}},
+        {"... the first frame shows the picture before a key picture",
+         {{"tv.ts", 2, 3}}},
+        {"only the first picture is a key picture", {{"tv-one-key.ts", 3, 5}}},
+        {"MPEG-2 VOB at 29.97 with open GOPs", {{"dvd.vob", 2.5, 3.5}}},
+        {"... the cut starts on a key picture", {{"dvd.vob", 3.0, 3.5}}},
+        {"H.264 open GOPs (key pictures by recovery points), just before one", {{"tv-open-gop.ts", 0.98, 2}}},
+        {"... past one", {{"tv-open-gop.ts", 1.4, 2.4}}},
+        {"camcorder M2TS, a key picture every 12", {{"camera.m2ts", 1, 2}}},
+        // A join: the second cut's packets read for it at its opening reach
+        // the decoder the first cut hands on to it.
+        {"two cuts of one H.264 stream", {{"tv.ts", 0.4, 1.4}, {"tv.ts", 2.6, 3.6}}},
+        {"two cuts of one MPEG-2 stream", {{"dvd.mpg", 1, 2}, {"dvd.mpg", 3.1, 4.1}}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> want;
+        for (const Piece& p : c.pieces) {
+            const std::vector<int> part = wanted(p);
+            want.insert(want.end(), part.begin(), part.end());
+        }
+        std::string why;
+        const std::vector<int> got = render(c.pieces, s_dir->path("cut" + std::to_string(n++) + ".avi"), why);
+        ASSERT_EQ(why, "");
+        EXPECT_EQ(listed(got), listed(want));
+    }
+}
+
+} // namespace
