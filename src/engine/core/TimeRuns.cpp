@@ -82,36 +82,52 @@ struct Timed
     int64_t ts = AV_NOPTS_VALUE;
 };
 
-// The first packet of `stream` (a key packet when `key`) whose bytes start
-// at or after `from` and before `until`, read from `from` on; `ts` is its
-// presentation time when `shown`, else its decode time, each standing in
-// for the other when missing. A packet split from the one before it (one
-// block of several frames) carries no place of its own: it has that one's.
-bool firstTimed(AVFormatContext* ctx, int stream, int64_t from, int64_t until, bool key,
-                bool shown, Timed& got)
+// Reads on from byte `from` while the packets of `stream` start before
+// `until` (and the reader is not far past it), handing each of them to
+// `look` with the place it starts at (a packet split from the one before it,
+// one block of several frames, carries no place of its own: it has that
+// one's), its wrap mended; `look` returns false to stop.
+template <typename Look>
+void readStretch(AVFormatContext* ctx, int stream, int64_t from, int64_t until, Look look)
 {
     if (!setDown(ctx, from))
-        return false;
+        return;
     PacketPtr pkt = makePacket();
     int64_t lastPos = -1;
     while (pkt && av_read_frame(ctx, pkt.get()) >= 0) {
         const bool mine = pkt->stream_index == stream;
-        if (mine)
+        if (mine) {
             mendWrap(pkt.get(), ctx->streams[stream]);
-        if (mine && pkt->pos >= 0)
-            lastPos = pkt->pos;
+            if (pkt->pos >= 0)
+                lastPos = pkt->pos;
+        }
+        const bool past = lastPos >= until
+            || (until < INT64_MAX - kLookPast && avio_tell(ctx->pb) > until + kLookPast);
+        const bool more = !past && (!mine || look(pkt.get(), lastPos));
+        av_packet_unref(pkt.get());
+        if (!more)
+            return;
+    }
+}
+
+// The first packet of `stream` (a key packet when `key`) whose bytes start
+// at or after `from` and before `until`, read from `from` on; `ts` is its
+// presentation time when `shown`, else its decode time, each standing in
+// for the other when missing.
+bool firstTimed(AVFormatContext* ctx, int stream, int64_t from, int64_t until, bool key,
+                bool shown, Timed& got)
+{
+    bool found = false;
+    readStretch(ctx, stream, from, until, [&](const AVPacket* pkt, int64_t pos) {
         const int64_t first = shown ? pkt->pts : pkt->dts;
         const int64_t ts = first != AV_NOPTS_VALUE ? first : shown ? pkt->dts : pkt->pts;
-        const bool keyed = !key || (pkt->flags & AV_PKT_FLAG_KEY);
-        av_packet_unref(pkt.get());
-        if (lastPos >= until || avio_tell(ctx->pb) > until + kLookPast)
-            return false;
-        if (mine && keyed && ts != AV_NOPTS_VALUE && lastPos >= from) {
-            got = {lastPos, ts};
+        if ((key && !(pkt->flags & AV_PKT_FLAG_KEY)) || ts == AV_NOPTS_VALUE || pos < from)
             return true;
-        }
-    }
-    return false;
+        got = {pos, ts};
+        found = true;
+        return false;
+    });
+    return found;
 }
 
 // The place of the last key packet of `stream` shown by `target` among
@@ -119,51 +135,31 @@ bool firstTimed(AVFormatContext* ctx, int stream, int64_t from, int64_t until, b
 int64_t lastKeyBy(AVFormatContext* ctx, int stream, int64_t from, int64_t until, int64_t target)
 {
     int64_t best = from;
-    if (!setDown(ctx, from))
-        return best;
-    PacketPtr pkt = makePacket();
-    int64_t lastPos = -1;
-    while (pkt && av_read_frame(ctx, pkt.get()) >= 0) {
-        const bool mine = pkt->stream_index == stream;
-        if (mine)
-            mendWrap(pkt.get(), ctx->streams[stream]);
-        if (mine && pkt->pos >= 0)
-            lastPos = pkt->pos;
+    readStretch(ctx, stream, from, until, [&](const AVPacket* pkt, int64_t pos) {
         const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
-        const bool key = pkt->flags & AV_PKT_FLAG_KEY;
-        av_packet_unref(pkt.get());
-        if (lastPos >= until || avio_tell(ctx->pb) > until + kLookPast)
-            break;
-        if (!mine || !key || ts == AV_NOPTS_VALUE || lastPos < from)
-            continue;
+        if (!(pkt->flags & AV_PKT_FLAG_KEY) || ts == AV_NOPTS_VALUE || pos < from)
+            return true;
         if (ts > target)
-            break;
-        best = lastPos;
-    }
+            return false;
+        best = pos;
+        return true;
+    });
     return best;
 }
 
 // The last timed packet of `stream` in the file.
 bool lastTimed(AVFormatContext* ctx, int stream, int64_t fileSize, Timed& got)
 {
-    if (!setDown(ctx, std::max<int64_t>(0, fileSize - kTail)))
-        return false;
-    PacketPtr pkt = makePacket();
-    int64_t lastPos = -1;
     bool found = false;
-    while (pkt && av_read_frame(ctx, pkt.get()) >= 0) {
-        if (pkt->stream_index == stream) {
-            mendWrap(pkt.get(), ctx->streams[stream]);
-            if (pkt->pos >= 0)
-                lastPos = pkt->pos;
-            const int64_t ts = pkt->dts != AV_NOPTS_VALUE ? pkt->dts : pkt->pts;
-            if (ts != AV_NOPTS_VALUE && lastPos >= 0) {
-                got = {lastPos, ts};
-                found = true;
-            }
-        }
-        av_packet_unref(pkt.get());
-    }
+    readStretch(ctx, stream, std::max<int64_t>(0, fileSize - kTail), INT64_MAX,
+                [&](const AVPacket* pkt, int64_t pos) {
+                    const int64_t ts = pkt->dts != AV_NOPTS_VALUE ? pkt->dts : pkt->pts;
+                    if (ts != AV_NOPTS_VALUE && pos >= 0) {
+                        got = {pos, ts};
+                        found = true;
+                    }
+                    return true;
+                });
     return found;
 }
 
