@@ -30,18 +30,22 @@ if [ $# -eq 0 ]; then
 fi
 
 # The engine's threads under ThreadSanitizer: the preview, cancels that find
-# every thread stage, and joins of like clips (one decoder handed from clip
-# to clip). Qt, GLib and FFmpeg are not instrumented: tests/tsan.supp says
-# what of theirs goes unchecked, so that a race of ours stays reported.
+# every thread stage, joins of like clips (one decoder handed from clip to
+# clip), and calls queued from the engine's threads to the UI thread. Qt,
+# GLib and FFmpeg are not instrumented: tests/tsan.supp says what of theirs
+# goes unchecked, so that a race of ours stays reported. The longest history
+# keeps both stacks of a report on a busy machine, where a thread may do
+# much between the two accesses.
 if [ $# -eq 0 ]; then
-  tsan_tests='^engine_(widget_preview|media_render_cancel|media_core_render)$'
+  tsan_tests='^engine_(widget_preview|widget_queued_call|media_render_cancel|media_core_render)$'
   cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_TESTS=ON -DQUILLON_BENCH=OFF \
     -DSANITIZE_THREAD=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" >/dev/null
   cmake --build build/tsan -j"$(nproc)" \
-    --target engine_widget_preview engine_media_render_cancel engine_media_core_render
+    --target engine_widget_preview engine_widget_queued_call engine_media_render_cancel \
+             engine_media_core_render
   tsan_supp="$PWD/tests/tsan.supp"
   (cd build/tsan \
-     && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$tsan_supp" \
+     && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 history_size=7 suppressions=$tsan_supp" \
         ctest --output-on-failure -j"$(nproc)" -R "$tsan_tests")
 fi
 

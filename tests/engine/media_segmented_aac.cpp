@@ -17,8 +17,9 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <future>
+#include <memory>
+#include <optional>
 #include <random>
 #include <filesystem>
 #include <thread>
@@ -240,12 +241,73 @@ int64_t durationSum(const std::vector<PacketPtr>& packets)
     return d;
 }
 
+// A sound's one-pass encode, decoded: what a segmented encode is held to.
+struct OnePass
+{
+    std::vector<PacketPtr> packets;
+    Sound decoded;
+    bool clean = false;
+};
+
+OnePass encodeOnePass(const Sound& source)
+{
+    OnePass r;
+    r.packets = onePass(source, 128000);
+    r.decoded = decode(r.packets, int(source.size()), r.clean);
+    return r;
+}
+
+// The three-minute mix and its one-pass encode, which both the encoder's
+// seams and the export are held to. That encode is the longest serial step
+// here: it is made once, on a thread of its own that the first test asking
+// for it starts, while that test's own encodes run.
+const Sound& threeMinuteMix()
+{
+    static const Sound sound = mix(180.0, 2);
+    return sound;
+}
+
+std::shared_future<OnePass> threeMinuteMixOnePass()
+{
+    static const std::shared_future<OnePass> encoded =
+        std::async(std::launch::async, [] { return encodeOnePass(threeMinuteMix()); }).share();
+    return encoded;
+}
+
 struct SeamCase
 {
     const char* name;
-    std::function<Sound(int64_t segmentSamples)> make;
+    std::function<Sound(int64_t segmentSamples)> make;   // empty: the three-minute mix
     SegmentedAacEncoder::Layout layout;
 };
+
+// A case's encodes: the one-pass one and the segmented one, decoded.
+struct SeamRun
+{
+    std::optional<Sound> ownSource;   // none: the three-minute mix
+    std::shared_future<OnePass> one;
+    std::vector<PacketPtr> seg;
+    std::string why;
+    Sound segOut;
+    bool segClean = false;
+    const Sound& source() const { return ownSource ? *ownSource : threeMinuteMix(); }
+};
+
+// Runs both encodes of a case at once: the one-pass encode on a thread of
+// its own beside the segmented encoder's threads.
+SeamRun encodeCase(const SeamCase& c)
+{
+    SeamRun run;
+    if (c.make)
+        run.ownSource = c.make(int64_t(c.layout.segmentFrames) * kFrame);
+    const Sound& source = run.source();
+    run.one = c.make ? std::async(std::launch::async, [&source] { return encodeOnePass(source); }).share()
+                     : threeMinuteMixOnePass();
+    run.seg = segmented(source, 128000, c.layout, run.why);
+    run.segOut = decode(run.seg, int(source.size()), run.segClean);
+    run.one.wait();
+    return run;
+}
 
 // A seam frame may be this much worse than the worst one-pass frame within
 // kNear frames of it (plus a floor for near-silent stretches). Measured: the
@@ -267,17 +329,23 @@ TEST(SegmentedAac, SeamsAreAsCleanAsOnePassAndTheLengthIsTheSame)
         {"sweep", [](int64_t) { return sweep(40.0, 2); }, small},
         {"clicks and bursts at seams", [](int64_t seg) { return clicksAtSeams(30.0, 2, seg); }, small},
         {"clicks mono", [](int64_t seg) { return clicksAtSeams(8.3, 1, seg); }, small},
-        {"three-minute mix", [](int64_t) { return mix(180.0, 2); }, standard},
+        {"three-minute mix", nullptr, standard},
     };
-    for (const SeamCase& c : cases) {
+    // The cases are independent: their encodes all run at once (the mix's
+    // one-pass encode first, the longest), and the checks follow in order.
+    threeMinuteMixOnePass();
+    std::vector<std::future<SeamRun>> runs;
+    for (const SeamCase& c : cases)
+        runs.push_back(std::async(std::launch::async, encodeCase, std::cref(c)));
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const SeamCase& c = cases[k];
         SCOPED_TRACE(c.name);
+        const SeamRun run = runs[k].get();
         const int64_t segmentSamples = int64_t(c.layout.segmentFrames) * kFrame;
-        const Sound source = c.make(segmentSamples);
-        const int channels = int(source.size());
-        std::string why;
-        const std::vector<PacketPtr> one = onePass(source, 128000);
-        const std::vector<PacketPtr> seg = segmented(source, 128000, c.layout, why);
-        ASSERT_EQ(why, "");
+        const Sound& source = run.source();
+        const std::vector<PacketPtr>& one = run.one.get().packets;
+        const std::vector<PacketPtr>& seg = run.seg;
+        ASSERT_EQ(run.why, "");
         ASSERT_EQ(seg.size(), one.size());
         for (size_t i = 0; i < one.size(); ++i) {
             ASSERT_EQ(seg[i]->pts, one[i]->pts) << i;
@@ -290,11 +358,10 @@ TEST(SegmentedAac, SeamsAreAsCleanAsOnePassAndTheLengthIsTheSame)
             ASSERT_TRUE(seg[i]->size == one[i]->size
                         && std::memcmp(seg[i]->data, one[i]->data, size_t(one[i]->size)) == 0) << i;
 
-        bool oneClean = false, segClean = false;
-        const Sound oneOut = decode(one, channels, oneClean);
-        const Sound segOut = decode(seg, channels, segClean);
-        EXPECT_TRUE(oneClean);
-        EXPECT_TRUE(segClean);
+        const Sound& oneOut = run.one.get().decoded;
+        const Sound& segOut = run.segOut;
+        EXPECT_TRUE(run.one.get().clean);
+        EXPECT_TRUE(run.segClean);
         ASSERT_EQ(segOut[0].size(), oneOut[0].size());
         ASSERT_GE(segOut[0].size(), source[0].size());
         const std::vector<double> oneErr = frameErrors(source, oneOut);
@@ -466,7 +533,9 @@ TEST(SegmentedAac, TheM4aExportPlaysTheWholeLengthAndMatchesAOnePassEncode)
 {
     AllCoresFree segmented;
     testkit::TempDir dir;
-    const Sound source = mix(180.0, 2);
+    // The one-pass encode to compare with runs beside the export.
+    const std::shared_future<OnePass> reference = threeMinuteMixOnePass();
+    const Sound& source = threeMinuteMix();
     const std::string wav = dir.path("mix.wav");
     ASSERT_TRUE(writeFloatWav(wav, source));
     const std::string out = dir.path("mix.m4a");
@@ -477,15 +546,14 @@ TEST(SegmentedAac, TheM4aExportPlaysTheWholeLengthAndMatchesAOnePassEncode)
     const FileSound file = readM4a(out);
     ASSERT_TRUE(file.opened);
     EXPECT_TRUE(file.clean);
-    const std::vector<PacketPtr> one = onePass(source, 128000);
+    const std::vector<PacketPtr>& one = reference.get().packets;
     // Same packets on the same timeline: the priming frame, then one a frame.
     ASSERT_EQ(file.packets.size(), one.size());
     EXPECT_EQ(durationSum(file.packets), durationSum(one));
     // The file plays exactly the source's length, priming left out.
     EXPECT_DOUBLE_EQ(file.duration, double(source[0].size()) / kRate);
-    bool clean = false;
-    const Sound oneOut = decode(one, 2, clean);
-    ASSERT_TRUE(clean);
+    const Sound& oneOut = reference.get().decoded;
+    ASSERT_TRUE(reference.get().clean);
     ASSERT_EQ(file.decoded.size(), source.size());
     EXPECT_EQ(file.decoded[0].size(), oneOut[0].size());
     const std::vector<double> oneErr = frameErrors(source, oneOut);
@@ -506,7 +574,7 @@ TEST(SegmentedAac, ACancelledExportStopsItsEncodersAndLeavesNothing)
     AllCoresFree segmented;
     testkit::TempDir dir;
     const std::string wav = dir.path("mix.wav");
-    ASSERT_TRUE(writeFloatWav(wav, mix(120.0, 2)));
+    ASSERT_TRUE(writeFloatWav(wav, threeMinuteMix()));
     const std::string out = dir.path("cancelled.m4a");
     {
         EngineCore core;

@@ -5,10 +5,10 @@
 #include "engine/core/Exports.h"
 #include "engine/core/Pipeline.h"
 #include "PreviewPlayer.h"
+#include "QueuedCall.h"
 #include "engine/transitions/Transitions.h"
 
 #include <QFile>
-#include <QMetaObject>
 
 namespace {
 
@@ -161,20 +161,20 @@ bool VideoEdit::startJob(const OutputPlan& plan, const QString& path)
     // Each callback comes from the worker thread; it is queued to ours and
     // dropped there unless its job is still the current one.
     events.progress = [this, job](double position, double total) {
-        QMetaObject::invokeMethod(this, [this, job, position, total] {
+        queueCall(this, [this, job, position, total] {
             if (job == m_activeJob)
                 emit RenderProgress(position, total);
-        }, Qt::QueuedConnection);
+        });
     };
     events.tick = [this, job](double time) {
-        QMetaObject::invokeMethod(this, [this, job, time] {
+        queueCall(this, [this, job, time] {
             if (job == m_activeJob)
                 emit FrameTick(time);
-        }, Qt::QueuedConnection);
+        });
     };
     events.finished = [this, job](bool ok, const std::string& why) {
         const QString reason = QString::fromStdString(why);
-        QMetaObject::invokeMethod(this, [this, job, ok, reason] {
+        queueCall(this, [this, job, ok, reason] {
             if (job != m_activeJob)
                 return;
             m_core->finishDelivered();
@@ -183,7 +183,7 @@ bool VideoEdit::startJob(const OutputPlan& plan, const QString& path)
             m_lastJobOk = ok;
             m_lastError = ok ? QString() : reason;
             emit RenderFinished(ok, m_lastError);
-        }, Qt::QueuedConnection);
+        });
     };
     events.deliveredLater = true;
     std::string why;
@@ -293,10 +293,10 @@ void VideoEdit::Play()
     m_lastError = QString::fromStdString(why);
     // Told once Play() has returned, unless the timeline changed or another
     // preview started meanwhile.
-    QMetaObject::invokeMethod(this, [this, play, reason = m_lastError] {
+    queueCall(this, [this, play, reason = m_lastError] {
         if (play == m_lastPlay)
             emit PlayFailed(reason);
-    }, Qt::QueuedConnection);
+    });
 }
 
 void VideoEdit::Stop() { stopPreview(); }
