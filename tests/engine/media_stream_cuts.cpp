@@ -4,6 +4,7 @@
 // never a later key picture held over the ones before it, nor black.
 #include "engine/core/EngineCore.h"
 #include "engine/core/EngineSettings.h"
+#include "engine/core/MediaInput.h"
 #include "testkit/CoreJob.h"
 #include "testkit/MediaFixtures.h"
 
@@ -219,3 +220,18 @@ TEST_F(StreamCuts, EveryPictureIsTheSourcesOwnFromTheFirst)
 }
 
 } // namespace
+
+// Listed as long as its pictures last, decoded from its start: a program
+// stream's last pictures may carry no showing time of their own.
+TEST_F(StreamCuts, ListedLengthHoldsEveryPicture)
+{
+    for (const Source& s : kSources) {
+        const std::vector<testkit::NumberedPicture>& shown = s_shown[s.name];
+        ASSERT_FALSE(shown.empty()) << s.name;
+        const double end = shown.back().time + 1 / s.fps();
+        const MediaInfo info = probeMedia(s_dir->path(s.name));
+        EXPECT_TRUE(info.usable) << s.name << ": " << info.why;
+        EXPECT_GE(info.duration, end - 0.5 / s.fps()) << s.name;
+        EXPECT_LE(info.duration, end + 0.1) << s.name;
+    }
+}

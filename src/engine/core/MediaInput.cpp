@@ -643,12 +643,20 @@ double heldDuration(OpenedInput& input)
 {
     AVFormatContext* ctx = input.format.get();
     const double claimed = input.duration;
-    if (input.still || ctx->duration_estimation_method == AVFMT_DURATION_FROM_PTS || !ctx->pb)
-        return claimed;   // already measured from the last packets
+    if (input.still || !ctx->pb)
+        return claimed;
     const int64_t fileSize = avio_size(ctx->pb);
+    const std::string_view kind(ctx->iformat->name);
+    if (ctx->duration_estimation_method == AVFMT_DURATION_FROM_PTS) {
+        // Measured from the last packets' showing times. A program stream
+        // times only the pictures that start one of its packets: small
+        // pictures after the last of those carry a decoding time alone.
+        if (kind == "mpeg" && fileSize > 0)
+            return std::max(claimed, lastPacketEnd(input, fileSize));
+        return claimed;
+    }
     if (fileSize <= 0)
         return claimed;
-    const std::string_view kind(ctx->iformat->name);
     double held = -1;
     bool counted = false;   // held is what the packets hold, longer or shorter than the claim
     if (input.measured) {
