@@ -63,12 +63,11 @@ void seekTo(const OpenedInput& input, int index, double seconds)
 {
     if (seconds <= 0)
         return;
-    // The demuxer's own search takes the times for one run: where they
-    // start over, the run is found by its bytes.
+    // The demuxer's own search takes the times as stored: where they jump,
+    // the place is found among the joined time line's seek points.
     if (input.timeRuns) {
-        if (!seekInRuns(input, index, seconds)
-            && av_seek_frame(input.format.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0)
-            input.run = 0;
+        if (!seekInRuns(input, seconds) && av_seek_frame(input.format.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0)
+            restartRuns(input);
         return;
     }
     AVStream* st = input.format->streams[index];
@@ -81,9 +80,9 @@ void seekToStart(const OpenedInput& input, int index)
 {
     AVFormatContext* fmt = input.format.get();
     if (input.timeRuns) {
-        // Times that start over cannot be searched: the first run starts the file.
+        // Times that jump cannot be searched: the file's first byte starts its time line.
         if (av_seek_frame(fmt, -1, 0, AVSEEK_FLAG_BYTE) >= 0)
-            input.run = 0;
+            restartRuns(input);
         return;
     }
     const AVStream* st = fmt->streams[index];

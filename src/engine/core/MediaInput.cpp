@@ -376,7 +376,7 @@ double packetsEnd(const OpenedInput& input, int64_t stopAt, bool* untimed = null
 }
 
 // The end of a whole file's packets, read from its start in a reader of
-// their own (one that has read elsewhere does not always find the first
+// its own (one that has read elsewhere does not always find the first
 // packets again); -1 when none was found.
 double packetsEndFromStart(const OpenedInput& input)
 {
@@ -396,6 +396,7 @@ double packetsEndFromStart(const OpenedInput& input)
     again.videoStream = input.videoStream;
     again.audioStream = input.audioStream;
     again.startTime = input.startTime;
+    again.timeRuns = input.timeRuns;
     return packetsEnd(again, kMostBytesRead);
 }
 
@@ -403,15 +404,15 @@ double packetsEndFromStart(const OpenedInput& input)
 // whose packets carry their own times; -1 when none was found. A reader
 // set down inside the stretch picks up at its next packet or cluster, so
 // when a cluster longer than the stretch hides every packet the stretch
-// grows; a small file is read whole from its start, where the freshly
-// opened reader stands.
+// grows; a small file is read whole from its start, in a reader of its
+// own, wherever this one stands.
 double lastPacketEnd(const OpenedInput& input, int64_t fileSize)
 {
     constexpr int64_t kFirstTail = int64_t(2) << 20;
     constexpr int64_t kMostTail = int64_t(128) << 20;
     AVFormatContext* ctx = input.format.get();
     if (fileSize <= kFirstTail)
-        return packetsEnd(input, INT64_MAX);
+        return packetsEndFromStart(input);
     for (int64_t tail = kFirstTail; tail < fileSize && tail <= kMostTail; tail *= 8) {
         if (avformat_seek_file(ctx, -1, INT64_MIN, fileSize - tail, INT64_MAX, AVSEEK_FLAG_BYTE) < 0)
             break;
@@ -622,18 +623,14 @@ double soundDataEnd(OpenedInput& input, int64_t fileSize)
     return end;
 }
 
-// Where a file whose times start over ends on its joined time line: the
-// end of its last packets, read from its last stretch. -1 when none was found.
-double joinedEnd(const OpenedInput& input)
+// Reads `input` on the joined time line of `runs`, which starts with its
+// first time that is no damage.
+void useTimeRuns(OpenedInput& input, std::shared_ptr<const TimeRuns> runs)
 {
-    AVFormatContext* ctx = input.format.get();
-    constexpr int64_t kTail = int64_t(4) << 20;
-    const int64_t fileSize = avio_size(ctx->pb);
-    const int64_t from = std::max<int64_t>(0, fileSize - kTail);
-    if (fileSize <= 0 || av_seek_frame(ctx, -1, from, AVSEEK_FLAG_BYTE) < 0)
-        return -1;
-    input.run = input.timeRuns->runAt(from);
-    return packetsEnd(input, INT64_MAX);
+    input.timeRuns = std::move(runs);
+    input.startTime = input.timeRuns->startSeconds();
+    input.format->start_time = av_rescale_q(input.timeRuns->start, input.timeRuns->timeBase, AV_TIME_BASE_Q);
+    restartRuns(input);
 }
 
 // How long the data of an opened file really lasts, from its first
@@ -647,6 +644,11 @@ double heldDuration(OpenedInput& input)
         return claimed;
     const int64_t fileSize = avio_size(ctx->pb);
     const std::string_view kind(ctx->iformat->name);
+    if (input.timeRuns && fileSize > 0) {
+        // Its times jump: it lasts until its last packets end on the joined time line.
+        const double end = lastPacketEnd(input, fileSize);
+        return end > 0 ? end : claimed;
+    }
     if (ctx->duration_estimation_method == AVFMT_DURATION_FROM_PTS) {
         // Measured from the last packets' showing times. A program stream
         // times only the pictures that start one of its packets: small
@@ -806,8 +808,8 @@ bool openMediaInput(const std::string& path, OpenedInput& input, std::string& wh
         else if (std::string_view(ctx->iformat->name) == "gif")
             input.still = input.duration <= 0 || gifIsStill(url, format, cancel, input.videoStream);
     }
-    if (known)
-        input.timeRuns = known->timeRuns;
+    if (known && known->timeRuns)
+        useTimeRuns(input, known->timeRuns);
     if (input.still) {
         input.duration = kStillDuration;
         input.audioStream = -1;
@@ -823,6 +825,23 @@ bool openMediaInput(const std::string& path, OpenedInput& input, std::string& wh
         why = "no usable length";
         return false;
     }
+    return true;
+}
+
+bool openStoredPackets(const OpenedInput& input, InputContextPtr& out)
+{
+    const AVFormatContext* opened = input.format.get();
+    if (!opened || !opened->url)
+        return false;
+    AVFormatContext* ctx = avformat_alloc_context();
+    if (!ctx)
+        return false;
+    ctx->flags |= AVFMT_FLAG_NOPARSE | AVFMT_FLAG_NOFILLIN;
+    AvDict opts;
+    opts.set("protocol_whitelist", "file");
+    if (avformat_open_input(&ctx, opened->url, opened->iformat, opts.ptr()) < 0)
+        return false;   // ctx is freed on failure
+    out.reset(ctx);
     return true;
 }
 
@@ -959,14 +978,10 @@ MediaInfo probeUncached(const std::string& path)
     if (!openMediaInput(path, input, info.why))
         return info;
     info.usable = true;
-    info.duration = heldDuration(input);
     info.timeRuns = findTimeRuns(input);
-    if (info.timeRuns) {
-        input.timeRuns = info.timeRuns;
-        const double joined = joinedEnd(input);
-        if (joined > 0)
-            info.duration = joined;
-    }
+    if (info.timeRuns)
+        useTimeRuns(input, info.timeRuns);
+    info.duration = heldDuration(input);
     info.still = input.still;
     info.hasAudio = input.audioStream >= 0;
     info.coverArt = input.videoStream < 0 && coverArtStream(input.format.get()) >= 0;

@@ -75,10 +75,14 @@ struct OpenedInput
                               // times sound the decoder drops before it (Opus in Matroska)
     bool measured = false;    // the header had no length: `duration` was read from the data,
                               // and the reader no longer stands at the start
-    // Where the file's times start over (see TimeRuns.h); null when they run on.
+    // Where the file's times jump or are damage (see TimeRuns.h); null when they run on.
     std::shared_ptr<const TimeRuns> timeRuns;
-    mutable size_t run = 0;   // the run of the last packet read (see readPacket)
+    mutable RunCursor runCursor;   // where the reader stands among them (see readPacket)
 };
+
+// Opens the file of `input` again with its demuxer, to read its packets
+// whole as they are stored (no parsers split or time them), from its start.
+bool openStoredPackets(const OpenedInput& input, InputContextPtr& out);
 
 // Reads the next packet of `input` (av_read_frame), its times on the file's
 // joined time line where they start over.
@@ -108,7 +112,7 @@ struct MediaInfo
     AVRational sampleAspect{0, 1};   // as shown
     Orientation orientation;
     AVRational frameRate{0, 1};   // the pictures' own rate; 0/1 when unknown (stills)
-    std::shared_ptr<const TimeRuns> timeRuns;   // where its times start over; null: nowhere
+    std::shared_ptr<const TimeRuns> timeRuns;   // where its times jump; null: nowhere
     std::string why;              // reason when not usable
 };
 
@@ -116,8 +120,8 @@ struct MediaInfo
 // where its data end (by the last packets, or the sample tables or the bytes
 // of a fixed-size sound) when that is sooner than the header's claim or the
 // claim is only an estimate from the file's size; else it is the header's.
-// A file whose times start over (recordings joined end to end) is measured
-// on its joined time line (see TimeRuns.h).
+// A file whose times jump (recordings joined end to end, damaged times) is
+// measured on its joined time line (see TimeRuns.h).
 // The answers for the last few files are remembered while the file stays
 // the same one (same inode, size, change and write times), so asking again
 // about a file (its length, then adding it) reads it only once.

@@ -7,57 +7,33 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <initializer_list>
+#include <cstdlib>
 
 namespace {
 
-// Places where the times are read to tell whether a file's times jump.
-constexpr int kSamples = 48;
-// How far past its byte a place's first packet may be looked for.
-constexpr int64_t kLookPast = int64_t(1) << 20;
-// The last place: the file's last packet, found within this many bytes of its end.
-constexpr int64_t kTail = int64_t(1) << 20;
-// Packets of the streams lie in the file up to about this many seconds
-// apart from those of the same time.
-constexpr double kInterleaved = 2.0;
-// A seek narrows a run's bytes down to this many before reading them through.
-constexpr int64_t kNear = int64_t(256) << 10;
+// A stream's packets usually come at most this far apart: a longer step on
+// is believed only when the packets after it go on from it.
+constexpr double kUsualStep = 2.0;
+// How many of a stream's packets after a doubtful time tell whether it is
+// damage or where the time line goes on.
+constexpr size_t kLook = 8;
+// A picture is shown at most this long after it is decoded.
+constexpr double kMostReorder = 5.0;
+// Seek points lie about this far apart.
+constexpr double kSeekGrain = 0.2;
+// Where a stretch's packet ends are read through the parsers, they are read
+// from packets timed this long before its end ...
+constexpr double kEndLead = 1.0;
+// ... and no farther than this many bytes past it.
+constexpr int64_t kLookPast = int64_t(4) << 20;
 
-// Leaves only `keep` to be read while the runs are learnt; the streams'
-// settings come back afterwards.
-class OnlyStreams
-{
-public:
-    OnlyStreams(AVFormatContext* ctx, std::initializer_list<int> keep) : m_ctx(ctx)
-    {
-        for (unsigned i = 0; i < ctx->nb_streams; ++i) {
-            m_was.push_back(ctx->streams[i]->discard);
-            if (std::find(keep.begin(), keep.end(), int(i)) == keep.end())
-                ctx->streams[i]->discard = AVDISCARD_ALL;
-        }
-    }
-    ~OnlyStreams()
-    {
-        for (unsigned i = 0; i < m_ctx->nb_streams && i < m_was.size(); ++i)
-            m_ctx->streams[i]->discard = m_was[i];
-    }
-    OnlyStreams(const OnlyStreams&) = delete;
-    OnlyStreams& operator=(const OnlyStreams&) = delete;
-
-private:
-    AVFormatContext* m_ctx;
-    std::vector<AVDiscard> m_was;
-};
+constexpr size_t kNone = size_t(-1);
 
 bool setDown(AVFormatContext* ctx, int64_t pos)
 {
     return av_seek_frame(ctx, -1, pos, AVSEEK_FLAG_BYTE) >= 0;
-}
-
-int64_t orNone(int64_t ts, AVRational from, AVRational to)
-{
-    return ts == AV_NOPTS_VALUE ? ts : av_rescale_q(ts, from, to);
 }
 
 // Puts a packet's presentation time on the same side of its stream's wrap
@@ -75,96 +51,24 @@ void mendWrap(AVPacket* pkt, const AVStream* st)
         pkt->pts -= turn;
 }
 
-// A packet's place in the file and one of its times, in its stream's base.
-struct Timed
+int64_t orNone(int64_t ts, AVRational from, AVRational to)
 {
-    int64_t pos = -1;
-    int64_t ts = AV_NOPTS_VALUE;
-};
-
-// Reads on from byte `from` while the packets of `stream` start before
-// `until` (and the reader is not far past it), handing each of them to
-// `look` with the place it starts at (a packet split from the one before it,
-// one block of several frames, carries no place of its own: it has that
-// one's), its wrap mended; `look` returns false to stop.
-template <typename Look>
-void readStretch(AVFormatContext* ctx, int stream, int64_t from, int64_t until, Look look)
-{
-    if (!setDown(ctx, from))
-        return;
-    PacketPtr pkt = makePacket();
-    int64_t lastPos = -1;
-    while (pkt && av_read_frame(ctx, pkt.get()) >= 0) {
-        const bool mine = pkt->stream_index == stream;
-        if (mine) {
-            mendWrap(pkt.get(), ctx->streams[stream]);
-            if (pkt->pos >= 0)
-                lastPos = pkt->pos;
-        }
-        const bool past = lastPos >= until
-            || (until < INT64_MAX - kLookPast && avio_tell(ctx->pb) > until + kLookPast);
-        const bool more = !past && (!mine || look(pkt.get(), lastPos));
-        av_packet_unref(pkt.get());
-        if (!more)
-            return;
-    }
+    return ts == AV_NOPTS_VALUE ? ts : av_rescale_q(ts, from, to);
 }
 
-// The first packet of `stream` (a key packet when `key`) whose bytes start
-// at or after `from` and before `until`, read from `from` on; `ts` is its
-// presentation time when `shown`, else its decode time, each standing in
-// for the other when missing.
-bool firstTimed(AVFormatContext* ctx, int stream, int64_t from, int64_t until, bool key,
-                bool shown, Timed& got)
+// The used stream (0 or 1) a stream of `ctx` is, by its id; -1 for others.
+int slotOf(const TimeRuns& runs, const AVFormatContext* ctx, int index)
 {
-    bool found = false;
-    readStretch(ctx, stream, from, until, [&](const AVPacket* pkt, int64_t pos) {
-        const int64_t first = shown ? pkt->pts : pkt->dts;
-        const int64_t ts = first != AV_NOPTS_VALUE ? first : shown ? pkt->dts : pkt->pts;
-        if ((key && !(pkt->flags & AV_PKT_FLAG_KEY)) || ts == AV_NOPTS_VALUE || pos < from)
-            return true;
-        got = {pos, ts};
-        found = true;
-        return false;
-    });
-    return found;
+    if (unsigned(index) >= ctx->nb_streams)
+        return -1;
+    const int id = ctx->streams[index]->id;
+    for (size_t s = 0; s < runs.streams.size(); ++s)
+        if (runs.streams[s].id == id)
+            return int(s);
+    return -1;
 }
 
-// The place of the last key packet of `stream` shown by `target` among
-// those from byte `from` (one) to `until`; `from` when none is found.
-int64_t lastKeyBy(AVFormatContext* ctx, int stream, int64_t from, int64_t until, int64_t target)
-{
-    int64_t best = from;
-    readStretch(ctx, stream, from, until, [&](const AVPacket* pkt, int64_t pos) {
-        const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
-        if (!(pkt->flags & AV_PKT_FLAG_KEY) || ts == AV_NOPTS_VALUE || pos < from)
-            return true;
-        if (ts > target)
-            return false;
-        best = pos;
-        return true;
-    });
-    return best;
-}
-
-// The last timed packet of `stream` in the file.
-bool lastTimed(AVFormatContext* ctx, int stream, int64_t fileSize, Timed& got)
-{
-    bool found = false;
-    readStretch(ctx, stream, std::max<int64_t>(0, fileSize - kTail), INT64_MAX,
-                [&](const AVPacket* pkt, int64_t pos) {
-                    const int64_t ts = pkt->dts != AV_NOPTS_VALUE ? pkt->dts : pkt->pts;
-                    if (ts != AV_NOPTS_VALUE && pos >= 0) {
-                        got = {pos, ts};
-                        found = true;
-                    }
-                    return true;
-                });
-    return found;
-}
-
-// How long one packet of `st` usually lasts, in `tb`: for packets that do
-// not say (0 when unknown).
+// How long one packet of `st` usually lasts, in `tb` (0 when unknown).
 int64_t usualLength(const AVStream* st, AVRational tb)
 {
     const AVCodecParameters* par = st->codecpar;
@@ -179,284 +83,517 @@ int64_t usualLength(const AVStream* st, AVRational tb)
     return 0;
 }
 
-// Where a run begins: its byte, the end of the run before it and its own
-// earliest time (as stored, in the runs' base).
-struct Seam
+// One packet as stored (a PES packet), its times in the runs' base.
+struct Stored
 {
     int64_t pos = 0;
-    int64_t endBefore = INT64_MIN;
-    int64_t first = INT64_MAX;
-    int64_t wrap = 0;   // the times wrapped round by this much: they go on from the run before
+    int64_t pts = AV_NOPTS_VALUE;
+    int64_t dts = AV_NOPTS_VALUE;
+    int64_t order() const { return dts != AV_NOPTS_VALUE ? dts : pts; }
 };
 
-// Reads the packets of `streams` whose bytes lie from `from` to `to` (and
-// on, until each stream has shown its times after the last seam found) and
-// adds each seam found there to `seams`. A packet lies in the run its bytes
-// lie in: a parser hands on a stream's last frame before a seam after the
-// first packets of another stream past it.
-void findSeams(AVFormatContext* ctx, const std::vector<int>& streams, AVRational tb, int64_t from,
-               int64_t to, std::vector<Seam>& seams)
+enum class Mark : uint8_t { Untimed, Damaged, Kept, Break };
+
+// What is learnt of one used stream.
+struct Learnt
 {
-    if (!setDown(ctx, from))
-        return;
-    const int64_t back = std::llround(kRunJumpBack / av_q2d(tb));
-    const int64_t ahead = std::llround(kRunJumpAhead / av_q2d(tb));
-    const size_t count = ctx->nb_streams;
-    // Each stream's last time in the run being read, and in the run before it.
-    std::vector<int64_t> lastTs(count, AV_NOPTS_VALUE), beforeTs(count, AV_NOPTS_VALUE);
-    std::vector<int64_t> lastPos(count, -1), length(count, 0);
-    std::vector<bool> seen(count, false);   // since the last seam
-    for (int s : streams)
-        length[size_t(s)] = usualLength(ctx->streams[s], tb);
-    const size_t before = seams.size();
-    int64_t end = INT64_MIN;   // of the run being read
+    int index = -1;          // in the opened input
+    int64_t turn = 0;        // its times wrap round at this (0: never)
+    int64_t usual = 0;       // one packet's usual length
+    std::vector<Stored> packets;
+    std::vector<Mark> marks;
+    std::vector<int64_t> wrap;   // added to each packet's times to unwrap them
+};
+
+// Reads every stored packet of the used streams, whole and untouched by
+// parsers, from the file's start.
+bool readStored(const OpenedInput& input, std::vector<Learnt>& learnt, AVRational tb)
+{
+    InputContextPtr plain;
+    if (!openStoredPackets(input, plain))
+        return false;
+    AVFormatContext* ctx = plain.get();
+    const AVFormatContext* opened = input.format.get();
     PacketPtr pkt = makePacket();
     while (pkt && av_read_frame(ctx, pkt.get()) >= 0) {
-        const size_t s = size_t(pkt->stream_index);
-        const bool used = std::find(streams.begin(), streams.end(), int(s)) != streams.end();
-        if (!used || s >= count) {
+        const int id = ctx->streams[pkt->stream_index]->id;
+        Learnt* mine = nullptr;
+        for (Learnt& l : learnt)
+            if (opened->streams[l.index]->id == id)
+                mine = &l;
+        if (!mine) {
+            ctx->streams[pkt->stream_index]->discard = AVDISCARD_ALL;
             av_packet_unref(pkt.get());
             continue;
         }
-        const AVStream* st = ctx->streams[s];
+        const AVStream* st = ctx->streams[pkt->stream_index];
         mendWrap(pkt.get(), st);
         if (pkt->pos >= 0)
-            lastPos[s] = pkt->pos;
-        const int64_t pos = lastPos[s];
-        const int64_t pts = orNone(pkt->pts, st->time_base, tb);
-        const int64_t dts = orNone(pkt->dts, st->time_base, tb);
-        const int64_t start = pts != AV_NOPTS_VALUE ? pts : dts;
-        const int64_t order = dts != AV_NOPTS_VALUE ? dts : pts;
-        const int64_t packetEnd = start + (pkt->duration > 0
-                                               ? av_rescale_q(pkt->duration, st->time_base, tb)
-                                               : length[s]);
-        const bool placed = pkt->pos >= 0;
+            mine->packets.push_back({pkt->pos, orNone(pkt->pts, st->time_base, tb),
+                                     orNone(pkt->dts, st->time_base, tb)});
         av_packet_unref(pkt.get());
-        if (pos >= to) {
-            const bool allSeen = std::all_of(streams.begin(), streams.end(),
-                                             [&](int i) { return seen[size_t(i)]; });
-            if (allSeen || pos >= to + kLookPast)
-                break;
-        }
-        if (pos < 0 || start == AV_NOPTS_VALUE)
+    }
+    return true;
+}
+
+// Tells of each stored packet of a stream whether its time is kept, starts
+// a new stretch of the time line (a break), is damage, or is missing; and
+// unwraps the kept times.
+void markTimes(Learnt& l, AVRational tb)
+{
+    const int64_t back = std::llround(kBreakBack / av_q2d(tb));
+    const int64_t ahead = std::llround(kBreakAhead / av_q2d(tb));
+    const int64_t step = std::llround(kUsualStep / av_q2d(tb));
+    const int64_t reorder = std::llround(kMostReorder / av_q2d(tb));
+    const size_t n = l.packets.size();
+    l.marks.assign(n, Mark::Untimed);
+    l.wrap.assign(n, 0);
+    auto sound = [&](const Stored& p) {
+        return p.order() != AV_NOPTS_VALUE
+            && (p.pts == AV_NOPTS_VALUE || p.dts == AV_NOPTS_VALUE
+                || (p.pts >= p.dts - back && p.pts <= p.dts + reorder));
+    };
+    // The next few timed packets after the i-th.
+    auto nextTimed = [&](size_t i) {
+        std::vector<int64_t> next;
+        for (size_t j = i + 1; j < n && next.size() < kLook; ++j)
+            if (sound(l.packets[j]))
+                next.push_back(l.packets[j].order());
+        return next;
+    };
+    int64_t wrap = 0;
+    int64_t ref = AV_NOPTS_VALUE;   // the last kept time, unwrapped
+    for (size_t i = 0; i < n; ++i) {
+        const Stored& p = l.packets[i];
+        if (p.order() == AV_NOPTS_VALUE)
             continue;
-        auto jumps = [&](int64_t from) { return order < from - back || order > from + ahead; };
-        // Past a seam, a stream's times that go on from before it are the
-        // run before's still (a stream wrapping round after another).
-        if (seams.size() > before
-            && (pos < seams.back().pos
-                || (lastTs[s] == AV_NOPTS_VALUE && beforeTs[s] != AV_NOPTS_VALUE && !jumps(beforeTs[s])))) {
-            seams.back().endBefore = std::max(seams.back().endBefore, packetEnd);
-            if (pos >= seams.back().pos)
-                beforeTs[s] = order;
+        if (!sound(p)) {
+            l.marks[i] = Mark::Damaged;
             continue;
         }
-        if (lastTs[s] != AV_NOPTS_VALUE && jumps(lastTs[s])) {
-            if (!placed)
-                continue;   // a seam is placed at a packet that tells its byte
-            int64_t wrap = 0;
-            if (st->pts_wrap_bits > 0 && st->pts_wrap_bits < 62) {
-                const int64_t turn = av_rescale_q(int64_t(1) << st->pts_wrap_bits, st->time_base, tb);
-                for (const int64_t w : {turn, -turn})
-                    if (order + w >= lastTs[s] - back && order + w <= lastTs[s] + ahead)
-                        wrap = w;
+        int64_t t = p.order() + wrap;
+        if (ref == AV_NOPTS_VALUE) {
+            const std::vector<int64_t> next = nextTimed(i);
+            // The first time: believed when most of those after agree.
+            size_t agree = 0;
+            for (int64_t o : next)
+                agree += o + wrap >= t - back && o + wrap <= t + ahead ? 1 : 0;
+            if (!next.empty() && 2 * agree < next.size()) {
+                l.marks[i] = Mark::Damaged;
+                continue;
             }
-            seams.push_back({pos, end, start, wrap});
-            end = INT64_MIN;
-            beforeTs = lastTs;
-            std::fill(lastTs.begin(), lastTs.end(), AV_NOPTS_VALUE);
-            std::fill(seen.begin(), seen.end(), false);
-        }
-        lastTs[s] = order;
-        seen[s] = true;
-        end = std::max(end, packetEnd);
-        if (seams.size() > before)
-            seams.back().first = std::min(seams.back().first, start);
-    }
-}
-
-// Stretches of the file to read through: around each pair of neighbouring
-// places whose times jump (from a place a little time before to the one
-// after next).
-std::vector<std::pair<int64_t, int64_t>> jumpyStretches(const std::vector<Timed>& at,
-                                                        AVRational tb, int64_t fileSize)
-{
-    const int64_t back = std::llround(kRunJumpBack / av_q2d(tb));
-    const double ahead = kRunJumpAhead / av_q2d(tb);
-    const int64_t interleaved = std::llround(kInterleaved / av_q2d(tb));
-    // The usual time per byte, from the middle of the pairs that go on.
-    std::vector<double> perByte;
-    for (size_t i = 0; i + 1 < at.size(); ++i)
-        if (at[i + 1].ts >= at[i].ts)
-            perByte.push_back(double(at[i + 1].ts - at[i].ts) / double(at[i + 1].pos - at[i].pos));
-    double usual = 0;
-    if (!perByte.empty()) {
-        std::nth_element(perByte.begin(), perByte.begin() + perByte.size() / 2, perByte.end());
-        usual = perByte[perByte.size() / 2];
-    }
-    std::vector<std::pair<int64_t, int64_t>> stretches;
-    for (size_t i = 0; i + 1 < at.size(); ++i) {
-        const int64_t step = at[i + 1].ts - at[i].ts;
-        // Far more time than the bytes hold at the usual rate: twice what
-        // is usual still passes (a still scene costs few bytes).
-        const double expected = usual * double(at[i + 1].pos - at[i].pos);
-        const bool jumps = step < -back || double(step) - expected > std::max(ahead, 2 * expected);
-        if (!jumps)
+            l.marks[i] = Mark::Kept;
+            l.wrap[i] = wrap;
+            ref = t;
             continue;
-        // Every stream's packets from well before the jump: the streams
-        // are interleaved up to about a second apart.
-        size_t k = i;
-        while (k > 0 && at[k - 1].ts <= at[k].ts && at[i].ts - at[k].ts < interleaved)
-            --k;
-        const int64_t from = k > 0 ? at[k - 1].pos : 0;
-        const int64_t to = i + 2 < at.size() ? at[i + 2].pos : fileSize;
-        if (!stretches.empty() && from <= stretches.back().second)
-            stretches.back().second = std::max(stretches.back().second, to);
-        else
-            stretches.emplace_back(from, to);
-    }
-    return stretches;
-}
-
-} // namespace
-
-size_t TimeRuns::runAt(int64_t pos) const
-{
-    const auto after = std::upper_bound(runs.begin(), runs.end(), pos,
-                                        [](int64_t p, const TimeRun& r) { return p < r.pos; });
-    return after == runs.begin() ? 0 : size_t(after - runs.begin()) - 1;
-}
-
-size_t TimeRuns::runOf(int64_t pos, int64_t ts) const
-{
-    const size_t i = runAt(pos);
-    if (i == 0 || ts == AV_NOPTS_VALUE)
-        return i;
-    const int64_t margin = std::llround(kRunJumpAhead / av_q2d(timeBase));
-    auto holds = [&](const TimeRun& r) { return ts >= r.first - margin && ts <= r.last + margin; };
-    return !holds(runs[i]) && holds(runs[i - 1]) ? i - 1 : i;
-}
-
-std::shared_ptr<const TimeRuns> findTimeRuns(const OpenedInput& input)
-{
-    AVFormatContext* ctx = input.format.get();
-    if (!ctx || !(ctx->iformat->flags & AVFMT_TS_DISCONT) || !ctx->pb
-        || !(ctx->pb->seekable & AVIO_SEEKABLE_NORMAL))
-        return nullptr;
-    const int64_t fileSize = avio_size(ctx->pb);
-    const int reference = input.audioStream >= 0 ? input.audioStream : input.videoStream;
-    if (fileSize <= 0 || reference < 0)
-        return nullptr;
-    const AVRational tb = ctx->streams[reference]->time_base;
-    std::vector<Timed> at;
-    {
-        OnlyStreams only(ctx, {reference});
-        for (int i = 0; i < kSamples; ++i) {
-            Timed t;
-            const int64_t from = fileSize * i / kSamples;
-            if (firstTimed(ctx, reference, from, fileSize * (i + 1) / kSamples, false, false, t)
-                && (at.empty() || t.pos > at.back().pos))
-                at.push_back(t);
         }
-        Timed last;
-        if (lastTimed(ctx, reference, fileSize, last) && (at.empty() || last.pos > at.back().pos))
-            at.push_back(last);
+        int64_t d = t - ref;
+        if (d >= -back && d <= step) {
+            l.marks[i] = Mark::Kept;
+            l.wrap[i] = wrap;
+            ref = t;
+            continue;
+        }
+        // The stream's times wrapping round go on from where they were.
+        if (l.turn > 0) {
+            for (const int64_t w : {l.turn, -l.turn})
+                if (d + w >= -back && d + w <= step) {
+                    wrap += w;
+                    t += w;
+                    d += w;
+                }
+            if (d >= -back && d <= step) {
+                l.marks[i] = Mark::Kept;
+                l.wrap[i] = wrap;
+                ref = t;
+                continue;
+            }
+        }
+        // A doubtful time: the packets after it tell whether the time line
+        // goes on from it or from before it.
+        size_t fromHere = 0, fromBefore = 0;
+        for (int64_t o : nextTimed(i)) {
+            const int64_t u = o + wrap;
+            const int64_t dNew = u - t, dOld = u - ref;
+            if (std::llabs(dNew) < std::llabs(dOld))
+                fromHere += dNew >= -back && dNew <= ahead ? 1 : 0;
+            else
+                fromBefore += dOld >= -back && dOld <= ahead ? 1 : 0;
+        }
+        if (fromHere <= fromBefore) {
+            l.marks[i] = Mark::Damaged;
+            continue;
+        }
+        l.marks[i] = d >= -back && d <= ahead ? Mark::Kept : Mark::Break;
+        l.wrap[i] = wrap;
+        ref = t;
     }
-    const auto stretches = jumpyStretches(at, tb, fileSize);
-    if (stretches.empty())
-        return nullptr;
-    std::vector<int> streams;
-    for (int s : {input.videoStream, input.audioStream})
-        if (s >= 0)
-            streams.push_back(s);
-    std::vector<Seam> seams;
-    {
-        OnlyStreams only(ctx, {input.videoStream, input.audioStream});
-        for (const auto& [from, to] : stretches)
-            findSeams(ctx, streams, tb, from, to, seams);
-    }
-    std::sort(seams.begin(), seams.end(), [](const Seam& a, const Seam& b) { return a.pos < b.pos; });
-    auto runs = std::make_shared<TimeRuns>();
-    runs->timeBase = tb;
-    constexpr int64_t kUnknown = INT64_MAX / 4;   // far from any time, with room for margins
-    TimeRun first;
-    first.first = ctx->start_time != AV_NOPTS_VALUE ? orNone(ctx->start_time, AV_TIME_BASE_Q, tb) : -kUnknown;
-    first.last = kUnknown;
-    runs->runs.push_back(first);
-    for (const Seam& seam : seams) {
-        if (seam.endBefore == INT64_MIN || seam.first == INT64_MAX || seam.pos <= runs->runs.back().pos)
-            continue;   // nothing of the run before was read: its end is unknown
-        TimeRun& previous = runs->runs.back();
-        previous.last = seam.endBefore;
-        TimeRun run;
-        run.pos = seam.pos;
-        run.first = seam.first;
-        run.last = kUnknown;
-        run.offset = previous.offset + (seam.wrap != 0 ? seam.wrap : seam.endBefore - seam.first);
-        runs->runs.push_back(run);
-    }
-    // The last run ends with the file's last packet.
-    if (!at.empty() && at.back().pos >= runs->runs.back().pos)
-        runs->runs.back().last = std::max(runs->runs.back().first, at.back().ts);
-    if (runs->runs.size() < 2)
-        return nullptr;
-    return runs;
 }
 
-void placeInRun(const OpenedInput& input, AVPacket* pkt)
+// A stretch of one stream's packets between two breaks.
+struct Stretch
 {
-    const TimeRuns& runs = *input.timeRuns;
-    if (unsigned(pkt->stream_index) >= input.format->nb_streams)
+    size_t from = 0, to = 0;          // its packets
+    int64_t first = INT64_MAX;        // earliest kept presentation time, unwrapped
+    int64_t end = INT64_MIN;          // where its packets end, unwrapped
+    int64_t offset = 0;               // added to put it on the joined time line
+};
+
+std::vector<Stretch> stretchesOf(const Learnt& l)
+{
+    std::vector<Stretch> out;
+    for (size_t i = 0; i < l.packets.size(); ++i) {
+        if (l.marks[i] == Mark::Break || out.empty()) {
+            if (!out.empty())
+                out.back().to = i;
+            out.push_back({i, l.packets.size()});
+        }
+        if (l.marks[i] != Mark::Kept && l.marks[i] != Mark::Break)
+            continue;
+        const Stored& p = l.packets[i];
+        const int64_t shown = (p.pts != AV_NOPTS_VALUE ? p.pts : p.dts) + l.wrap[i];
+        out.back().first = std::min(out.back().first, shown);
+        out.back().end = std::max(out.back().end, shown + l.usual);
+    }
+    return out;
+}
+
+// Breaks of several streams at once, made by one seam in the file.
+struct Seam
+{
+    int64_t pos = 0;
+    int64_t first = 0;                          // the time the first break goes to
+    std::array<size_t, 2> stretch{kNone, kNone};   // per stream: the stretch it starts
+};
+
+// The place of the packet of stretch `st` timed about kEndLead before its end.
+int64_t leadPos(const Learnt& l, const Stretch& st, int64_t lead)
+{
+    int64_t pos = l.packets[st.from].pos;
+    for (size_t i = st.from; i < st.to; ++i) {
+        if (l.marks[i] != Mark::Kept && l.marks[i] != Mark::Break)
+            continue;
+        const int64_t t = l.packets[i].order() + l.wrap[i];
+        if (t >= st.end - lead)
+            return pos;
+        pos = l.packets[i].pos;
+    }
+    return pos;
+}
+
+int64_t shiftAt(const StreamTimes& s, int64_t pos)
+{
+    const auto after = std::upper_bound(s.shifts.begin(), s.shifts.end(), pos,
+                                        [](int64_t p, const TimeShift& t) { return p < t.pos; });
+    return after == s.shifts.begin() ? 0 : std::prev(after)->add;
+}
+
+// Moves a packet read from `ctx` onto the joined time line of `runs`, or
+// takes its times away where they are damage; `cursor` follows the reader.
+void place(const TimeRuns& runs, const AVFormatContext* ctx, RunCursor& cursor, AVPacket* pkt)
+{
+    const int slot = slotOf(runs, ctx, pkt->stream_index);
+    if (slot < 0)
         return;
-    const AVStream* st = input.format->streams[pkt->stream_index];
-    const AVRational tb = st->time_base;
+    const AVStream* st = ctx->streams[pkt->stream_index];
+    const StreamTimes& s = runs.streams[size_t(slot)];
     mendWrap(pkt, st);
-    if (pkt->pos >= 0)
-        input.run = runs.runOf(pkt->pos, orNone(pkt->dts != AV_NOPTS_VALUE ? pkt->dts : pkt->pts, tb,
-                                                runs.timeBase));
-    const TimeRun& run = runs.runs[std::min(input.run, runs.runs.size() - 1)];
-    if (run.offset == 0)
+    if (pkt->pos >= 0) {
+        cursor.lastPos[slot] = pkt->pos;
+        cursor.damaged[slot] = std::binary_search(s.damaged.begin(), s.damaged.end(), pkt->pos);
+    }
+    if (cursor.damaged[slot]) {
+        // Its times, and those the reader made up from them for the frames
+        // after it in the same stored packet, are damage.
+        pkt->pts = pkt->dts = AV_NOPTS_VALUE;
         return;
-    const int64_t offset = av_rescale_q(run.offset, runs.timeBase, tb);
+    }
+    const int64_t add = shiftAt(s, cursor.lastPos[slot]);
+    if (add == 0)
+        return;
+    const int64_t offset = av_rescale_q(add, runs.timeBase, st->time_base);
     for (int64_t* ts : {&pkt->pts, &pkt->dts})
         if (*ts != AV_NOPTS_VALUE)
             *ts += offset;
 }
 
-bool seekInRuns(const OpenedInput& input, int index, double seconds)
+// The runs' own reading of packets through the opened input's parsers
+// (which time the pictures and sound frames inside a stored packet): the
+// shift and damage of each, as placeInRun gives them, from what is learnt.
+class PlacedReader
+{
+public:
+    PlacedReader(const OpenedInput& input, const TimeRuns& runs) : m_input(input), m_runs(runs) {}
+
+    // Reads from byte `from` and hands `look` each used packet with its
+    // stream's slot and its place, its times placed; `look` returns false
+    // to stop. Stops too past `until` plus kLookPast.
+    template <typename Look>
+    void read(int64_t from, int64_t until, Look look)
+    {
+        AVFormatContext* ctx = m_input.format.get();
+        if (!setDown(ctx, from))
+            return;
+        m_cursor = RunCursor{};
+        for (int64_t& p : m_cursor.lastPos)
+            p = from;
+        PacketPtr pkt = makePacket();
+        while (pkt && av_read_frame(ctx, pkt.get()) >= 0) {
+            const int slot = slotOf(m_runs, ctx, pkt->stream_index);
+            bool more = true;
+            if (slot >= 0) {
+                place(m_runs, ctx, m_cursor, pkt.get());
+                more = look(pkt.get(), slot, m_cursor.lastPos[slot]);
+            }
+            av_packet_unref(pkt.get());
+            if (!more || avio_tell(ctx->pb) > until + kLookPast)
+                return;
+        }
+    }
+
+    const RunCursor& cursor() const { return m_cursor; }
+
+private:
+    const OpenedInput& m_input;
+    const TimeRuns& m_runs;
+    RunCursor m_cursor;
+};
+
+
+// Where a stream's shift may change: each place its wrap or its stretch
+// changes, with the stretch whose offset it takes.
+struct ShiftPoint
+{
+    int64_t pos = 0;
+    int64_t wrap = 0;
+    size_t stretch = 0;
+};
+
+std::vector<ShiftPoint> shiftPoints(const Learnt& l, const std::vector<Stretch>& stretches,
+                                    std::vector<int64_t>& damaged)
+{
+    std::vector<ShiftPoint> points{{0, 0, 0}};
+    size_t k = 0;
+    for (size_t i = 0; i < l.packets.size(); ++i) {
+        while (k + 1 < stretches.size() && stretches[k + 1].from <= i)
+            ++k;
+        if (l.marks[i] == Mark::Damaged)
+            damaged.push_back(l.packets[i].pos);
+        if (l.marks[i] != Mark::Kept && l.marks[i] != Mark::Break)
+            continue;
+        ShiftPoint& last = points.back();
+        if (l.wrap[i] == last.wrap && k == last.stretch)
+            continue;
+        if (last.pos == l.packets[i].pos)
+            last = {last.pos, l.wrap[i], k};
+        else
+            points.push_back({l.packets[i].pos, l.wrap[i], k});
+    }
+    std::sort(damaged.begin(), damaged.end());
+    return points;
+}
+
+// Sets each stream's shifts from its points and its stretches' offsets.
+void writeShifts(TimeRuns& runs, const std::vector<std::vector<ShiftPoint>>& points,
+                 const std::vector<std::vector<Stretch>>& stretches)
+{
+    for (size_t s = 0; s < points.size(); ++s) {
+        std::vector<TimeShift>& shifts = runs.streams[s].shifts;
+        shifts.resize(points[s].size());
+        for (size_t j = 0; j < points[s].size(); ++j)
+            shifts[j] = {points[s][j].pos, points[s][j].wrap + stretches[s][points[s][j].stretch].offset};
+    }
+}
+
+} // namespace
+
+std::shared_ptr<const TimeRuns> findTimeRuns(const OpenedInput& input)
+{
+    AVFormatContext* ctx = input.format.get();
+    if (!ctx || !(ctx->iformat->flags & AVFMT_TS_DISCONT) || !ctx->pb
+        || !(ctx->pb->seekable & AVIO_SEEKABLE_NORMAL) || input.still)
+        return nullptr;
+    std::vector<Learnt> learnt;
+    for (int index : {input.videoStream, input.audioStream})
+        if (index >= 0) {
+            Learnt l;
+            l.index = index;
+            learnt.push_back(std::move(l));
+        }
+    if (learnt.empty())
+        return nullptr;
+    auto runs = std::make_shared<TimeRuns>();
+    const AVRational tb = ctx->streams[learnt.front().index]->time_base;
+    runs->timeBase = tb;
+    for (Learnt& l : learnt) {
+        const AVStream* st = ctx->streams[l.index];
+        l.usual = usualLength(st, tb);
+        if (st->pts_wrap_bits > 0 && st->pts_wrap_bits < 62)
+            l.turn = av_rescale_q(int64_t(1) << st->pts_wrap_bits, st->time_base, tb);
+        StreamTimes s;
+        s.id = st->id;
+        runs->streams.push_back(s);
+    }
+    if (!readStored(input, learnt, tb))
+        return nullptr;
+    bool plain = true;
+    for (Learnt& l : learnt) {
+        markTimes(l, tb);
+        for (size_t i = 0; i < l.packets.size(); ++i)
+            plain = plain && l.marks[i] != Mark::Damaged && l.marks[i] != Mark::Break
+                && l.wrap[i] == 0;
+    }
+    if (plain)
+        return nullptr;
+
+    std::vector<std::vector<Stretch>> stretches;
+    for (const Learnt& l : learnt)
+        stretches.push_back(stretchesOf(l));
+
+    // Breaks of the streams that go to about the same time are one seam.
+    const int64_t ahead = std::llround(kBreakAhead / av_q2d(tb));
+    std::vector<Seam> seams;
+    {
+        struct At
+        {
+            int64_t pos;
+            size_t stream, stretch;
+        };
+        std::vector<At> breaks;
+        for (size_t s = 0; s < learnt.size(); ++s)
+            for (size_t k = 1; k < stretches[s].size(); ++k)
+                breaks.push_back({learnt[s].packets[stretches[s][k].from].pos, s, k});
+        std::sort(breaks.begin(), breaks.end(), [](const At& a, const At& b) { return a.pos < b.pos; });
+        for (const At& b : breaks) {
+            const Learnt& l = learnt[b.stream];
+            const size_t i = stretches[b.stream][b.stretch].from;
+            const int64_t to = l.packets[i].order() + l.wrap[i];
+            Seam* joins = nullptr;
+            for (size_t back = 0; back < 3 && back < seams.size() && !joins; ++back) {
+                Seam& seam = seams[seams.size() - 1 - back];
+                const size_t before = b.stretch - 1;   // this stream's stretch before the break
+                const bool free = seam.stretch[b.stream] == kNone
+                    && (before == 0 || l.packets[stretches[b.stream][before].from].pos < seam.pos);
+                if (free && std::llabs(to - seam.first) <= ahead)
+                    joins = &seam;
+            }
+            if (!joins) {
+                seams.push_back({b.pos, to, {kNone, kNone}});
+                joins = &seams.back();
+            }
+            joins->stretch[b.stream] = b.stretch;
+        }
+    }
+
+    // Each seam moves the stretches after it to go on after those before it,
+    // in every stream it breaks, by the same amount: where the packets before
+    // it end is read through the parsers, which time every picture and
+    // sound frame inside a stored packet.
+    std::vector<std::vector<ShiftPoint>> points;
+    for (size_t s = 0; s < learnt.size(); ++s)
+        points.push_back(shiftPoints(learnt[s], stretches[s], runs->streams[s].damaged));
+    writeShifts(*runs, points, stretches);
+    PlacedReader reader(input, *runs);
+    for (const Seam& seam : seams) {
+        int64_t from = INT64_MAX, until = 0;
+        std::array<int64_t, 2> breakPos{INT64_MAX, INT64_MAX};
+        std::array<int64_t, 2> end{INT64_MIN, INT64_MIN};
+        for (size_t s = 0; s < learnt.size(); ++s) {
+            if (seam.stretch[s] == kNone)
+                continue;
+            const Stretch& before = stretches[s][seam.stretch[s] - 1];
+            breakPos[s] = learnt[s].packets[stretches[s][seam.stretch[s]].from].pos;
+            until = std::max(until, breakPos[s]);
+            if (before.end != INT64_MIN) {
+                from = std::min(from, leadPos(learnt[s], before, std::llround(kEndLead / av_q2d(tb))));
+                end[s] = before.end + before.offset;
+            }
+        }
+        if (from != INT64_MAX) {
+            reader.read(from, until, [&](const AVPacket* pkt, int slot, int64_t pos) {
+                const AVStream* st = ctx->streams[pkt->stream_index];
+                const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
+                if (pos < breakPos[slot] && ts != AV_NOPTS_VALUE) {
+                    const int64_t length = pkt->duration > 0 ? pkt->duration
+                                                             : av_rescale_q(learnt[slot].usual, tb, st->time_base);
+                    end[slot] = std::max(end[slot], av_rescale_q(ts + length, st->time_base, tb));
+                }
+                for (size_t s = 0; s < learnt.size(); ++s)
+                    if (seam.stretch[s] != kNone && reader.cursor().lastPos[s] < breakPos[s])
+                        return true;
+                return false;
+            });
+        }
+        int64_t offset = INT64_MIN;
+        for (size_t s = 0; s < learnt.size(); ++s) {
+            if (seam.stretch[s] == kNone)
+                continue;
+            const Stretch& after = stretches[s][seam.stretch[s]];
+            if (end[s] != INT64_MIN && after.first != INT64_MAX)
+                offset = std::max(offset, end[s] - after.first);
+        }
+        for (size_t s = 0; s < learnt.size(); ++s) {
+            if (seam.stretch[s] == kNone)
+                continue;
+            // Without a time before it, a stretch goes on as it was.
+            const int64_t moved = offset != INT64_MIN ? offset : stretches[s][seam.stretch[s] - 1].offset;
+            for (size_t k = seam.stretch[s]; k < stretches[s].size(); ++k)
+                stretches[s][k].offset = moved;
+        }
+        writeShifts(*runs, points, stretches);
+    }
+
+    // The joined time line starts with the first kept time of any stream.
+    runs->start = INT64_MAX;
+    for (size_t s = 0; s < learnt.size(); ++s)
+        for (const Stretch& st : stretches[s])
+            if (st.first != INT64_MAX)
+                runs->start = std::min(runs->start, st.first + st.offset);
+    if (runs->start == INT64_MAX)
+        return nullptr;
+
+    // Seek points of the pictures, else the sound, on the joined time line.
+    const Learnt& ref = learnt.front();
+    const int64_t grain = std::llround(kSeekGrain / av_q2d(tb));
+    int64_t latest = INT64_MIN;
+    for (size_t i = 0, k = 0; i < ref.packets.size(); ++i) {
+        while (k + 1 < stretches[0].size() && stretches[0][k + 1].from <= i)
+            ++k;
+        if (ref.marks[i] != Mark::Kept && ref.marks[i] != Mark::Break)
+            continue;
+        const int64_t t = ref.packets[i].order() + ref.wrap[i] + stretches[0][k].offset;
+        if (latest == INT64_MIN || t >= latest + grain) {
+            runs->seekPoints.push_back({t, ref.packets[i].pos});
+            latest = t;
+        }
+    }
+    restartRuns(input);
+    return runs;
+}
+
+void placeInRun(const OpenedInput& input, AVPacket* pkt)
+{
+    place(*input.timeRuns, input.format.get(), input.runCursor, pkt);
+}
+
+bool seekInRuns(const OpenedInput& input, double seconds)
 {
     const TimeRuns& runs = *input.timeRuns;
     AVFormatContext* ctx = input.format.get();
-    const int64_t fileSize = ctx->pb ? avio_size(ctx->pb) : -1;
-    if (fileSize <= 0 || unsigned(index) >= ctx->nb_streams)
+    const int64_t target = runs.start + int64_t(std::floor(seconds / av_q2d(runs.timeBase)));
+    const auto after = std::upper_bound(runs.seekPoints.begin(), runs.seekPoints.end(), target,
+                                        [](int64_t t, const SeekPoint& p) { return t < p.time; });
+    const int64_t pos = after == runs.seekPoints.begin() ? 0 : std::prev(after)->pos;
+    if (!setDown(ctx, pos))
         return false;
-    const AVRational tb = ctx->streams[index]->time_base;
-    const int64_t joined = int64_t(std::floor((seconds + input.startTime) / av_q2d(runs.timeBase)));
-    size_t r = 0;
-    while (r + 1 < runs.runs.size() && runs.runs[r + 1].first + runs.runs[r + 1].offset <= joined)
-        ++r;
-    const int64_t target = av_rescale_q(joined - runs.runs[r].offset, runs.timeBase, tb);
-    // The run's times go on in step with its bytes: halve its bytes around
-    // the last key packet at or before the target, then read the rest.
-    int64_t lo = runs.runs[r].pos;
-    int64_t hi = r + 1 < runs.runs.size() ? runs.runs[r + 1].pos : fileSize;
-    int64_t best = lo;
-    while (hi - lo > kNear) {
-        const int64_t mid = lo + (hi - lo) / 2;
-        Timed key;
-        // A key packet of the run before, its times wrapping round later
-        // than another stream's, lies at the run's beginning.
-        const bool found = firstTimed(ctx, index, mid, hi, true, true, key);
-        if (!found || (key.ts > target && runs.runOf(key.pos, orNone(key.ts, tb, runs.timeBase)) == r)) {
-            hi = mid;
-        } else {
-            best = key.pos;
-            lo = std::max(mid, key.pos) + 1;
-        }
+    for (size_t s = 0; s < 2; ++s) {
+        input.runCursor.lastPos[s] = pos;
+        input.runCursor.damaged[s] = false;
     }
-    best = lastKeyBy(ctx, index, best, hi, target);
-    if (!setDown(ctx, best))
-        return false;
-    input.run = r;
     return true;
+}
+
+void restartRuns(const OpenedInput& input)
+{
+    input.runCursor = RunCursor{};
 }

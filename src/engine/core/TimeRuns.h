@@ -1,9 +1,17 @@
 #pragma once
-// Files whose times start over part way: recordings joined end to end (a
-// camera's .mts files put together byte for byte). In formats that say
-// their times may jump (MPEG transport and program streams), each stretch
-// of times, a run, is moved to follow the one before it, as players do,
-// so that such a file lists, plays and cuts as one recording.
+// Files whose times jump part way. In formats that say their times may jump
+// (MPEG transport and program streams: TV recordings, a camera's .mts files
+// put together byte for byte), every packet's time is read once, and the
+// file is then played on one time line, as the ffmpeg command plays it:
+// - where a stream's time jumps forward by more than kBreakAhead, or back
+//   by more than kBreakBack, and the packets after it go on from there, the
+//   time line breaks: what follows is moved to go on after what came
+//   before, with no gap and no overlap in any stream;
+// - a time that disagrees with the packets around it (reception damage) is
+//   dropped, and its packet is timed by those around it;
+// - times that wrap round (at 2^33 in MPEG) go on past the wrap.
+// A break that both streams make at once moves them by the same amount, so
+// that each recording keeps its pictures and sound in step.
 
 #include "AvHandles.h"
 
@@ -13,44 +21,66 @@
 
 struct OpenedInput;
 
-struct TimeRun
+// From the byte `pos` on, `add` is added to a stream's times.
+struct TimeShift
 {
-    int64_t pos = 0;      // the byte where the run's first packet starts
-    int64_t first = 0;    // its earliest time as stored, in TimeRuns::timeBase
-    int64_t last = 0;     // where its last packet ends, likewise
-    int64_t offset = 0;   // added to its times so that it follows the run before
+    int64_t pos = 0;
+    int64_t add = 0;
+};
+
+// What is known of one stream's times, by the stream's id (its PID, or its
+// code in a program stream), which every reader of the file gives it.
+struct StreamTimes
+{
+    int id = 0;
+    std::vector<TimeShift> shifts;    // by byte; the first at 0
+    std::vector<int64_t> damaged;     // bytes of the packets whose times are damage, in order
+};
+
+// Where the reference stream (the pictures, else the sound) lies in the
+// file, on the joined time line, about every kSeekGrain seconds.
+struct SeekPoint
+{
+    int64_t time = 0;
+    int64_t pos = 0;
 };
 
 struct TimeRuns
 {
-    AVRational timeBase{1, 90000};
-    std::vector<TimeRun> runs;   // by byte; the first starts the file, offset 0
+    AVRational timeBase{1, 90000};   // of every time here
+    std::vector<StreamTimes> streams;   // the streams the engine uses
+    std::vector<SeekPoint> seekPoints;  // by byte, their times never falling
+    int64_t start = 0;   // the joined time line's first time
 
-    // The run holding the byte `pos`.
-    size_t runAt(int64_t pos) const;
-    // The run of a packet at byte `pos` timed `ts` (in timeBase): the one
-    // its bytes lie in, or the one before where its time belongs there and
-    // not in its own. Streams whose times wrap round (at 2^33 in MPEG) do
-    // it at different bytes, each after its own last packet before.
-    size_t runOf(int64_t pos, int64_t ts) const;
+    double startSeconds() const { return double(start) * av_q2d(timeBase); }
 };
 
-// A time going back by more than this, or on by more than kRunJumpAhead,
-// starts a new run (the ffmpeg command's default thresholds).
-constexpr double kRunJumpBack = 0.1;
-constexpr double kRunJumpAhead = 10.0;
+// Where a reader of the file stands among the shifts: per used stream, the
+// place of its last packet that told it (the packets split from one block
+// tell none) and whether that packet's times were damage.
+struct RunCursor
+{
+    int64_t lastPos[2] = {0, 0};
+    bool damaged[2] = {false, false};
+};
 
-// The runs of an opened file, read from `input` (whose reader is then left
-// anywhere); null when its format keeps its times or they run on without a
-// jump. Times are read at a few dozen places spread over the file; only
-// where they go back, or on far beyond what the bytes between hold, are
-// the packets there read through to find each jump.
+// A time going back by more than this, or on by more than kBreakAhead,
+// breaks the time line (the ffmpeg command's thresholds).
+constexpr double kBreakBack = 0.1;
+constexpr double kBreakAhead = 10.0;
+
+// Reads every packet time of the streams `input` uses, without decoding,
+// and learns where they break, wrap or are damaged; null when its format
+// keeps its times, or when they run on without any of that.
 std::shared_ptr<const TimeRuns> findTimeRuns(const OpenedInput& input);
 
-// Moves a packet just read from `input` onto the joined time line.
+// Moves a packet just read from `input` onto the joined time line, or takes
+// its times away where they are damage.
 void placeInRun(const OpenedInput& input, AVPacket* pkt);
 
-// Sets the reader of `input` down at the last key packet of stream `index`
-// at or before `seconds` of the joined time line (from its start), inside
-// the run that time falls in. False when it could not.
-bool seekInRuns(const OpenedInput& input, int index, double seconds);
+// Sets the reader of `input` down a little before `seconds` of the joined
+// time line (from its start). False when it could not.
+bool seekInRuns(const OpenedInput& input, double seconds);
+
+// After the reader of `input` was set down at the file's start.
+void restartRuns(const OpenedInput& input);
