@@ -131,9 +131,7 @@ public:
     void BuildButtonRegion();
 
     // Internal state, for the windows' tests and the gallery.
-    bool isReady() const { return m_ready; }
     bool isHovering() const { return m_hover; }
-    bool hasFocusFlag() const { return m_focus; }
     bool hoverArmed() const { return m_hoverArmed; }
     int cornerRadius() const { return m_radius; }
     int lastPaintedState() const { return m_lastState; }

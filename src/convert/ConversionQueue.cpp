@@ -428,7 +428,7 @@ void ConversionQueue::ShowRowProgress()
 void ConversionQueue::setProgressValue(double value)
 {
     m_progValue = value;
-    m_host->progressChanged(m_progMin, m_progMax, m_progValue);
+    m_host->progressChanged(0, m_progMax, m_progValue);
     ShowRowProgress();
 }
 
@@ -436,13 +436,12 @@ void ConversionQueue::onRenderProgress(double position, double total)
 {
     if (!m_rendering)
         return; // a late event of a cancelled render
-    m_progMin = 0;
     if (total != 0)
         m_progMax = total;
     if (position < total)
         setProgressValue(position);
     else
-        m_host->progressChanged(m_progMin, m_progMax, m_progValue);
+        m_host->progressChanged(0, m_progMax, m_progValue);
 }
 
 void ConversionQueue::onFrameTick(double time)
@@ -581,7 +580,7 @@ void ConversionQueue::CancelConversion()
         setProgressValue(0);
     } else {
         m_progValue = 0;
-        m_host->progressChanged(m_progMin, m_progMax, m_progValue);
+        m_host->progressChanged(0, m_progMax, m_progValue);
     }
     m_host->hideBusyIndicators();
     setQueueIndex(QStringLiteral("0"));

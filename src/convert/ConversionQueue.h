@@ -217,7 +217,6 @@ private:
     QString m_closingQuestion = QStringLiteral(
         "All Conversion Processes Finished! Do you want explorer the output folder?");
 
-    double m_progMin = 0;
     double m_progMax = 100;
     double m_progValue = 1;
 

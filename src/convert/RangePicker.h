@@ -111,7 +111,6 @@ public:
     void Command4_Click();
     void Command6_Click();
 
-    bool hasRow() const { return m_row != nullptr; }
     const PickerVariant& variant() const { return m_variant; }
 
 signals:

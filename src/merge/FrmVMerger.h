@@ -75,7 +75,6 @@ public:
     QString ItemCount() const { return m_clips->ItemCount(); }
 
     merge::ClipList* clips() const { return m_clips.get(); }
-    merge::ClipListView* clipView() const { return m_clipView.get(); }
 
     // ---- transitions and merge job (FrmVMergerJob.cpp) ----
     void AddTran() override;            // btnAddTran, "Add Transaction"

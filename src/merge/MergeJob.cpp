@@ -191,7 +191,7 @@ void MergeJob::stopPreview()
 void MergeJob::setProgress(double value)
 {
     m_progValue = value;
-    m_host->progressChanged(m_progMin, m_progMax, m_progValue);
+    m_host->progressChanged(0, m_progMax, m_progValue);
 }
 
 void MergeJob::backToIdle()
@@ -206,13 +206,12 @@ void MergeJob::onRenderProgress(double position, double total)
 {
     if (!m_rendering)
         return;
-    m_progMin = 0;
     if (total != 0)
         m_progMax = total;
     if (position < total)
         setProgress(position);
     else
-        m_host->progressChanged(m_progMin, m_progMax, m_progValue);
+        m_host->progressChanged(0, m_progMax, m_progValue);
 }
 
 void MergeJob::onFrameTick(double time)

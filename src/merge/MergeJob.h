@@ -75,7 +75,6 @@ private:
     QString m_queueIndex = QStringLiteral("0");
     QString m_currentPath;
     QString m_time = QStringLiteral("0.00");
-    double m_progMin = 0;
     double m_progMax = 100;
     double m_progValue = 1;
     bool m_busy = false;

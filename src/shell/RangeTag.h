@@ -15,7 +15,6 @@ struct RangeTag {
     bool hasEnd = false;
     QString start;              // as written in the tag
     QString end;
-    bool isRange() const { return hasStart || hasEnd; }
 };
 
 inline const QString RangeSeparator = QStringLiteral("*/*");

@@ -117,22 +117,21 @@ protected:
         return 0;
     }
 
-    // The numbers a cut's output frames should show: frame k the picture on
-    // show at its middle in the source decoded from its start.
+    // The numbers a cut's output frames should show. The source's pictures
+    // are numbered 0, 1, 2 ... at 1/fps apart from its first picture, which
+    // lies `lead` after the file's first timestamp (where a range's 0 is;
+    // the sound may start before the pictures). Frame k of a cut from S
+    // shows picture round-half-up((S - lead) * fps) + k: the one nearest the
+    // cut's start (the later when two are as near), then one more a frame.
     static std::vector<int> wanted(const Piece& p)
     {
-        const std::vector<testkit::NumberedPicture>& shown = s_shown[p.source];
         const double fps = fpsOf(p.source);
-        std::vector<int> numbers;
+        const double lead = s_shown[p.source].front().time;
+        const long first = long(std::floor((p.start - lead) * fps + 0.5));
         const long frames = std::lround((p.stop - p.start) * fps);
-        for (long k = 0; k < frames; ++k) {
-            const double middle = p.start + (double(k) + 0.5) / fps;
-            int number = shown.front().number;
-            for (const testkit::NumberedPicture& picture : shown)
-                if (picture.time <= middle + 1e-6)
-                    number = picture.number;
-            numbers.push_back(number);
-        }
+        std::vector<int> numbers;
+        for (long k = 0; k < frames; ++k)
+            numbers.push_back(int(first + k));
         return numbers;
     }
 
