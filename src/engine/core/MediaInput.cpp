@@ -209,19 +209,105 @@ int pickVideoStream(const AVFormatContext* ctx)
     return best;
 }
 
-int pickAudioStream(const AVFormatContext* ctx)
+bool listsStream(const AVProgram* program, int index)
+{
+    for (unsigned i = 0; i < program->nb_stream_indexes; ++i)
+        if (int(program->stream_index[i]) == index)
+            return true;
+    return false;
+}
+
+// A broadcast multiplex: more than one of the file's programs holds streams.
+bool severalPrograms(const AVFormatContext* ctx)
+{
+    unsigned holding = 0;
+    for (unsigned i = 0; i < ctx->nb_programs; ++i)
+        holding += ctx->programs[i]->nb_stream_indexes > 0 ? 1 : 0;
+    return holding > 1;
+}
+
+// True when stream `index` belongs to programs of the file none of which
+// holds stream `own` (each program of a broadcast multiplex runs on a clock
+// of its own); false when `own` is in no program.
+bool ofOtherProgram(const AVFormatContext* ctx, int own, int index)
+{
+    bool ownListed = false, listed = false;
+    for (unsigned i = 0; i < ctx->nb_programs; ++i) {
+        const bool hasOwn = listsStream(ctx->programs[i], own);
+        const bool has = listsStream(ctx->programs[i], index);
+        if (hasOwn && has)
+            return false;
+        ownListed = ownListed || hasOwn;
+        listed = listed || has;
+    }
+    return ownListed && listed;
+}
+
+// The first usable sound of the chosen video's program; the first usable
+// sound when there is no video.
+int pickAudioStream(const AVFormatContext* ctx, int video)
 {
     for (unsigned i = 0; i < ctx->nb_streams; ++i) {
         const AVCodecParameters* par = ctx->streams[i]->codecpar;
         if (par->codec_type == AVMEDIA_TYPE_AUDIO && par->sample_rate > 0
-            && par->ch_layout.nb_channels > 0 && decodable(par))
+            && par->ch_layout.nb_channels > 0 && decodable(par) && !ofOtherProgram(ctx, video, int(i)))
             return int(i);
     }
     return -1;
 }
 
-double containerDuration(const AVFormatContext* ctx)
+// Where the streams used start and end, in AV_TIME_BASE units, when the
+// file carries several programs: the file's own start and length are those
+// of all its programs, whose clocks may lie hours apart. False for a file
+// of one program, or when the streams' times are not known.
+bool usedStreamsSpan(const AVFormatContext* ctx, int video, int audio, int64_t& start, int64_t& end)
 {
+    if (!severalPrograms(ctx))
+        return false;
+    start = AV_NOPTS_VALUE;
+    end = AV_NOPTS_VALUE;
+    for (int index : {video, audio}) {
+        if (index < 0)
+            continue;
+        const AVStream* st = ctx->streams[index];
+        if (st->start_time == AV_NOPTS_VALUE)
+            return false;
+        const int64_t first = av_rescale_q(st->start_time, st->time_base, AV_TIME_BASE_Q);
+        start = start == AV_NOPTS_VALUE ? first : std::min(start, first);
+        if (st->duration > 0 && st->duration != AV_NOPTS_VALUE) {
+            const int64_t last = av_rescale_q(st->start_time + st->duration, st->time_base, AV_TIME_BASE_Q);
+            end = end == AV_NOPTS_VALUE ? last : std::max(end, last);
+        }
+    }
+    return start != AV_NOPTS_VALUE;
+}
+
+// Leaves the programs that hold neither `video` nor `audio`, and their
+// streams, unread, so that the reader neither parses nor keeps their packets
+// (a transport stream's reader skips a left-out program's packets whole).
+void discardOtherPrograms(AVFormatContext* ctx, int video, int audio)
+{
+    if (!severalPrograms(ctx))
+        return;
+    for (unsigned i = 0; i < ctx->nb_programs; ++i) {
+        AVProgram* p = ctx->programs[i];
+        if (!(video >= 0 && listsStream(p, video)) && !(audio >= 0 && listsStream(p, audio)))
+            p->discard = AVDISCARD_ALL;
+    }
+    const int used = video >= 0 ? video : audio;
+    for (unsigned i = 0; i < ctx->nb_streams; ++i)
+        if (int(i) != video && int(i) != audio && ofOtherProgram(ctx, used, int(i)))
+            ctx->streams[i]->discard = AVDISCARD_ALL;
+}
+
+// The length of a file's time line from `ctx->start_time`, by its container
+// (with several programs, by the streams used).
+double containerDuration(const AVFormatContext* ctx, int video, int audio)
+{
+    int64_t start = 0, end = 0;
+    if (usedStreamsSpan(ctx, video, audio, start, end) && end != AV_NOPTS_VALUE
+        && ctx->start_time != AV_NOPTS_VALUE)
+        return double(end - ctx->start_time) / AV_TIME_BASE;
     if (ctx->duration > 0 && ctx->duration != AV_NOPTS_VALUE)
         return double(ctx->duration) / AV_TIME_BASE;
     double longest = 0;
@@ -742,10 +828,13 @@ namespace {
 // the codec's own, so that its first block is timed before the first
 // sample played (-7 ms), and its sound would start that much late. There
 // the sound starts where its decoder times its first sample, as players
-// start it; pictures before that start the time line.
+// start it; pictures before that start the time line. A file of several
+// programs starts where the streams used start.
 int64_t timeLineStart(const AVFormatContext* ctx, int videoStream, int audioStream)
 {
-    const int64_t start = ctx->start_time;
+    int64_t start = ctx->start_time, end = 0;
+    if (usedStreamsSpan(ctx, videoStream, audioStream, start, end))
+        return start;
     if (start == AV_NOPTS_VALUE || audioStream < 0
         || std::string_view(ctx->iformat->name) != "matroska,webm")
         return start;
@@ -786,7 +875,7 @@ bool openMediaInput(const std::string& path, OpenedInput& input, std::string& wh
         return false;
     AVFormatContext* ctx = input.format.get();
     input.videoStream = pickVideoStream(ctx);
-    input.audioStream = pickAudioStream(ctx);
+    input.audioStream = pickAudioStream(ctx, input.videoStream);
     if (input.videoStream < 0 && input.audioStream < 0) {
         why = "no decodable audio or video";
         return false;
@@ -799,9 +888,11 @@ bool openMediaInput(const std::string& path, OpenedInput& input, std::string& wh
             return false;
         }
     }
+    discardOtherPrograms(ctx, input.videoStream, input.audioStream);
     ctx->start_time = timeLineStart(ctx, input.videoStream, input.audioStream);
     input.startTime = ctx->start_time != AV_NOPTS_VALUE ? double(ctx->start_time) / AV_TIME_BASE : 0;
-    input.duration = headerOnly ? known->duration : containerDuration(ctx);
+    input.duration = headerOnly ? known->duration
+                                : containerDuration(ctx, input.videoStream, input.audioStream);
     if (input.videoStream >= 0) {
         if (isImageDemuxer(ctx->iformat))
             input.still = true;
