@@ -19,6 +19,8 @@ namespace {
 
 // Seconds of sound decoded before a clip's start and dropped (see open()).
 constexpr double kSoundPreRoll = 1.0;
+// Samples of silence made at a time for a gap in the sound.
+constexpr int kSilencePiece = 8192;
 // Sound timed coarser than its samples is decoded from the file's beginning
 // for cuts up to this far into it, and from a seek past that.
 constexpr double kMostCountedSeconds = 600;
@@ -354,7 +356,30 @@ bool AudioClipSource::decodeMore(std::string& why)
             return true;
     }
     // A gap is filled a piece at a time, as the reader asks for it.
+    if (m_lead > 0) {
+        const int64_t n = std::min<int64_t>(m_lead, kSilencePiece);
+        m_lead -= n;
+        return pushSilence(n, why);
+    }
     return m_gap > 0 ? fillGap(why) : writeFrame(why);
+}
+
+// A hole of `gap` samples at `rate` begins after what the queue holds now.
+void AudioClipSource::foundHole(int64_t gap, int rate)
+{
+    m_hole = true;
+    m_holeFrom = m_given + av_audio_fifo_size(m_fifo.get()) + m_lead;
+    m_holeResumes = m_holeFrom + av_rescale(gap, m_format.sampleRate, rate);
+}
+
+bool AudioClipSource::takeHole(int64_t& from, int64_t& resumes)
+{
+    if (!m_hole)
+        return false;
+    m_hole = false;
+    from = m_holeFrom;
+    resumes = m_holeResumes;
+    return true;
 }
 
 int AudioClipSource::timeHolds(int64_t first, const AVFrame* f, std::string& why)
@@ -396,9 +421,19 @@ bool AudioClipSource::placeFrame(int64_t first, std::string& why)
         // The sound's first sample lies after the cut (after the pictures'
         // first, or where a decoder's delay puts it): silence up to it keeps
         // every cut of the file on the time line its pictures use.
-        if (first > target
-            && !pushSilence(av_rescale(first - target, m_format.sampleRate, rate), why))
-            return false;
+        if (first - target > kLongestHole * rate) {
+            // Far past the cut: a frame alone there is damaged and dropped.
+            const int holds = timeHolds(first, f, why);
+            if (holds < 0)
+                return false;
+            if (holds == 0) {
+                av_frame_unref(f);
+                return true;
+            }
+            foundHole(first - target, rate);
+        }
+        if (first > target)
+            m_lead = av_rescale(first - target, m_format.sampleRate, rate);
         m_started = true;
         m_next = first;
     } else {
@@ -413,6 +448,8 @@ bool AudioClipSource::placeFrame(int64_t first, std::string& why)
         }
         gap = std::max<int64_t>(0, first - m_next);
         skip = std::clamp<int64_t>(m_next - first, 0, n);
+        if (gap > kLongestHole * rate)
+            foundHole(gap, rate);
     }
     m_nextRate = rate;
     m_next = std::max(m_next, first + n);
@@ -428,9 +465,8 @@ bool AudioClipSource::placeFrame(int64_t first, std::string& why)
 
 bool AudioClipSource::fillGap(std::string& why)
 {
-    constexpr int kPiece = 8192;
     const AVFrame* f = m_frame.get();
-    const int n = int(std::min<int64_t>(m_gap, kPiece));
+    const int n = int(std::min<int64_t>(m_gap, kSilencePiece));
     m_gap -= n;
     if (writesDirectly(f))
         return pushSilence(n, why);
@@ -444,7 +480,7 @@ bool AudioClipSource::fillGap(std::string& why)
         m_inSilence.reset(av_frame_alloc());
         if (m_inSilence) {
             m_inSilence->format = f->format;
-            m_inSilence->nb_samples = kPiece;
+            m_inSilence->nb_samples = kSilencePiece;
             av_channel_layout_default(&m_inSilence->ch_layout, channels);
         }
         if (!m_inSilence || av_frame_get_buffer(m_inSilence.get(), 0) < 0) {
@@ -452,7 +488,7 @@ bool AudioClipSource::fillGap(std::string& why)
             why = "out of memory";
             return false;
         }
-        av_samples_set_silence(m_inSilence->extended_data, 0, kPiece, channels,
+        av_samples_set_silence(m_inSilence->extended_data, 0, kSilencePiece, channels,
                                AVSampleFormat(f->format));
     }
     return convert(m_inSilence->extended_data, n, why);
@@ -506,6 +542,7 @@ bool AudioClipSource::read(float* const* planes, int offset, int count, std::str
         have = std::max(0, av_audio_fifo_read(m_fifo.get(), dst.data(), count));
         m_lastReal = have;
     }
+    m_given += count;
     for (int c = 0; c < m_format.channels; ++c)   // past the sound's end: silence
         std::fill(planes[c] + offset + have, planes[c] + offset + count, 0.0f);
     return true;

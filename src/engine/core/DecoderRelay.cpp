@@ -29,10 +29,20 @@ VideoClipSource::Decoder DecoderRelay::take(const std::atomic<bool>& stop,
     return d ? std::move(*d) : VideoClipSource::Decoder{};
 }
 
+namespace {
+
+// Packets borrowed for a clip, at most: its first picture comes out of the
+// decoder after a few dozen (one per frame thread, and those it reorders).
+// One that never comes (damaged, or timed as the clip before's) ends the
+// borrowing, rather than keeping the next clip's file in memory.
+constexpr size_t kMostBorrowed = 256;
+
+} // namespace
+
 bool DecoderRelay::borrow(AVPacket* pkt)
 {
     std::lock_guard lock(m_reading);
-    if (!m_reader || m_decoder.size() > 0 || m_decoder.shut())
+    if (!m_reader || m_decoder.size() > 0 || m_decoder.shut() || m_read.size() >= kMostBorrowed)
         return false;
     // The reader waits in take() meanwhile: its file is ours to read. What
     // is read is kept, to be handed back unless the decoder goes on.

@@ -87,6 +87,10 @@ AVRational orSquare(AVRational r)
 }
 
 
+// Seconds a picture may be timed after the one shown after it before it is
+// taken for damaged.
+constexpr double kOutOfOrder = 1.0;
+
 int evenAtLeast2(double v)
 {
     int i = int(std::lround(v / 2)) * 2;
@@ -568,7 +572,19 @@ FramePtr VideoClipSource::next(std::string& why)
                     break;
                 continue;
             }
+            // A picture timed well past the one after it (the pictures come
+            // in the order shown) is damaged: waiting for it would hold the
+            // pictures after it back.
+            if (m_pending.nextTime < m_pending.time - kOutOfOrder) {
+                m_pending = {};
+                continue;
+            }
             break;
+        }
+        if (!m_pending.empty() && m_pending.time > middle + kLongestHole
+            && m_pending.time != m_holeBefore) {
+            m_holeBefore = m_pending.time;
+            m_hole = true;
         }
         if (m_hasCurrent && !m_currentOut) {
             m_currentOut = normalise(m_current.frame.get(), m_scaler, m_turned, why);
@@ -587,6 +603,15 @@ FramePtr VideoClipSource::next(std::string& why)
     if (!m_black)
         m_black = makeVideoFrame(m_format.width, m_format.height, m_format.pictureFormat());
     return m_black ? refFrame(m_black.get()) : nullptr;
+}
+
+bool VideoClipSource::takeHole(double& resumes)
+{
+    if (!m_hole)
+        return false;
+    m_hole = false;
+    resumes = m_holeBefore - m_start - m_shift;
+    return true;
 }
 
 FramePtr VideoClipSource::normalise(const AVFrame* src, PictureScaler& scaler,

@@ -1,0 +1,314 @@
+// Files whose times say more than their data: broadcast recordings with a
+// few bytes damaged (times hours off), and files whose times leap by hours
+// in the middle. Each render runs as engine_render in a process of its own,
+// under a ceiling on its memory and a limit on its time, and must end by
+// itself: made (no longer than its data and the pauses a render plays out)
+// or refused with a reason, the reason never a lack of memory. A cancel
+// ends a render within seconds.
+#include "testkit/MediaFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStringList>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace testkit;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;   // their shadow memory takes more than any ceiling
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// What one render may take: its address space, and its time. The renders
+// here take a second or two on an idle machine.
+constexpr rlim_t kMemoryCeiling = rlim_t(1536) << 20;
+constexpr int kTimeLimitMs = 60000;
+// A cancelled render must end this soon after the cancel.
+constexpr int kCancelEndsMs = 3000;
+// The recordings last this long.
+constexpr double kSeconds = 8;
+// A render plays out a pause in a file's data up to five minutes long
+// (a picture held, a recorder's silence), never longer.
+constexpr double kLongestPause = 300;
+
+std::string runFfmpeg(const QStringList& args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start("ffmpeg", QStringList{"-hide_banner", "-nostdin", "-y", "-loglevel", "error"} + args);
+    if (!p.waitForStarted(10000))
+        return "ffmpeg did not start";
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished(10000);
+        return "ffmpeg took too long";
+    }
+    const QString said = QString::fromUtf8(p.readAll());
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0
+        ? "" : "ffmpeg failed: " + said.right(400).toStdString();
+}
+
+// A copy of `from` with a thousandth of its bytes past the first 4 KB set
+// at random, the same for the same seed.
+bool damagedCopy(const std::string& from, const std::string& to, unsigned seed)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 8192)
+        return false;
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<size_t> where(4096, bytes.size() - 1);
+    std::uniform_int_distribution<int> value(0, 255);
+    for (size_t n = bytes.size() / 1000; n > 0; --n)
+        bytes[where(random)] = char(value(random));
+    return writeBytes(to, bytes);
+}
+
+struct Ended
+{
+    bool ended = false;      // by itself, within the limit
+    bool finished = false;   // "finished"
+    bool cancelled = false;  // "cancelled"
+    std::string error;       // the text after "error: "
+    qint64 ms = 0;
+    std::string said;        // the last lines, for messages
+};
+
+// Runs engine_render with `args` under the memory ceiling and the time limit.
+Ended render(const QStringList& args, int limitMs = kTimeLimitMs)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setChildProcessModifier([] {
+        if (!kSanitized) {
+            const rlimit ceiling{kMemoryCeiling, kMemoryCeiling};
+            setrlimit(RLIMIT_AS, &ceiling);
+        }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    p.start(QStringLiteral(QUILLON_BIN_DIR "/engine_render"), args);
+    Ended e;
+    if (!p.waitForStarted(10000)) {
+        e.said = "engine_render did not start";
+        return e;
+    }
+    // Read as it comes, so that its progress lines never fill the pipe.
+    QByteArray out;
+    while (!p.waitForFinished(200)) {
+        out += p.readAll();
+        if (clock.elapsed() > limitMs) {
+            p.kill();
+            p.waitForFinished(10000);
+            e.ms = clock.elapsed();
+            e.said = "still running after " + std::to_string(limitMs / 1000) + " s";
+            return e;
+        }
+    }
+    e.ms = clock.elapsed();
+    out += p.readAll();
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts))
+        if (!line.startsWith("progress "))
+            lines << line;
+    e.said = lines.join(" | ").right(300).toStdString();
+    if (p.exitStatus() != QProcess::NormalExit) {
+        e.said = "killed by a signal; said: " + e.said;
+        return e;
+    }
+    e.ended = true;
+    const QString last = lines.isEmpty() ? QString() : lines.last();
+    e.finished = last == "finished" && p.exitCode() == 0;
+    e.cancelled = last == "cancelled" && p.exitCode() == 0;
+    if (last.startsWith("error: ") && p.exitCode() == 1)
+        e.error = last.mid(7).toStdString();
+    return e;
+}
+
+// Seconds the longer stream of a made file lasts, by its packets.
+double madeSeconds(const std::string& path)
+{
+    const MediaFacts f = inspectMedia(path);
+    return std::max(f.videoDuration, f.audioDuration);
+}
+
+class HostileTimes : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new TempDir;
+        const QString video = QString("testsrc2=s=320x240:r=25:d=%1").arg(kSeconds);
+        const QString sound = QString("sine=f=440:r=48000:d=%1").arg(kSeconds);
+        const QStringList sources = {"-f", "lavfi", "-i", video, "-f", "lavfi", "-i", sound};
+        struct Made
+        {
+            const char* name;
+            QStringList encoding;
+        };
+        const Made made[] = {
+            {"h264.ts", {"-c:v", "libx264", "-g", "50", "-c:a", "aac", "-f", "mpegts"}},
+            {"mpeg2.ts", {"-c:v", "mpeg2video", "-g", "12", "-c:a", "mp2", "-f", "mpegts"}},
+            {"mpeg2.mpg", {"-c:v", "mpeg2video", "-g", "12", "-c:a", "mp2", "-f", "vob"}},
+            {"plain.mkv", {"-c:v", "libx264", "-g", "50", "-c:a", "aac"}},
+        };
+        for (const Made& m : made) {
+            s_why = runFfmpeg(sources + m.encoding + QStringList{q(m.name)});
+            if (!s_why.empty())
+                return;
+        }
+        // Both streams' times leap by ten hours at 4 s, in Matroska and MP4:
+        // a file that claims to last ten hours and holds 8 s.
+        const QString leap = "setts=ts=TS+if(gte(PTS*TB\\,4)\\,36000/TB\\,0)";
+        s_why = runFfmpeg({"-i", q("plain.mkv"), "-c", "copy", "-bsf:v", leap, "-bsf:a", leap,
+                           q("leap.mkv")});
+        if (s_why.empty())
+            s_why = runFfmpeg({"-i", q("leap.mkv"), "-c", "copy", q("leap.mp4")});
+        if (!s_why.empty())
+            return;
+        // A picture held for 310 s while the sound goes on: no hole, and
+        // the file is made whole.
+        s_why = runFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=160x120:r=25:d=4", "-f", "lavfi", "-i",
+                           "sine=f=440:r=48000:d=314", "-c:v", "libx264", "-g", "50", "-c:a", "aac",
+                           "-bsf:v", "setts=ts=TS+if(gte(PTS*TB\\,2)\\,310/TB\\,0)", q("held.mkv")});
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_why.empty()) << "fixtures: " << s_why;
+    }
+
+    static std::string at(const std::string& name) { return s_dir->path(name); }
+    static QString q(const std::string& name) { return QString::fromStdString(at(name)); }
+
+    static TempDir* s_dir;
+    static std::string s_why;
+};
+TempDir* HostileTimes::s_dir = nullptr;
+std::string HostileTimes::s_why;
+
+// Recordings with a thousandth of their bytes damaged, several ways each:
+// rendered whole, cut and exported as sound, each ends by itself within the
+// limit, and what it makes lasts no longer than the recording and the
+// longest pause a render plays out.
+TEST_F(HostileTimes, DamagedRecordingsEndWithinMemoryAndTime)
+{
+    const unsigned seeds[] = {3, 11, 17, 29};
+    for (const char* kind : {"h264.ts", "mpeg2.ts", "mpeg2.mpg"}) {
+        for (unsigned seed : seeds) {
+            const std::string name = "damaged" + std::to_string(seed) + "." + kind;
+            ASSERT_TRUE(damagedCopy(at(kind), at(name), seed)) << name;
+            struct Way
+            {
+                const char* what;
+                QStringList args;
+                std::string out;
+            };
+            const Way ways[] = {
+                {"whole", {"--out", q("whole.avi"), q(name)}, "whole.avi"},
+                {"cut 2-4 s", {"--out", q("cut.avi"), q(name) + "@2:4"}, "cut.avi"},
+                {"sound export", {"--export", "wav", "--out", q("sound.wav"), q(name)}, "sound.wav"},
+            };
+            for (const Way& way : ways) {
+                std::remove(at(way.out).c_str());
+                const Ended e = render(way.args);
+                SCOPED_TRACE(name + ", " + way.what + ": " + e.said);
+                ASSERT_TRUE(e.ended);
+                EXPECT_TRUE(e.finished || !e.error.empty());
+                EXPECT_EQ(e.error.find("memory"), std::string::npos);
+                if (e.finished) {
+                    EXPECT_LE(madeSeconds(at(way.out)), kSeconds + kLongestPause);
+                }
+            }
+        }
+    }
+}
+
+// Times that leap by ten hours at 4 s, in both streams: the hole is no part of
+// any render. A render that reaches it ends with the data before it; a cut
+// past it holds the data after it.
+TEST_F(HostileTimes, AHoleOfHoursInTheTimesIsNeverPlayedOut)
+{
+    struct Row
+    {
+        const char* what;
+        const char* range;     // "" for the whole file
+        bool sound;            // a sound export
+        double least, most;    // seconds the output lasts
+    };
+    const Row rows[] = {
+        {"whole", "", false, 3.9, 4.2},
+        {"sound export", "", true, 3.9, 4.5},   // ends a block of sound after its data
+        {"cut across the hole", "@2:36006", false, 1.9, 2.2},
+        {"cut inside the hole", "@4.5:6", false, 0, 1.6},
+        {"cut past the hole", "@36003:36005", false, 1.9, 2.1},
+    };
+    for (const char* file : {"leap.mkv", "leap.mp4"}) {
+        for (const Row& r : rows) {
+            const std::string out = r.sound ? "leap.wav" : "leap.avi";
+            std::remove(at(out).c_str());
+            QStringList args;
+            if (r.sound)
+                args << "--export" << "wav";
+            args << "--out" << q(out) << q(file) + r.range;
+            const Ended e = render(args);
+            SCOPED_TRACE(std::string(file) + ", " + r.what + ": " + e.said);
+            ASSERT_TRUE(e.ended);
+            ASSERT_TRUE(e.finished);
+            const double seconds = madeSeconds(at(out));
+            EXPECT_GE(seconds, r.least);
+            EXPECT_LE(seconds, r.most);
+        }
+    }
+}
+
+// A picture held for longer than any hole the engine plays out, while the
+// sound goes on: not a hole, and the render lasts the whole file.
+TEST_F(HostileTimes, APictureHeldWhileTheSoundGoesOnIsPlayedWhole)
+{
+    const Ended e = render({"--out", q("held.avi"), q("held.mkv")});
+    SCOPED_TRACE(e.said);
+    ASSERT_TRUE(e.ended);
+    ASSERT_TRUE(e.finished);
+    EXPECT_NEAR(madeSeconds(at("held.avi")), 314, 0.2);
+}
+
+// A cancel ends a render within seconds, wherever the render stands: at a
+// cut inside a hole of hours, or in a long render.
+TEST_F(HostileTimes, ACancelEndsTheRenderWithinSeconds)
+{
+    const double cancelAfter = 0.5;
+    for (const QString& clip : {q("leap.mkv") + "@4.5:6", q("held.mkv")}) {
+        const Ended e = render({"--cancel-after", QString::number(cancelAfter), "--out",
+                                q("cancelled.avi"), clip});
+        SCOPED_TRACE(clip.toStdString() + ": " + e.said);
+        ASSERT_TRUE(e.ended);
+        EXPECT_TRUE(e.cancelled || e.finished);
+        EXPECT_LT(e.ms, qint64(cancelAfter * 1000) + kCancelEndsMs);
+    }
+}
+
+} // namespace
