@@ -3,10 +3,16 @@
 
 #include "engine/core/EngineCore.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <future>
+#include <memory>
 #include <string>
 #include <utility>
+
+#include <unistd.h>
 
 namespace testkit {
 
@@ -28,6 +34,63 @@ inline std::string finishJob(const std::function<bool(RenderEvents, std::string&
 inline std::string renderToEnd(EngineCore& core, const OutputPlan& plan, const std::string& out)
 {
     return finishJob([&](RenderEvents e, std::string& why) { return core.render(plan, out, std::move(e), why); });
+}
+
+// Bounds on a job run by finishJobWithin; 0 = none.
+struct JobLimits
+{
+    double seconds = 0;         // of waiting for its end
+    double memoryMB = 0;        // the process's resident memory
+    double outputSeconds = 0;   // the length it says it writes
+};
+
+// Resident memory of this process in MB; 0 where it cannot be read.
+inline double residentMB()
+{
+    long pages = 0, resident = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f)
+        return 0;
+    const bool read = std::fscanf(f, "%ld %ld", &pages, &resident) == 2;
+    std::fclose(f);
+    return read ? double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+// As finishJob, on `core`; a job that goes past a limit is cancelled and
+// answered "cancelled: ...", so that a case fails instead of hanging.
+inline std::string finishJobWithin(EngineCore& core, const JobLimits& limits,
+                                   const std::function<bool(RenderEvents, std::string&)>& start)
+{
+    std::promise<std::pair<bool, std::string>> done;
+    std::future<std::pair<bool, std::string>> end = done.get_future();
+    auto total = std::make_shared<std::atomic<double>>(0.0);
+    RenderEvents events;
+    events.progress = [total](double, double t) { total->store(t); };
+    events.finished = [&](bool ok, const std::string& why) { done.set_value({ok, why}); };
+    std::string why;
+    if (!start(std::move(events), why))
+        return "refused: " + why;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point began = Clock::now();
+    for (;;) {
+        if (end.wait_for(std::chrono::milliseconds(50)) == std::future_status::ready) {
+            auto [ok, reason] = end.get();
+            return ok ? "" : "failed: " + reason;
+        }
+        std::string over;
+        const double waited = std::chrono::duration<double>(Clock::now() - began).count();
+        const double memory = limits.memoryMB > 0 ? residentMB() : 0;
+        if (limits.seconds > 0 && waited > limits.seconds)
+            over = "still running after " + std::to_string(waited) + " s";
+        else if (limits.memoryMB > 0 && memory > limits.memoryMB)
+            over = "the process holds " + std::to_string(memory) + " MB";
+        else if (limits.outputSeconds > 0 && total->load() > limits.outputSeconds)
+            over = "it writes " + std::to_string(total->load()) + " s";
+        if (!over.empty()) {
+            core.cancel();
+            return "cancelled: " + over;
+        }
+    }
 }
 
 } // namespace testkit

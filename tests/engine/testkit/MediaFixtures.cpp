@@ -91,6 +91,28 @@ void paintRgb(AVFrame* rgb, int index, int grey)
     }
 }
 
+// A yuv420p picture showing `number` in `bits` stripes (see pictureNumbers),
+// with noise of up to `grain` levels drawn from `noise`.
+void paintNumber(AVFrame* f, int number, int bits, int grain, uint32_t& noise)
+{
+    for (int y = 0; y < f->height; ++y) {
+        uint8_t* row = f->data[0] + ptrdiff_t(y) * f->linesize[0];
+        const bool above = y < f->height / 2;
+        for (int x = 0; x < f->width; ++x) {
+            const bool one = (number >> (x * bits / f->width)) & 1;
+            int v = one == above ? 16 : 235;
+            if (grain > 0) {
+                noise = noise * 1664525u + 1013904223u;
+                v += int(noise >> 24) % (2 * grain + 1) - grain;
+            }
+            row[x] = uint8_t(std::clamp(v, 0, 255));
+        }
+    }
+    for (int p = 1; p < 3; ++p)
+        for (int y = 0; y < (f->height + 1) / 2; ++y)
+            std::memset(f->data[p] + ptrdiff_t(y) * f->linesize[p], 128, size_t((f->width + 1) / 2));
+}
+
 Frame allocVideo(AVPixelFormat format, int w, int h)
 {
     Frame f(av_frame_alloc());
@@ -181,6 +203,8 @@ bool makeClip(const std::string& path, const ClipOptions& o, std::string* why)
                                        path.c_str()) < 0)
         return fail(why, "no muxer for " + path);
     AVFormatContext* oc = out.ctx;
+    if (o.muxDelay > 0)
+        oc->max_delay = int(o.muxDelay * AV_TIME_BASE);
     Packet pkt(av_packet_alloc());
 
     Codec venc, aenc;
@@ -193,7 +217,8 @@ bool makeClip(const std::string& path, const ClipOptions& o, std::string* why)
         venc.reset(avcodec_alloc_context3(codec));
         venc->width = o.width;
         venc->height = o.height;
-        venc->pix_fmt = codec->pix_fmts ? codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
+        venc->pix_fmt = o.numberFrom >= 0 ? AV_PIX_FMT_YUV420P
+                        : codec->pix_fmts ? codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
         // Picture times count grains (some encoders take no finer clock
         // than 1/65535 s); the stream counts the scale's ticks.
         venc->time_base = av_inv_q(fps);
@@ -205,7 +230,7 @@ bool makeClip(const std::string& path, const ClipOptions& o, std::string* why)
         venc->max_b_frames = o.bFrames;
         if (o.sarNum > 0)
             venc->sample_aspect_ratio = {o.sarNum, o.sarDen};
-        venc->bit_rate = 400000;
+        venc->bit_rate = o.videoBitRate;
         if (oc->oformat->flags & AVFMT_GLOBALHEADER)
             venc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         if (avcodec_open2(venc.get(), codec, nullptr) < 0)
@@ -312,17 +337,25 @@ bool makeClip(const std::string& path, const ClipOptions& o, std::string* why)
         holeFrom = std::llround((o.firstTimestamp + o.soundHoleFrom) * o.sampleRate);
         holeTo = std::llround((o.firstTimestamp + o.soundHoleTo) * o.sampleRate);
     }
+    uint32_t noise = 12345;
     int64_t vi = 0, ai = 0;
     while (vi < frames || ai < samples) {
         const bool video = vi < frames && (ai >= samples || vi * fps.den * o.sampleRate <= ai * fps.num);
         if (video) {
             Frame f = allocVideo(venc->pix_fmt, o.width, o.height);
-            const int grey = vi >= flashFirst && vi < flashEnd ? 255
-                             : o.luma >= 0 ? std::clamp(o.luma + o.lumaStep * int(o.lumaCycle > 0 ? vi % o.lumaCycle : vi), 0, 255)
-                                           : o.luma;
-            paintRgb(rgb.get(), int(vi), o.corner ? -2 : grey);
-            if (!f || !convertPicture(rgb.get(), f.get()))
+            if (!f)
                 return fail(why, "picture");
+            if (o.numberFrom >= 0) {
+                paintNumber(f.get(), o.numberFrom + int(vi), o.numberBits > 0 ? o.numberBits : kNumberBits,
+                            o.grain, noise);
+            } else {
+                const int grey = vi >= flashFirst && vi < flashEnd ? 255
+                                 : o.luma >= 0 ? std::clamp(o.luma + o.lumaStep * int(o.lumaCycle > 0 ? vi % o.lumaCycle : vi), 0, 255)
+                                               : o.luma;
+                paintRgb(rgb.get(), int(vi), o.corner ? -2 : grey);
+                if (!convertPicture(rgb.get(), f.get()))
+                    return fail(why, "picture");
+            }
             f->pts = pictureTime(vi++);
             if (avcodec_send_frame(venc.get(), f.get()) < 0
                 || !writePackets(venc.get(), vst, oc, pkt.get(), pictureTicks))
@@ -705,7 +738,7 @@ std::string numberingFilter()
         + R"(/W)))\,2)\,lt(Y\,H/2))\,16\,235)':cb=128:cr=128)";
 }
 
-std::vector<NumberedPicture> pictureNumbers(const std::string& path)
+std::vector<NumberedPicture> pictureNumbers(const std::string& path, int bits)
 {
     std::vector<NumberedPicture> pictures;
     DecodedStream d;
@@ -726,7 +759,7 @@ std::vector<NumberedPicture> pictureNumbers(const std::string& path)
         sws_scale(sws.get(), picture->data, picture->linesize, 0, h, grey->data, grey->linesize);
         // The middle of each stripe's halves: clear of the edges the coding blurs.
         auto mean = [&](int b, double top, double bottom) {
-            const int x0 = int((b + 0.25) * w / kNumberBits), x1 = std::max(x0 + 1, int((b + 0.75) * w / kNumberBits));
+            const int x0 = int((b + 0.25) * w / bits), x1 = std::max(x0 + 1, int((b + 0.75) * w / bits));
             const int y0 = int(top * h), y1 = std::max(y0 + 1, int(bottom * h));
             double sum = 0;
             for (int y = y0; y < y1; ++y)
@@ -735,7 +768,7 @@ std::vector<NumberedPicture> pictureNumbers(const std::string& path)
             return sum / (double(x1 - x0) * (y1 - y0));
         };
         int number = 0;
-        for (int b = 0; b < kNumberBits && number >= 0; ++b) {
+        for (int b = 0; b < bits && number >= 0; ++b) {
             const double above = mean(b, 0.1, 0.4), below = mean(b, 0.6, 0.9);
             if (std::abs(above - below) < 60)
                 number = -1;

@@ -30,6 +30,11 @@ struct ClipOptions
     bool timedPictures = false;    // each picture's packet carries its length (one frame)
     int bFrames = 0;               // pictures stored after a later one they lie before
     bool corner = false;           // black with a white top-left quarter (as stored)
+    int numberFrom = -1;           // >= 0: picture i shows the number numberFrom + i as
+    int numberBits = 0;            // pictureNumbers reads it, in this many stripes (0 =
+                                   // kNumberBits); for encoders that take yuv420p
+    int grain = 0;                 // ... with noise of up to this many levels on each pixel
+    int64_t videoBitRate = 400000; // the video encoder's target, bit/s
     int rotation = 0;              // display matrix: degrees anticlockwise
     bool mirrored = false;         // display matrix: mirrored left to right
     int sarNum = 0, sarDen = 1;    // pixel shape; 0 = square
@@ -58,6 +63,9 @@ struct ClipOptions
                                    // sound writes them: the times after the hole jump
 
     std::string muxer;             // "" = from the file name's extension
+    double muxDelay = 0;           // seconds the muxer may hold packets back, as the ffmpeg
+                                   // command's -muxdelay (MPEG: a PES then holds several
+                                   // stretches of sound, and the times start that much later)
     bool indexFirst = false;       // MP4/MOV: the sample tables before the data
     bool streamed = false;         // written as into a pipe (WebM: as a live stream), so the
                                    // header holds no length and no index
@@ -160,7 +168,8 @@ struct NumberedPicture
     int number = -1;   // -1: none to read (black, grey, broken)
 };
 // Every picture of a file's video, in the order shown; empty on failure.
-std::vector<NumberedPicture> pictureNumbers(const std::string& path);
+// `bits` stripes across the picture, for numbers past 255.
+std::vector<NumberedPicture> pictureNumbers(const std::string& path, int bits = kNumberBits);
 
 // Root mean square (0..1) of the first channel's sound between two times; -1 on failure.
 double soundLevel(const std::string& path, double from, double to);

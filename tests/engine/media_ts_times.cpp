@@ -1,0 +1,612 @@
+// Transport and program streams whose times cannot be taken as they stand:
+// damaged in a packet's header (a reception error), jumping far on or back
+// where recordings were joined end to end, or many recordings joined. Such
+// a file lists, renders and exports as the ffmpeg command decodes it: over
+// each break and each damaged time the time line carries on, with no gap
+// and no overlap.
+//
+// Every picture shows its number (testkit::pictureNumbers reads it back), so
+// that what a render shows is compared with the numbering the fixtures were
+// made with, or with what FFmpeg's decoder gives from a damaged file.
+#include "engine/core/EngineCore.h"
+#include "engine/core/Exports.h"
+#include "engine/core/MediaInput.h"
+#include "testkit/CoreJob.h"
+#include "testkit/MediaFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 48000;   // of the renders' and exports' sound
+constexpr int kFps = 25;
+constexpr int kBits = 14;      // stripes of a picture's number: up to 16383
+
+// How a recording is coded: its sound at the ffmpeg command's default bit
+// rates, but for the program stream whose bytes are damaged (its sound a
+// smaller target there).
+struct Coding
+{
+    const char* video;
+    const char* audio;
+    int rate;
+    const char* audioOptions;
+};
+constexpr Coding kMpeg2{"mpeg2video", "mp2", 48000, "b=384000"};
+constexpr Coding kMpeg2At44{"mpeg2video", "mp2", 44100, "b=384000"};
+constexpr Coding kMpeg2Ps{"mpeg2video", "mp2", 48000, "b=128000"};
+constexpr Coding kH264{"libx264", "aac", 48000, "b=128000"};
+constexpr Coding kH264At44{"libx264", "aac", 44100, "b=128000"};
+
+// A recording as a camera writes it: 160x120 numbered pictures from `first`,
+// 25 a second with a key picture every 12 and two stored out of order, with
+// noise of `grain` levels so that each second costs a few hundred KB; a
+// tone. Its times start `from` seconds on, as the ffmpeg command's
+// -output_ts_offset moves them, and it is muxed with that command's delay.
+std::string record(const std::string& path, const Coding& coding, int first, double seconds,
+                   double from = 0, int grain = 8)
+{
+    testkit::ClipOptions o;
+    o.seconds = seconds;
+    o.width = 160;
+    o.height = 120;
+    o.fpsNum = kFps;
+    o.numberFrom = first;
+    o.numberBits = kBits;
+    o.grain = grain;
+    o.videoBitRate = 1500000;
+    o.videoEncoder = coding.video;
+    o.keyEvery = 12;
+    o.bFrames = 2;
+    o.audioEncoder = coding.audio;
+    o.audioEncoderOptions = coding.audioOptions;
+    o.sampleRate = coding.rate;
+    o.channels = 1;
+    o.firstTimestamp = from;
+    o.muxDelay = 0.7;
+    std::string why;
+    return testkit::makeClip(path, o, &why) ? "" : path + ": " + why;
+}
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The 5 bytes of a PES header's PTS in a transport stream, with the stream
+// it belongs to: each PES of stream 0xC0 and up (sound, pictures) that
+// starts a packet's payload and carries a time.
+struct PtsField
+{
+    size_t at;
+    int stream;
+};
+
+std::vector<PtsField> ptsFields(const std::string& ts)
+{
+    std::vector<PtsField> fields;
+    for (size_t p = 0; p + 188 <= ts.size(); p += 188) {
+        const auto* b = reinterpret_cast<const uint8_t*>(ts.data() + p);
+        if (b[0] != 0x47 || !(b[1] & 0x40) || !(b[3] & 0x10))
+            continue;
+        size_t o = 4;
+        if (b[3] & 0x20)
+            o += 1 + size_t(b[4]);
+        if (o + 14 > 188 || b[o] != 0 || b[o + 1] != 0 || b[o + 2] != 1 || b[o + 3] < 0xC0
+            || !(b[o + 7] & 0x80))
+            continue;
+        fields.push_back({p + o + 9, b[o + 3]});
+    }
+    return fields;
+}
+
+int64_t readPts(const std::string& s, size_t at)
+{
+    const auto* b = reinterpret_cast<const uint8_t*>(s.data() + at);
+    return (int64_t(b[0] >> 1) & 7) << 30 | int64_t(b[1]) << 22 | int64_t(b[2] >> 1) << 15
+        | int64_t(b[3]) << 7 | int64_t(b[4] >> 1);
+}
+
+void writePts(std::string& s, size_t at, int64_t pts)
+{
+    pts &= (int64_t(1) << 33) - 1;
+    s[at] = char((uint8_t(s[at]) & 0xF0) | ((pts >> 29) & 0x0E) | 1);
+    s[at + 1] = char((pts >> 22) & 0xFF);
+    s[at + 2] = char(((pts >> 14) & 0xFE) | 1);
+    s[at + 3] = char((pts >> 7) & 0xFF);
+    s[at + 4] = char(((pts << 1) & 0xFE) | 1);
+}
+
+// The pictures' numbers in the order shown; -1 where none can be read.
+std::vector<int> numbersShown(const std::string& path)
+{
+    std::vector<int> numbers;
+    for (const testkit::NumberedPicture& p : testkit::pictureNumbers(path, kBits))
+        numbers.push_back(p.number);
+    return numbers;
+}
+
+// Numbers as a person would sum them up: "0-73, 101 x3, 102-174".
+std::string summary(const std::vector<int>& numbers)
+{
+    std::string text;
+    for (size_t i = 0; i < numbers.size();) {
+        size_t j = i + 1;
+        if (j < numbers.size() && numbers[j] == numbers[i]) {
+            while (j < numbers.size() && numbers[j] == numbers[i])
+                ++j;
+            text += std::to_string(numbers[i]) + " x" + std::to_string(j - i);
+        } else {
+            while (j < numbers.size() && numbers[i] >= 0 && numbers[j] == numbers[j - 1] + 1
+                   && (j + 1 >= numbers.size() || numbers[j + 1] != numbers[j]))
+                ++j;
+            text += std::to_string(numbers[i]) + (j - i > 1 ? "-" + std::to_string(numbers[j - 1]) : "");
+        }
+        text += ", ";
+        if (text.size() > 400) {
+            text += "...";
+            break;
+        }
+        i = j;
+    }
+    return text;
+}
+
+// A file made of recordings: the numbers of all their pictures one after
+// another, and where in that list each recording starts.
+struct Pictures
+{
+    std::vector<int> numbers;
+    std::vector<size_t> starts;
+    void append(int first, int count)
+    {
+        starts.push_back(numbers.size());
+        for (int n = first; n < first + count; ++n)
+            numbers.push_back(n);
+    }
+    double seconds() const { return double(numbers.size()) / kFps; }
+};
+
+// "" when a render shows each of `want`'s pictures in order, none left out,
+// and at most one frame more where a recording starts (the last picture
+// before it or the first of it shown twice: the sound of a recording may
+// start a little before its pictures); else the first place it does not.
+std::string showsInOrder(const std::vector<int>& shown, const Pictures& want)
+{
+    std::map<size_t, int> extra;   // by recording start
+    size_t next = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (next < want.numbers.size() && shown[i] == want.numbers[next]) {
+            ++next;
+            continue;
+        }
+        const std::string at = "frame " + std::to_string(i) + " shows " + std::to_string(shown[i]);
+        if (next == 0 || shown[i] != want.numbers[next - 1])
+            return at + " where picture "
+                + (next < want.numbers.size() ? std::to_string(want.numbers[next]) : "none") + " is due";
+        const size_t repeated = next - 1;
+        auto isStart = [&](size_t k) {
+            return std::find(want.starts.begin(), want.starts.end(), k) != want.starts.end();
+        };
+        const size_t start = isStart(repeated + 1) ? repeated + 1 : isStart(repeated) ? repeated : SIZE_MAX;
+        if (start == SIZE_MAX)
+            return at + " again, inside a recording";
+        if (++extra[start] > 1)
+            return at + " again: more than one frame extra where picture "
+                + std::to_string(want.numbers[start]) + " starts a recording";
+    }
+    if (next < want.numbers.size())
+        return "the render ends after " + std::to_string(shown.size()) + " frames, before picture "
+            + std::to_string(want.numbers[next]);
+    return "";
+}
+
+class TsTimes : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new testkit::TempDir;
+        s_pictures = new std::map<std::string, Pictures>;
+        ASSERT_NO_FATAL_FAILURE(makeDamaged());
+        ASSERT_NO_FATAL_FAILURE(makeJumps());
+        ASSERT_NO_FATAL_FAILURE(makeMany());
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_pictures;
+        s_pictures = nullptr;
+        delete s_dir;
+        s_dir = nullptr;
+    }
+
+    static std::string path(const std::string& name) { return s_dir->path(name); }
+
+    // 8 s recordings, and copies whose times are damaged.
+    static void makeDamaged()
+    {
+        ASSERT_EQ(record(path("clean-mpeg2.ts"), kMpeg2, 0, 8), "");
+        ASSERT_EQ(record(path("clean-h264.ts"), kH264, 0, 8), "");
+        // Few bytes a picture, so that the byte damage spoils few of them.
+        ASSERT_EQ(record(path("clean.mpg"), kMpeg2Ps, 0, 8, 0, 0), "");
+        Pictures eight;
+        eight.append(0, 200);
+        for (const char* clean : {"clean-mpeg2.ts", "clean-h264.ts", "clean.mpg"})
+            ASSERT_EQ(numbersShown(path(clean)), eight.numbers) << clean;
+
+        // Every 4th time of the pictures and the sound replaced by random bytes.
+        for (const char* kind : {"mpeg2", "h264"}) {
+            std::string ts = readAll(path(std::string("clean-") + kind + ".ts"));
+            std::mt19937 random(451);
+            const std::vector<PtsField> fields = ptsFields(ts);
+            ASSERT_GT(fields.size(), 200u);
+            for (size_t i = 3; i < fields.size(); i += 4)
+                for (size_t k = 0; k < 5; ++k)
+                    ts[fields[i].at + k] = char(random() & 0xFF);
+            ASSERT_TRUE(testkit::writeBytes(path(std::string("pts-") + kind + ".ts"), ts));
+        }
+        // One time an hour on: of a picture, or of a stretch of sound, half way.
+        for (const int stream : {0xE0, 0xC0}) {
+            std::string ts = readAll(path("clean-mpeg2.ts"));
+            std::vector<PtsField> fields = ptsFields(ts);
+            fields.erase(std::remove_if(fields.begin(), fields.end(),
+                                        [&](const PtsField& f) { return f.stream != stream; }),
+                         fields.end());
+            ASSERT_GT(fields.size(), 20u);
+            const size_t at = fields[fields.size() / 2].at;
+            writePts(ts, at, readPts(ts, at) + int64_t(3600) * 90000);
+            ASSERT_TRUE(testkit::writeBytes(path(stream == 0xE0 ? "hour-picture.ts" : "hour-sound.ts"), ts));
+        }
+        // A thousandth of the bytes of a program stream random, past its
+        // start; with this seed no stretch of sound is lost, so that the
+        // file's length is not in doubt.
+        std::string ps = readAll(path("clean.mpg"));
+        std::mt19937 random(22);
+        for (size_t n = 0; n < ps.size() / 1000; ++n) {
+            const size_t at = 8192 + random() % (ps.size() - 8192);
+            ps[at] = char(random() & 0xFF);
+        }
+        ASSERT_TRUE(testkit::writeBytes(path("bytes.mpg"), ps));
+        ASSERT_NEAR(decodedSeconds(path("bytes.mpg")), decodedSeconds(path("clean.mpg")), 0.03);
+    }
+
+    // Two 3 s recordings joined, numbered 0-74 and 100-174: the second
+    // one's times start an hour on, 11 s after the first one's end, over
+    // again (0 s), or 100 s back.
+    static void makeJumps()
+    {
+        struct Part
+        {
+            const char* name;
+            Coding coding;
+            int first;
+            double from;
+        };
+        const Part parts[] = {
+            {"a.ts", kMpeg2, 0, 0}, {"a-100.ts", kMpeg2, 0, 100},
+            {"b.ts", kMpeg2, 100, 0}, {"b-11.ts", kMpeg2, 100, 14}, {"b-3600.ts", kMpeg2, 100, 3600},
+            {"a.mpg", kMpeg2, 0, 0}, {"a-100.mpg", kMpeg2, 0, 100},
+            {"b.mpg", kMpeg2, 100, 0}, {"b-11.mpg", kMpeg2, 100, 14}, {"b-3600.mpg", kMpeg2, 100, 3600},
+            {"a-44.ts", kMpeg2At44, 0, 0}, {"b-44.ts", kMpeg2At44, 100, 0},
+            {"a-h264.ts", kH264, 0, 0}, {"b-h264.ts", kH264, 100, 0},
+            {"a-h264-44.ts", kH264At44, 0, 0}, {"b-h264-44.ts", kH264At44, 100, 0},
+        };
+        for (const Part& p : parts)
+            ASSERT_EQ(record(path(p.name), p.coding, p.first, 3, p.from), "");
+        const std::pair<const char*, std::vector<std::string>> joins[] = {
+            {"on-hour.ts", {"a.ts", "b-3600.ts"}},   {"on-11s.ts", {"a.ts", "b-11.ts"}},
+            {"back.ts", {"a-100.ts", "b.ts"}},       {"on-hour.mpg", {"a.mpg", "b-3600.mpg"}},
+            {"on-11s.mpg", {"a.mpg", "b-11.mpg"}},   {"back.mpg", {"a-100.mpg", "b.mpg"}},
+            {"seam-mpeg2-48.ts", {"a.ts", "b.ts"}},  {"seam-mpeg2-44.ts", {"a-44.ts", "b-44.ts"}},
+            {"seam-h264-48.ts", {"a-h264.ts", "b-h264.ts"}},
+            {"seam-h264-44.ts", {"a-h264-44.ts", "b-h264-44.ts"}},
+        };
+        for (const auto& [name, from] : joins) {
+            ASSERT_NO_FATAL_FAILURE(join(from, name));
+            Pictures& p = (*s_pictures)[name];
+            p.append(0, 75);
+            p.append(100, 75);
+        }
+        // FFmpeg's decoder reads the numbering back, the parts one after another.
+        for (const char* f : {"on-hour.ts", "back.mpg", "seam-h264-44.ts"})
+            ASSERT_EQ(numbersShown(path(f)), picturesOf(f).numbers) << f;
+    }
+
+    // Copies of one recording, and 60 recordings of 2 to 8 s numbered one
+    // after another, each a few hundred KB or more.
+    static void makeMany()
+    {
+        for (const int copies : {2, 48, 50, 60}) {
+            const std::string name = "copies-" + std::to_string(copies) + ".ts";
+            ASSERT_NO_FATAL_FAILURE(join(std::vector<std::string>(size_t(copies), "a.ts"), name));
+            for (int i = 0; i < copies; ++i)
+                (*s_pictures)[name].append(0, 75);
+        }
+        // Lengths of whole 0.12 s steps: 3 pictures and 5 blocks of MP2 sound.
+        std::mt19937 random(60);
+        std::vector<std::string> parts;
+        Pictures& p = (*s_pictures)["random-60.ts"];
+        for (int i = 0; i < 60; ++i) {
+            const int pictures = 3 * int(17 + random() % 50);
+            parts.push_back("r" + std::to_string(i) + ".ts");
+            ASSERT_EQ(record(path(parts.back()), kMpeg2, int(p.numbers.size()), pictures / double(kFps)), "");
+            p.append(int(p.numbers.size()), pictures);
+        }
+        ASSERT_NO_FATAL_FAILURE(join(parts, "random-60.ts"));
+        for (const std::string& part : parts)
+            std::filesystem::remove(path(part));
+        ASSERT_EQ(numbersShown(path("random-60.ts")), p.numbers);
+    }
+
+    // Joins files end to end, byte for byte.
+    static void join(const std::vector<std::string>& parts, const std::string& name)
+    {
+        std::ofstream out(path(name), std::ios::binary);
+        for (const std::string& part : parts) {
+            std::ifstream in(path(part), std::ios::binary);
+            out << in.rdbuf();
+        }
+        ASSERT_TRUE(out.good()) << name;
+    }
+
+    // Seconds of sound FFmpeg's decoder takes from a file.
+    static double decodedSeconds(const std::string& file)
+    {
+        const testkit::DecodedSound sound = testkit::decodeSound(file);
+        return sound.decoded && sound.rate > 0 ? double(sound.samples) / sound.rate : -1;
+    }
+
+    // Renders (pictures and sound) or exports (sound alone) `file` from
+    // `start` to `stop` (-1: its listed end) into `out`, as a window does.
+    // The job is cancelled, and the case fails, when it says it writes much
+    // more than the `expected` seconds, outlasts a generous time for them, or
+    // its memory runs away.
+    static std::string run(const std::string& file, double start, double stop, bool pictures,
+                           const OutputPlan& plan, const std::string& out, double expected)
+    {
+        EngineCore core;
+        std::string why;
+        if (stop < 0)
+            stop = probeMedia(file).duration;
+        if (pictures && !core.timeline().addVideo(file, start, stop, -1, 0, why))
+            return "video clip refused: " + why;
+        if (!core.timeline().addAudio(file, start, stop, 0, why))
+            return "audio clip refused: " + why;
+        testkit::JobLimits limits;
+        limits.seconds = 60 + expected;
+        limits.memoryMB = testkit::residentMB() + 2000;
+        limits.outputSeconds = expected * 1.02 + 1;
+        return testkit::finishJobWithin(core, limits, [&](RenderEvents e, std::string& w) {
+            return core.render(plan, out, std::move(e), w);
+        });
+    }
+
+    static OutputPlan aviPlan()
+    {
+        OutputPlan plan;
+        plan.muxer = "avi";
+        plan.video.encoder = "mpeg4";
+        plan.video.bitRate = 2000000;
+        plan.audio.encoder = "pcm_s16le";
+        plan.audio.sampleRate = kRate;
+        plan.audio.channels = 1;
+        plan.audio.bitRate = 0;
+        return plan;
+    }
+
+    static const Pictures& picturesOf(const std::string& name) { return s_pictures->at(name); }
+
+    static testkit::TempDir* s_dir;
+    static std::map<std::string, Pictures>* s_pictures;   // of the joined files, by name
+};
+
+testkit::TempDir* TsTimes::s_dir = nullptr;
+std::map<std::string, Pictures>* TsTimes::s_pictures = nullptr;
+
+const std::vector<std::string> kDamaged = {"pts-mpeg2.ts", "bytes.mpg", "pts-h264.ts", "hour-picture.ts",
+                                           "hour-sound.ts"};
+const std::vector<std::string> kJumps = {"on-hour.ts", "on-11s.ts", "back.ts",
+                                         "on-hour.mpg", "on-11s.mpg", "back.mpg"};
+const std::vector<std::string> kSeams = {"seam-mpeg2-48.ts", "seam-mpeg2-44.ts", "seam-h264-48.ts",
+                                         "seam-h264-44.ts"};
+const std::vector<std::string> kMany = {"copies-2.ts", "copies-48.ts", "copies-50.ts", "copies-60.ts",
+                                        "random-60.ts"};
+
+std::vector<std::string> filesOf(std::initializer_list<std::vector<std::string>> groups)
+{
+    std::vector<std::string> files;
+    for (const std::vector<std::string>& g : groups)
+        files.insert(files.end(), g.begin(), g.end());
+    return files;
+}
+
+// The listed length is that of the sound FFmpeg's decoder takes from the
+// file: over damaged times, over jumps on and back, over every recording
+// joined.
+TEST_F(TsTimes, ListsTheLengthOfTheSoundTheFileHolds)
+{
+    auto check = [&](const std::string& f) {
+        const double decoded = decodedSeconds(path(f));
+        ASSERT_GT(decoded, 0);
+        if (s_pictures->count(f)) {
+            ASSERT_NEAR(decoded, picturesOf(f).seconds(), 0.1) << "the fixture's sound";
+        }
+        const MediaInfo info = probeMedia(path(f));
+        ASSERT_TRUE(info.usable) << info.why;
+        EXPECT_NEAR(info.duration, decoded, 0.1);
+    };
+    for (const std::string& f : filesOf({kDamaged, kJumps, kSeams, kMany})) {
+        SCOPED_TRACE(f);
+        check(f);
+    }
+}
+
+// A render of a damaged file lasts as long as its sound and shows the
+// pictures FFmpeg's decoder gives from it (two more or fewer, and where the
+// damage spoiled pictures, half as many more: a neighbour may be shown in a
+// spoiled one's place), in their order, skipping on nowhere much further
+// than the decoder's own output does.
+TEST_F(TsTimes, ARenderOfADamagedFileShowsThePicturesTheDecoderGives)
+{
+    // The numbers that can be read, and the largest steps on and back
+    // between them.
+    struct Readable
+    {
+        std::set<int> numbers;
+        int on = 1, back = 0;
+        int unread = 0;
+    };
+    auto readable = [](const std::vector<int>& shown) {
+        Readable r;
+        int last = -1;
+        for (const int n : shown) {
+            if (n < 0) {
+                ++r.unread;
+                continue;
+            }
+            r.numbers.insert(n);
+            if (last >= 0) {
+                r.on = std::max(r.on, n - last);
+                r.back = std::max(r.back, last - n);
+            }
+            last = n;
+        }
+        return r;
+    };
+    auto countMissing = [](const std::set<int>& from, const std::set<int>& in) {
+        return std::count_if(from.begin(), from.end(), [&](int n) { return !in.count(n); });
+    };
+    auto check = [&](const std::string& f) {
+        const double seconds = decodedSeconds(path(f));
+        const Readable want = readable(numbersShown(path(f)));
+        ASSERT_GT(want.numbers.size(), 150u);
+        const std::string out = path("whole-" + f + ".avi");
+        ASSERT_EQ(run(path(f), 0, -1, true, aviPlan(), out, seconds), "");
+        const std::vector<int> shown = numbersShown(out);
+        std::filesystem::remove(out);
+        const Readable got = readable(shown);
+        EXPECT_NEAR(double(shown.size()) / kFps, seconds, 0.1) << "shown: " << summary(shown);
+        const long slack = 2 + want.unread / 2;
+        EXPECT_LE(countMissing(want.numbers, got.numbers), slack) << "pictures left out; shown: "
+                                                                  << summary(shown);
+        EXPECT_LE(countMissing(got.numbers, want.numbers), slack)
+            << "pictures the decoder does not give; shown: " << summary(shown);
+        EXPECT_LE(got.on, want.on + 1) << "shown: " << summary(shown);
+        EXPECT_LE(got.back, want.back) << "pictures out of order; shown: " << summary(shown);
+    };
+    for (const std::string& f : kDamaged) {
+        SCOPED_TRACE(f);
+        check(f);
+    }
+}
+
+// A render of the whole of joined recordings shows every picture of each,
+// in order, none left out, and at most one frame more where a recording
+// starts: over jumps on and back, at seams of each coding, and over many
+// recordings joined.
+TEST_F(TsTimes, ARenderOfJoinedRecordingsShowsEveryPictureInOrder)
+{
+    auto check = [&](const std::string& f) {
+        const Pictures& want = picturesOf(f);
+        const std::string out = path("whole-" + f + ".avi");
+        ASSERT_EQ(run(path(f), 0, -1, true, aviPlan(), out, want.seconds()), "");
+        const std::vector<int> shown = numbersShown(out);
+        std::filesystem::remove(out);
+        EXPECT_EQ(showsInOrder(shown, want), "") << "shown: " << summary(shown);
+    };
+    for (const std::string& f : filesOf({kJumps, kSeams, kMany})) {
+        SCOPED_TRACE(f);
+        check(f);
+    }
+}
+
+// A WAV export holds as much sound as FFmpeg's decoder takes from the file:
+// no silence for a jump or a damaged time.
+TEST_F(TsTimes, AWavExportHoldsTheSoundTheFileHolds)
+{
+    auto check = [&](const std::string& f) {
+        const double want = decodedSeconds(path(f));
+        ASSERT_GT(want, 0);
+        OutputPlan plan;
+        std::string why;
+        ASSERT_TRUE(planWavExport(1, kRate, 2, plan, why)) << why;
+        const std::string out = path("sound-" + f + ".wav");
+        ASSERT_EQ(run(path(f), 0, -1, false, plan, out, want), "");
+        EXPECT_NEAR(decodedSeconds(out), want, 0.1);
+        std::filesystem::remove(out);
+    };
+    for (const std::string& f : filesOf({kDamaged, kJumps, kSeams, {"copies-60.ts", "random-60.ts"}})) {
+        SCOPED_TRACE(f);
+        check(f);
+    }
+}
+
+// A cut shows the pictures due in its range of the joined time line, one
+// frame off at most: deep inside many recordings joined, across a seam, and
+// after a jump.
+TEST_F(TsTimes, ACutShowsThePicturesOfItsRange)
+{
+    const Pictures& random = picturesOf("random-60.ts");
+    const double deep = std::floor(random.seconds() * 0.85);
+    const double seam = double(random.starts[40]) / kFps;   // where its 41st recording starts
+    struct Case
+    {
+        std::string file;
+        double start, stop;
+    };
+    const Case cases[] = {
+        {"copies-2.ts", 4.0, 5.0},
+        {"copies-48.ts", 130.0, 131.0},
+        {"copies-50.ts", 100.0, 101.0},
+        {"copies-60.ts", 170.0, 171.0},
+        {"random-60.ts", deep, deep + 1},
+        {"random-60.ts", seam - 0.5, seam + 0.5},
+        {"on-hour.ts", 4.0, 5.0},
+        {"on-11s.mpg", 4.0, 5.0},
+        {"back.ts", 2.5, 3.5},
+    };
+    auto check = [&](const Case& c) {
+        const Pictures& want = picturesOf(c.file);
+        const std::string out = path("cut.avi");
+        ASSERT_EQ(run(path(c.file), c.start, c.stop, true, aviPlan(), out, c.stop - c.start), "");
+        const std::vector<int> shown = numbersShown(out);
+        ASSERT_EQ(shown.size(), size_t(std::lround((c.stop - c.start) * kFps))) << summary(shown);
+        // Frame i shows the picture due by its middle or a neighbour of it,
+        // in order, none left out.
+        const long first = std::lround(c.start * kFps);
+        long at = -1;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const long due = first + long(i);
+            long found = -1;
+            for (long k = std::max(at, due - 1); k <= due + 1 && found < 0; ++k)
+                if (k >= 0 && k < long(want.numbers.size()) && want.numbers[size_t(k)] == shown[i])
+                    found = k;
+            ASSERT_GE(found, 0) << "frame " << i << " shows " << shown[i] << " where picture "
+                                << want.numbers[size_t(due)] << " is due; shown: " << summary(shown);
+            ASSERT_TRUE(at < 0 || found <= at + 1)
+                << "pictures left out before frame " << i << "; shown: " << summary(shown);
+            at = found;
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + " from " + std::to_string(c.start) + " s");
+        check(c);
+    }
+}
+
+} // namespace
