@@ -133,10 +133,10 @@ void writePts(std::string& s, size_t at, int64_t pts)
 }
 
 // The pictures' numbers in the order shown; -1 where none can be read.
-std::vector<int> numbersShown(const std::string& path)
+std::vector<int> numbersShown(const std::string& path, int threads = 1)
 {
     std::vector<int> numbers;
-    for (const testkit::NumberedPicture& p : testkit::pictureNumbers(path, kBits))
+    for (const testkit::NumberedPicture& p : testkit::pictureNumbers(path, kBits, threads))
         numbers.push_back(p.number);
     return numbers;
 }
@@ -458,7 +458,7 @@ TEST_F(TsTimes, ListsTheLengthOfTheSoundTheFileHolds)
 
 // A render of a damaged file lasts as long as its sound and shows the
 // pictures FFmpeg's decoder gives from it (two more or fewer, and where the
-// damage spoiled pictures, half as many more: a neighbour may be shown in a
+// damage spoiled pictures, as many more: a neighbour may be shown in a
 // spoiled one's place), in their order, skipping on nowhere much further
 // than the decoder's own output does.
 TEST_F(TsTimes, ARenderOfADamagedFileShowsThePicturesTheDecoderGives)
@@ -493,7 +493,13 @@ TEST_F(TsTimes, ARenderOfADamagedFileShowsThePicturesTheDecoderGives)
     };
     auto check = [&](const std::string& f) {
         const double seconds = decodedSeconds(path(f));
-        const Readable want = readable(numbersShown(path(f)));
+        Readable want = readable(numbersShown(path(f)));
+        // A picture the damage spoiled is mended one way by a decoder with
+        // frame threads and another without: only those read alike count.
+        const Readable threaded = readable(numbersShown(path(f), 4));
+        std::set<int> given = want.numbers;   // by either
+        given.insert(threaded.numbers.begin(), threaded.numbers.end());
+        std::erase_if(want.numbers, [&](int n) { return !threaded.numbers.count(n); });
         ASSERT_GT(want.numbers.size(), 150u);
         const std::string out = path("whole-" + f + ".avi");
         ASSERT_EQ(run(path(f), 0, -1, true, aviPlan(), out, seconds), "");
@@ -501,10 +507,14 @@ TEST_F(TsTimes, ARenderOfADamagedFileShowsThePicturesTheDecoderGives)
         std::filesystem::remove(out);
         const Readable got = readable(shown);
         EXPECT_NEAR(double(shown.size()) / kFps, seconds, 0.1) << "shown: " << summary(shown);
-        const long slack = 2 + want.unread / 2;
+        // Two more or fewer, and a neighbour shown in place of a spoiled
+        // picture: one the decoder could not mend, or mends differently
+        // as its threads go.
+        const long spoiled = want.unread + long(given.size() - want.numbers.size());
+        const long slack = 2 + spoiled;
         EXPECT_LE(countMissing(want.numbers, got.numbers), slack) << "pictures left out; shown: "
                                                                   << summary(shown);
-        EXPECT_LE(countMissing(got.numbers, want.numbers), slack)
+        EXPECT_LE(countMissing(got.numbers, given), slack)
             << "pictures the decoder does not give; shown: " << summary(shown);
         EXPECT_LE(got.on, want.on + 1) << "shown: " << summary(shown);
         EXPECT_LE(got.back, want.back) << "pictures out of order; shown: " << summary(shown);

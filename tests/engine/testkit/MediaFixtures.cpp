@@ -590,7 +590,7 @@ struct DecodedStream
     double origin = 0;   // the container's first timestamp, seconds
 };
 
-bool openDecoded(const std::string& path, AVMediaType type, DecodedStream& d)
+bool openDecoded(const std::string& path, AVMediaType type, DecodedStream& d, int threads = 1)
 {
     d.in = openInput(path);
     if (!d.in)
@@ -604,6 +604,7 @@ bool openDecoded(const std::string& path, AVMediaType type, DecodedStream& d)
     if (!d.dec || avcodec_parameters_to_context(d.dec.get(), d.st->codecpar) < 0)
         return false;
     d.dec->pkt_timebase = d.st->time_base;
+    d.dec->thread_count = threads;
     if (avcodec_open2(d.dec.get(), codec, nullptr) < 0)
         return false;
     d.origin = d.in->start_time != AV_NOPTS_VALUE ? double(d.in->start_time) / AV_TIME_BASE : 0;
@@ -738,11 +739,11 @@ std::string numberingFilter()
         + R"(/W)))\,2)\,lt(Y\,H/2))\,16\,235)':cb=128:cr=128)";
 }
 
-std::vector<NumberedPicture> pictureNumbers(const std::string& path, int bits)
+std::vector<NumberedPicture> pictureNumbers(const std::string& path, int bits, int threads)
 {
     std::vector<NumberedPicture> pictures;
     DecodedStream d;
-    if (!openDecoded(path, AVMEDIA_TYPE_VIDEO, d))
+    if (!openDecoded(path, AVMEDIA_TYPE_VIDEO, d, threads))
         return pictures;
     Frame grey;
     Sws sws;

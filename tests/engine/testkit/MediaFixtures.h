@@ -169,7 +169,9 @@ struct NumberedPicture
 };
 // Every picture of a file's video, in the order shown; empty on failure.
 // `bits` stripes across the picture, for numbers past 255.
-std::vector<NumberedPicture> pictureNumbers(const std::string& path, int bits = kNumberBits);
+// `threads`: the decoder's (a damaged picture's mending may differ with them).
+std::vector<NumberedPicture> pictureNumbers(const std::string& path, int bits = kNumberBits,
+                                            int threads = 1);
 
 // Root mean square (0..1) of the first channel's sound between two times; -1 on failure.
 double soundLevel(const std::string& path, double from, double to);
