@@ -5,6 +5,7 @@
 // itself: made (no longer than its data and the pauses a render plays out)
 // or refused with a reason, the reason never a lack of memory. A cancel
 // ends a render within seconds.
+#include "testkit/FfmpegCommand.h"
 #include "testkit/MediaFixtures.h"
 
 #include <gtest/gtest.h>
@@ -50,22 +51,7 @@ constexpr double kSeconds = 8;
 // (a picture held, a recorder's silence), never longer.
 constexpr double kLongestPause = 300;
 
-std::string runFfmpeg(const QStringList& args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("ffmpeg", QStringList{"-hide_banner", "-nostdin", "-y", "-loglevel", "error"} + args);
-    if (!p.waitForStarted(10000))
-        return "ffmpeg did not start";
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished(10000);
-        return "ffmpeg took too long";
-    }
-    const QString said = QString::fromUtf8(p.readAll());
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0
-        ? "" : "ffmpeg failed: " + said.right(400).toStdString();
-}
+using testkit::runFfmpeg;
 
 // A copy of `from` with a thousandth of its bytes past the first 4 KB set
 // at random, the same for the same seed.

@@ -4,19 +4,16 @@
 #include "engine/core/EngineCore.h"
 #include "engine/core/Exports.h"
 #include "engine/core/MediaInput.h"
+#include "testkit/CoreJob.h"
+#include "testkit/FfmpegCommand.h"
 #include "testkit/MediaFixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QProcess>
 #include <QStringList>
 
-#include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <fstream>
-#include <future>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -28,7 +25,7 @@ constexpr int kPictures = 75;   // 3 s at 25 a second
 constexpr double kSeconds = 3.0;
 // A render of these 3 s takes a second or two; one still going after this
 // is cancelled, and fails.
-constexpr auto kDeadline = std::chrono::seconds(90);
+constexpr double kDeadlineSeconds = 90;
 
 // One program of the multiplex: its pictures show the numbers from
 // `firstNumber` on, its sound is a tone of `toneHz`.
@@ -40,40 +37,14 @@ struct Program
 };
 const Program kPrograms[] = {{1, 0, 440}, {2, 100, 880}};
 
-// Runs the ffmpeg command; "" when it succeeded, else the end of what it said.
-std::string runFfmpeg(const QStringList& args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("ffmpeg", QStringList{"-hide_banner", "-nostdin", "-y", "-loglevel", "error"} + args);
-    if (!p.waitForStarted(10000))
-        return "ffmpeg did not start";
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished(10000);
-        return "ffmpeg took too long";
-    }
-    const QString said = QString::fromUtf8(p.readAll());
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0
-        ? "" : "ffmpeg failed: " + said.right(400).toStdString();
-}
+using testkit::runFfmpeg;
 
 // The sound of `stream` (an ffmpeg stream specifier) of a file as the
 // ffmpeg command decodes it, mono at kRate.
 std::vector<int16_t> ffmpegSound(const std::string& path, const QString& stream,
                                  const std::string& scratch)
 {
-    if (!runFfmpeg({"-i", QString::fromStdString(path), "-map", stream, "-ac", "1", "-ar",
-                    QString::number(kRate), "-f", "s16le", QString::fromStdString(scratch)})
-             .empty())
-        return {};
-    QFile raw(QString::fromStdString(scratch));
-    if (!raw.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = raw.readAll();
-    std::vector<int16_t> samples(size_t(bytes.size()) / 2);
-    std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
-    return samples;
+    return testkit::ffmpegSound(path, stream, kRate, scratch);
 }
 
 // The pitch of a tone (Hz), by the times it rises through zero, and how
@@ -241,7 +212,7 @@ protected:
     static std::string path(const std::string& name) { return s_dir->path(name); }
 
     // Renders `file` whole, pictures and sound or sound alone, into `out`
-    // with `plan`, within kDeadline.
+    // with `plan`, within kDeadlineSeconds.
     static std::string renderWhole(const std::string& file, bool pictures, const OutputPlan& plan,
                                    const std::string& out)
     {
@@ -252,33 +223,14 @@ protected:
             return "video clip refused: " + why;
         if (!core.timeline().addAudio(file, 0, stop, 0, why))
             return "audio clip refused: " + why;
-        auto done = std::make_shared<std::promise<std::string>>();
-        std::future<std::string> result = done->get_future();
-        RenderEvents events;
-        events.finished = [done](bool ok, const std::string& w) {
-            done->set_value(ok ? "" : "failed: " + w);
-        };
-        if (!core.render(plan, out, std::move(events), why))
-            return "refused: " + why;
-        if (result.wait_for(kDeadline) != std::future_status::ready) {
-            core.cancel();
-            return "still rendering after the deadline: cancelled";
-        }
-        return result.get();
+        testkit::JobLimits limits;
+        limits.seconds = kDeadlineSeconds;
+        return testkit::finishJobWithin(core, limits, [&](RenderEvents e, std::string& w) {
+            return core.render(plan, out, std::move(e), w);
+        });
     }
 
-    static OutputPlan aviPlan()
-    {
-        OutputPlan plan;
-        plan.muxer = "avi";
-        plan.video.encoder = "mpeg4";
-        plan.video.bitRate = 2000000;
-        plan.audio.encoder = "pcm_s16le";
-        plan.audio.sampleRate = kRate;
-        plan.audio.channels = 1;
-        plan.audio.bitRate = 0;
-        return plan;
-    }
+    static OutputPlan aviPlan() { return testkit::pcmAviPlan(kRate); }
 
     static testkit::TempDir* s_dir;
 };

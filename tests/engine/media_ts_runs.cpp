@@ -7,17 +7,15 @@
 #include "engine/core/Exports.h"
 #include "engine/core/MediaInput.h"
 #include "testkit/CoreJob.h"
+#include "testkit/FfmpegCommand.h"
 #include "testkit/MediaFixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QProcess>
 #include <QStringList>
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -26,39 +24,13 @@ namespace {
 constexpr int kRate = 48000;
 constexpr double kFps = 25;
 
-// Runs the ffmpeg command; "" when it succeeded, else the end of what it said.
-std::string runFfmpeg(const QStringList& args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("ffmpeg", QStringList{"-hide_banner", "-nostdin", "-y", "-loglevel", "error"} + args);
-    if (!p.waitForStarted(10000))
-        return "ffmpeg did not start";
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished(10000);
-        return "ffmpeg took too long";
-    }
-    const QString said = QString::fromUtf8(p.readAll());
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0
-        ? "" : "ffmpeg failed: " + said.right(400).toStdString();
-}
+using testkit::runFfmpeg;
 
 // The sound of a file as the ffmpeg command decodes it, mono at kRate:
 // every sample its decoder gives, one after another.
 std::vector<int16_t> ffmpegSound(const std::string& path, const std::string& scratch)
 {
-    if (!runFfmpeg({"-i", QString::fromStdString(path), "-map", "0:a:0", "-ac", "1", "-ar",
-                    QString::number(kRate), "-f", "s16le", QString::fromStdString(scratch)})
-             .empty())
-        return {};
-    QFile raw(QString::fromStdString(scratch));
-    if (!raw.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = raw.readAll();
-    std::vector<int16_t> samples(size_t(bytes.size()) / 2);
-    std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
-    return samples;
+    return testkit::ffmpegSound(path, "0:a:0", kRate, scratch);
 }
 
 // Seconds at which each beep starts: a loud sample after a fifth of a
@@ -194,28 +166,12 @@ protected:
                            const OutputPlan& plan, const std::string& out)
     {
         EngineCore core;
-        std::string why;
-        if (stop < 0)
-            stop = probeMedia(file).duration;
-        if (pictures && !core.timeline().addVideo(file, start, stop, -1, 0, why))
-            return "video clip refused: " + why;
-        if (!core.timeline().addAudio(file, start, stop, 0, why))
-            return "audio clip refused: " + why;
+        if (const std::string refused = testkit::addFileClip(core, file, start, stop, pictures); !refused.empty())
+            return refused;
         return testkit::renderToEnd(core, plan, out);
     }
 
-    static OutputPlan aviPlan()
-    {
-        OutputPlan plan;
-        plan.muxer = "avi";
-        plan.video.encoder = "mpeg4";
-        plan.video.bitRate = 2000000;
-        plan.audio.encoder = "pcm_s16le";
-        plan.audio.sampleRate = kRate;
-        plan.audio.channels = 1;
-        plan.audio.bitRate = 0;
-        return plan;
-    }
+    static OutputPlan aviPlan() { return testkit::pcmAviPlan(kRate); }
 
     static testkit::TempDir* s_dir;
 };

@@ -380,13 +380,8 @@ protected:
                            const OutputPlan& plan, const std::string& out, double expected)
     {
         EngineCore core;
-        std::string why;
-        if (stop < 0)
-            stop = probeMedia(file).duration;
-        if (pictures && !core.timeline().addVideo(file, start, stop, -1, 0, why))
-            return "video clip refused: " + why;
-        if (!core.timeline().addAudio(file, start, stop, 0, why))
-            return "audio clip refused: " + why;
+        if (const std::string refused = testkit::addFileClip(core, file, start, stop, pictures); !refused.empty())
+            return refused;
         testkit::JobLimits limits;
         limits.seconds = 60 + expected;
         limits.memoryMB = testkit::residentMB() + 2000;
@@ -396,18 +391,7 @@ protected:
         });
     }
 
-    static OutputPlan aviPlan()
-    {
-        OutputPlan plan;
-        plan.muxer = "avi";
-        plan.video.encoder = "mpeg4";
-        plan.video.bitRate = 2000000;
-        plan.audio.encoder = "pcm_s16le";
-        plan.audio.sampleRate = kRate;
-        plan.audio.channels = 1;
-        plan.audio.bitRate = 0;
-        return plan;
-    }
+    static OutputPlan aviPlan() { return testkit::pcmAviPlan(kRate); }
 
     static const Pictures& picturesOf(const std::string& name) { return s_pictures->at(name); }
 

@@ -2,6 +2,7 @@
 // Running a job of the engine core to its end in tests (header only).
 
 #include "engine/core/EngineCore.h"
+#include "engine/core/MediaInput.h"
 
 #include <atomic>
 #include <chrono>
@@ -28,6 +29,21 @@ inline std::string finishJob(const std::function<bool(RenderEvents, std::string&
         return "refused: " + why;
     auto [ok, reason] = done.get_future().get();
     return ok ? "" : "failed: " + reason;
+}
+
+// Puts `file` from `start` to `stop` (-1: its listed end) on the core's
+// timeline, its pictures too when `pictures`; "" when both were taken.
+inline std::string addFileClip(EngineCore& core, const std::string& file, double start, double stop,
+                               bool pictures)
+{
+    std::string why;
+    if (stop < 0)
+        stop = probeMedia(file).duration;
+    if (pictures && !core.timeline().addVideo(file, start, stop, -1, 0, why))
+        return "video clip refused: " + why;
+    if (!core.timeline().addAudio(file, start, stop, 0, why))
+        return "audio clip refused: " + why;
+    return "";
 }
 
 // Renders the core's timeline with `plan` into `out`, to its end.
@@ -91,6 +107,21 @@ inline std::string finishJobWithin(EngineCore& core, const JobLimits& limits,
             return "cancelled: " + over;
         }
     }
+}
+
+// An AVI of MPEG-4 pictures at 2 Mbit/s and mono 16-bit PCM sound at
+// `sampleRate`: pictures read back clearly, sound sample for sample.
+inline OutputPlan pcmAviPlan(int sampleRate)
+{
+    OutputPlan plan;
+    plan.muxer = "avi";
+    plan.video.encoder = "mpeg4";
+    plan.video.bitRate = 2000000;
+    plan.audio.encoder = "pcm_s16le";
+    plan.audio.sampleRate = sampleRate;
+    plan.audio.channels = 1;
+    plan.audio.bitRate = 0;
+    return plan;
 }
 
 } // namespace testkit
