@@ -151,9 +151,14 @@ int64_t earliestStart(const AVFormatContext* ctx)
     return first;
 }
 
+// How far openFormat reads: through the streams' first packets to learn
+// them, the header alone where it tells everything, or the header alone
+// with packets then read whole as stored (no parsers split or time them).
+enum class Reading { Streams, Header, Stored };
+
 bool openFormat(const std::string& url, const AVInputFormat* format,
                 const std::atomic<bool>* cancel, InputContextPtr& out, std::string& why,
-                bool headerOnly = false)
+                Reading reading = Reading::Streams)
 {
     AVFormatContext* ctx = avformat_alloc_context();
     if (!ctx) {
@@ -161,6 +166,8 @@ bool openFormat(const std::string& url, const AVInputFormat* format,
         return false;
     }
     ctx->interrupt_callback = interruptFor(cancel);
+    if (reading == Reading::Stored)
+        ctx->flags |= AVFMT_FLAG_NOPARSE | AVFMT_FLAG_NOFILLIN;
     AvDict opts;
     opts.set("protocol_whitelist", "file");
     if (std::string_view(format->name) == "image2")
@@ -171,7 +178,9 @@ bool openFormat(const std::string& url, const AVInputFormat* format,
         return false;
     }
     out.reset(ctx);
-    if (headerOnly && headerIsComplete(ctx)) {
+    if (reading == Reading::Stored)
+        return true;
+    if (reading == Reading::Header && headerIsComplete(ctx)) {
         if (ctx->start_time == AV_NOPTS_VALUE)
             ctx->start_time = earliestStart(ctx);
         return true;
@@ -871,7 +880,8 @@ bool openMediaInput(const std::string& path, OpenedInput& input, std::string& wh
     const std::string_view kind(format->name);
     const bool headerOnly = known && known->usable && !known->still && kind != "gif"
         && !isImageDemuxer(format);
-    if (!openFormat(url, format, cancel, input.format, why, headerOnly))
+    const Reading reading = headerOnly ? Reading::Header : Reading::Streams;
+    if (!openFormat(url, format, cancel, input.format, why, reading))
         return false;
     AVFormatContext* ctx = input.format.get();
     input.videoStream = pickVideoStream(ctx);
@@ -922,18 +932,9 @@ bool openMediaInput(const std::string& path, OpenedInput& input, std::string& wh
 bool openStoredPackets(const OpenedInput& input, InputContextPtr& out)
 {
     const AVFormatContext* opened = input.format.get();
-    if (!opened || !opened->url)
-        return false;
-    AVFormatContext* ctx = avformat_alloc_context();
-    if (!ctx)
-        return false;
-    ctx->flags |= AVFMT_FLAG_NOPARSE | AVFMT_FLAG_NOFILLIN;
-    AvDict opts;
-    opts.set("protocol_whitelist", "file");
-    if (avformat_open_input(&ctx, opened->url, opened->iformat, opts.ptr()) < 0)
-        return false;   // ctx is freed on failure
-    out.reset(ctx);
-    return true;
+    std::string ignored;
+    return opened && opened->url
+        && openFormat(opened->url, opened->iformat, nullptr, out, ignored, Reading::Stored);
 }
 
 int readPacket(const OpenedInput& input, AVPacket* pkt)
@@ -1003,7 +1004,7 @@ double typicalPictureSpacing(const AVFormatContext* ctx, int stream)
 {
     InputContextPtr again;
     std::string ignored;
-    if (!ctx->url || !openFormat(ctx->url, ctx->iformat, nullptr, again, ignored, true)
+    if (!ctx->url || !openFormat(ctx->url, ctx->iformat, nullptr, again, ignored, Reading::Header)
         || unsigned(stream) >= again->nb_streams)
         return 0;
     const AVStream* st = again->streams[stream];
