@@ -468,12 +468,13 @@ std::shared_ptr<const TimeRuns> findTimeRuns(const OpenedInput& input)
             const Learnt& l = learnt[b.stream];
             const size_t i = stretches[b.stream][b.stretch].from;
             const int64_t to = l.packets[i].order() + l.wrap[i];
+            // Where this stream's stretch before the break begins: a seam
+            // before that is one it broke at already.
+            const int64_t begun = l.packets[stretches[b.stream][b.stretch - 1].from].pos;
             Seam* joins = nullptr;
             for (size_t back = 0; back < 3 && back < seams.size() && !joins; ++back) {
                 Seam& seam = seams[seams.size() - 1 - back];
-                const size_t before = b.stretch - 1;   // this stream's stretch before the break
-                const bool free = seam.stretch[b.stream] == kNone
-                    && (before == 0 || l.packets[stretches[b.stream][before].from].pos < seam.pos);
+                const bool free = seam.stretch[b.stream] == kNone && (b.stretch == 1 || begun < seam.pos);
                 if (free && std::llabs(to - seam.first) <= ahead)
                     joins = &seam;
             }
@@ -567,7 +568,6 @@ std::shared_ptr<const TimeRuns> findTimeRuns(const OpenedInput& input)
             latest = t;
         }
     }
-    restartRuns(input);
     return runs;
 }
 
