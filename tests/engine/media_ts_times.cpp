@@ -260,6 +260,19 @@ protected:
                     ts[fields[i].at + k] = char(random() & 0xFF);
             ASSERT_TRUE(testkit::writeBytes(path(std::string("pts-") + kind + ".ts"), ts));
         }
+        // The first time of the pictures and of the sound random: nothing
+        // before them tells where the file starts.
+        for (const char* kind : {"mpeg2", "h264"}) {
+            std::string ts = readAll(path(std::string("clean-") + kind + ".ts"));
+            std::mt19937 random(5);
+            std::set<int> done;
+            for (const PtsField& f : ptsFields(ts))
+                if (done.insert(f.stream).second)
+                    for (size_t k = 0; k < 5; ++k)
+                        ts[f.at + k] = char(random() & 0xFF);
+            ASSERT_EQ(done.size(), 2u);
+            ASSERT_TRUE(testkit::writeBytes(path(std::string("first-") + kind + ".ts"), ts));
+        }
         // One time an hour on: of a picture, or of a stretch of sound, half way.
         for (const int stream : {0xE0, 0xC0}) {
             std::string ts = readAll(path("clean-mpeg2.ts"));
@@ -305,6 +318,12 @@ protected:
             {"a-44.ts", kMpeg2At44, 0, 0}, {"b-44.ts", kMpeg2At44, 100, 0},
             {"a-h264.ts", kH264, 0, 0}, {"b-h264.ts", kH264, 100, 0},
             {"a-h264-44.ts", kH264At44, 0, 0}, {"b-h264-44.ts", kH264At44, 100, 0},
+            // Clocks set back by less than a second: the second recording
+            // starts that long before the first one ends.
+            {"b-back-0.15.ts", kMpeg2, 100, 2.85}, {"b-back-0.3.ts", kMpeg2, 100, 2.7},
+            {"b-back-0.5.ts", kMpeg2, 100, 2.5},   {"b-back-1.ts", kMpeg2, 100, 2},
+            {"b-back-0.3.mpg", kMpeg2, 100, 2.7},  {"b-back-1.mpg", kMpeg2, 100, 2},
+            {"b-h264-back-0.5.ts", kH264, 100, 2.5},
         };
         for (const Part& p : parts)
             ASSERT_EQ(record(path(p.name), p.coding, p.first, 3, p.from), "");
@@ -322,6 +341,24 @@ protected:
             p.append(0, 75);
             p.append(100, 75);
         }
+        const std::pair<const char*, std::vector<std::string>> setBack[] = {
+            {"back-0.15.ts", {"a.ts", "b-back-0.15.ts"}}, {"back-0.3.ts", {"a.ts", "b-back-0.3.ts"}},
+            {"back-0.5.ts", {"a.ts", "b-back-0.5.ts"}},   {"back-1.ts", {"a.ts", "b-back-1.ts"}},
+            {"back-0.3.mpg", {"a.mpg", "b-back-0.3.mpg"}}, {"back-1.mpg", {"a.mpg", "b-back-1.mpg"}},
+            {"back-h264-0.5.ts", {"a-h264.ts", "b-h264-back-0.5.ts"}},
+        };
+        for (const auto& [name, from] : setBack) {
+            ASSERT_NO_FATAL_FAILURE(join(from, name));
+            Pictures& p = (*s_pictures)[name];
+            p.append(0, 75);
+            p.append(100, 75);
+        }
+        // A recording shorter than a second, and one after it whose clock
+        // starts where the first one's did.
+        ASSERT_EQ(record(path("short.ts"), kMpeg2, 0, 0.8), "");
+        ASSERT_NO_FATAL_FAILURE(join({"short.ts", "b.ts"}, "after-short.ts"));
+        (*s_pictures)["after-short.ts"].append(0, 20);
+        (*s_pictures)["after-short.ts"].append(100, 75);
         // FFmpeg's decoder reads the numbering back, the parts one after another.
         for (const char* f : {"on-hour.ts", "back.mpg", "seam-h264-44.ts"})
             ASSERT_EQ(numbersShown(path(f)), picturesOf(f).numbers) << f;
@@ -403,9 +440,12 @@ testkit::TempDir* TsTimes::s_dir = nullptr;
 std::map<std::string, Pictures>* TsTimes::s_pictures = nullptr;
 
 const std::vector<std::string> kDamaged = {"pts-mpeg2.ts", "bytes.mpg", "pts-h264.ts", "hour-picture.ts",
-                                           "hour-sound.ts"};
+                                           "hour-sound.ts", "first-mpeg2.ts", "first-h264.ts"};
 const std::vector<std::string> kJumps = {"on-hour.ts", "on-11s.ts", "back.ts",
                                          "on-hour.mpg", "on-11s.mpg", "back.mpg"};
+const std::vector<std::string> kSetBack = {"back-0.15.ts", "back-0.3.ts", "back-0.5.ts", "back-1.ts",
+                                           "back-0.3.mpg", "back-1.mpg", "back-h264-0.5.ts",
+                                           "after-short.ts"};
 const std::vector<std::string> kSeams = {"seam-mpeg2-48.ts", "seam-mpeg2-44.ts", "seam-h264-48.ts",
                                          "seam-h264-44.ts"};
 const std::vector<std::string> kMany = {"copies-2.ts", "copies-48.ts", "copies-50.ts", "copies-60.ts",
@@ -434,7 +474,7 @@ TEST_F(TsTimes, ListsTheLengthOfTheSoundTheFileHolds)
         ASSERT_TRUE(info.usable) << info.why;
         EXPECT_NEAR(info.duration, decoded, 0.1);
     };
-    for (const std::string& f : filesOf({kDamaged, kJumps, kSeams, kMany})) {
+    for (const std::string& f : filesOf({kDamaged, kJumps, kSetBack, kSeams, kMany})) {
         SCOPED_TRACE(f);
         check(f);
     }
@@ -523,7 +563,7 @@ TEST_F(TsTimes, ARenderOfJoinedRecordingsShowsEveryPictureInOrder)
         std::filesystem::remove(out);
         EXPECT_EQ(showsInOrder(shown, want), "") << "shown: " << summary(shown);
     };
-    for (const std::string& f : filesOf({kJumps, kSeams, kMany})) {
+    for (const std::string& f : filesOf({kJumps, kSetBack, kSeams, kMany})) {
         SCOPED_TRACE(f);
         check(f);
     }
@@ -544,9 +584,61 @@ TEST_F(TsTimes, AWavExportHoldsTheSoundTheFileHolds)
         EXPECT_NEAR(decodedSeconds(out), want, 0.1);
         std::filesystem::remove(out);
     };
-    for (const std::string& f : filesOf({kDamaged, kJumps, kSeams, {"copies-60.ts", "random-60.ts"}})) {
+    for (const std::string& f : filesOf({kDamaged, kJumps, kSetBack, kSeams, {"copies-60.ts", "random-60.ts"}})) {
         SCOPED_TRACE(f);
         check(f);
+    }
+}
+
+// Where a recording's clock was set back by less than a second, both its
+// streams go on right after the recording before, together: a flash and its
+// beep 0.52 s into the second recording come that long after the first one
+// ends (a picture later where the sound ran on past the pictures), and as
+// far apart as in the recording itself, within half a frame.
+TEST_F(TsTimes, AfterAClockSetBackPicturesAndSoundStayTogether)
+{
+    // Dark and silent, or dark with a white picture and a beep at 0.52 s
+    // (a picture's start).
+    auto make = [&](const std::string& name, double from, bool flash) {
+        testkit::ClipOptions o;
+        o.seconds = 3;
+        o.luma = 16;
+        o.videoEncoder = "mpeg2video";
+        o.bFrames = 2;
+        o.audioEncoder = "mp2";
+        o.sampleRate = 48000;
+        o.channels = 1;
+        o.toneHz = flash ? 1000 : 0;
+        o.muxDelay = 0.7;
+        o.firstTimestamp = from;
+        if (flash) {
+            o.flashAt = o.toneStart = 0.52;
+            o.flashSeconds = 0.04;
+            o.toneSeconds = 0.1;
+        }
+        std::string why;
+        return testkit::makeClip(path(name), o, &why) ? "" : why;
+    };
+    const double frame = 1.0 / kFps;
+    for (const std::string ext : {".ts", ".mpg"}) {
+        ASSERT_EQ(make("quiet" + ext, 0, false), "");
+        for (const double back : {0.15, 0.3, 0.5, 0.8, 1.0}) {
+            const std::string name = "beep-" + std::to_string(back) + ext;
+            SCOPED_TRACE(name);
+            ASSERT_EQ(make("flash" + ext, 3 - back, true), "");
+            // How far the beep lies from its flash in the recording itself.
+            const double apart = testkit::soundOnset(path("flash" + ext), 0.1) - testkit::flashTime(path("flash" + ext));
+            ASSERT_NEAR(apart, 0, frame);
+            ASSERT_NO_FATAL_FAILURE(join({"quiet" + ext, "flash" + ext}, name));
+            const std::string out = path("beep.avi");
+            ASSERT_EQ(run(path(name), 0, -1, true, aviPlan(), out, 6), "");
+            const double flashAt = testkit::flashTime(out), beepAt = testkit::soundOnset(out, 0.1);
+            std::filesystem::remove(out);
+            EXPECT_GE(flashAt, 3.52 - 0.002) << "the flash out of its place";
+            EXPECT_LE(flashAt, 3.52 + frame + 0.002) << "the flash out of its place";
+            EXPECT_NEAR(beepAt - flashAt, apart, frame / 2 + 0.002)
+                << "flash " << flashAt << " s, beep " << beepAt << " s";
+        }
     }
 }
 

@@ -922,7 +922,10 @@ bool openMediaInput(const std::string& path, OpenedInput& input, std::string& wh
         input.duration = unclaimedLength(input);
         input.measured = input.duration > 0;
     }
-    if (!(input.duration > 0)) {
+    // A file whose times are read whole (see TimeRuns.h) is measured on its
+    // joined time line when it is probed: a damaged first time leaves its
+    // container no length of its own.
+    if (!(input.duration > 0) && !(!known && readsTimeRuns(input))) {
         why = "no usable length";
         return false;
     }
@@ -1069,11 +1072,15 @@ MediaInfo probeUncached(const std::string& path)
     OpenedInput input;
     if (!openMediaInput(path, input, info.why))
         return info;
-    info.usable = true;
     info.timeRuns = findTimeRuns(input);
     if (info.timeRuns)
         useTimeRuns(input, info.timeRuns);
     info.duration = heldDuration(input);
+    if (!(info.duration > 0)) {
+        info.why = "no usable length";
+        return info;
+    }
+    info.usable = true;
     info.still = input.still;
     info.hasAudio = input.audioStream >= 0;
     info.coverArt = input.videoStream < 0 && coverArtStream(input.format.get()) >= 0;

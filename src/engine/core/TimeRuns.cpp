@@ -29,6 +29,9 @@ constexpr double kEndLead = 1.0;
 // ... and no farther than this many bytes past it.
 constexpr int64_t kLookPast = int64_t(4) << 20;
 
+// Breaks of two streams this many bytes apart may be one seam.
+constexpr int64_t kAlikeBytes = int64_t(4) << 20;
+
 constexpr size_t kNone = size_t(-1);
 
 bool setDown(AVFormatContext* ctx, int64_t pos)
@@ -92,6 +95,14 @@ struct Stored
     int64_t order() const { return dts != AV_NOPTS_VALUE ? dts : pts; }
 };
 
+// A jump of a stream's times that its packets after it bore out: at the
+// stored packet at `pos`, by `by` from the kept time before it.
+struct Jump
+{
+    int64_t pos = 0;
+    int64_t by = 0;
+};
+
 enum class Mark : uint8_t { Untimed, Damaged, Kept, Break };
 
 // What is learnt of one used stream.
@@ -103,6 +114,8 @@ struct Learnt
     std::vector<Stored> packets;
     std::vector<Mark> marks;
     std::vector<int64_t> wrap;   // added to each packet's times to unwrap them
+    std::vector<Jump> jumps;     // where its times jumped, borne out
+    std::vector<TimedPlace> guessed;   // its damaged packets before its first kept one, timed
 };
 
 // Reads every stored packet of the used streams, whole and untouched by
@@ -136,62 +149,142 @@ bool readStored(const OpenedInput& input, std::vector<Learnt>& learnt, AVRationa
     return true;
 }
 
+// A stream's steps on from one timed packet to the next, up to `longest`,
+// and which of them is at `share` of the way up their order; 0 when none.
+int64_t stepAt(const Learnt& l, int64_t longest, double share)
+{
+    std::vector<int64_t> steps;
+    int64_t last = AV_NOPTS_VALUE;
+    for (const Stored& p : l.packets) {
+        const int64_t t = p.order();
+        if (t == AV_NOPTS_VALUE)
+            continue;
+        if (last != AV_NOPTS_VALUE && t > last && t - last <= longest)
+            steps.push_back(t - last);
+        last = t;
+    }
+    if (steps.empty())
+        return 0;
+    const auto nth = steps.begin() + std::ptrdiff_t(double(steps.size() - 1) * share);
+    std::nth_element(steps.begin(), nth, steps.end());
+    return *nth;
+}
+
+// How far apart a stream's timed packets lie as a rule: a half more than
+// nine in ten of its steps on (a stored packet may hold several sound
+// frames, or a picture may start only every few), at least one packet's
+// usual length.
+int64_t ruleStep(const Learnt& l, int64_t longest)
+{
+    const int64_t most = stepAt(l, longest, 0.9);
+    return std::max<int64_t>({l.usual, most + most / 2, 1});
+}
+
+// The usual step from one timed packet of a stream to the next.
+int64_t middleStep(const Learnt& l, int64_t longest)
+{
+    const int64_t middle = stepAt(l, longest, 0.5);
+    return middle > 0 ? middle : l.usual;
+}
+
 // Tells of each stored packet of a stream whether its time is kept, starts
 // a new stretch of the time line (a break), is damage, or is missing; and
-// unwraps the kept times.
-void markTimes(Learnt& l, AVRational tb)
+// unwraps the kept times. A doubtful time is judged by the timed packets
+// after it: each that goes on from it and not from the time before it
+// counts for it, each the other way against it. Where they cannot tell
+// (a jump shorter than the steps between its packets), a jump that the
+// other stream made alike close by (`alike`) tells: one seam moves both.
+void markTimes(Learnt& l, AVRational tb, const std::vector<Jump>& alike)
 {
     const int64_t back = std::llround(kBreakBack / av_q2d(tb));
     const int64_t ahead = std::llround(kBreakAhead / av_q2d(tb));
     const int64_t step = std::llround(kUsualStep / av_q2d(tb));
     const int64_t reorder = std::llround(kMostReorder / av_q2d(tb));
+    const int64_t gap = ruleStep(l, step);
     const size_t n = l.packets.size();
     l.marks.assign(n, Mark::Untimed);
     l.wrap.assign(n, 0);
+    l.jumps.clear();
     auto sound = [&](const Stored& p) {
         return p.order() != AV_NOPTS_VALUE
             && (p.pts == AV_NOPTS_VALUE || p.dts == AV_NOPTS_VALUE
                 || (p.pts >= p.dts - back && p.pts <= p.dts + reorder));
     };
-    // The next few timed packets after the i-th.
-    auto nextTimed = [&](size_t i) {
-        std::vector<int64_t> next;
-        for (size_t j = i + 1; j < n && next.size() < kLook; ++j)
-            if (sound(l.packets[j]))
-                next.push_back(l.packets[j].order());
-        return next;
-    };
     int64_t wrap = 0;
+    // The j-th timed packet after one timed `from` goes on from it: it lies
+    // at most kBreakBack before it and at most j rule steps after it.
+    auto goesOn = [&](int64_t u, int64_t from, size_t j) {
+        return u >= from - back && u <= from + int64_t(j) * gap + back;
+    };
+    struct Votes
+    {
+        size_t here = 0, before = 0, heard = 0;
+    };
+    // The next kLook timed packets after the i-th, timed `t`; `ref` is the
+    // time kept before it (AV_NOPTS_VALUE: none), `since` timed packets back.
+    auto vote = [&](size_t i, int64_t t, int64_t ref, size_t since) {
+        Votes v;
+        for (size_t k = i + 1; k < n && v.heard < kLook; ++k) {
+            if (!sound(l.packets[k]))
+                continue;
+            ++v.heard;
+            const int64_t u = l.packets[k].order() + wrap;
+            const bool here = goesOn(u, t, v.heard);
+            const bool before = ref != AV_NOPTS_VALUE && goesOn(u, ref, v.heard + since);
+            v.here += here && !before ? 1 : 0;
+            v.before += before && !here ? 1 : 0;
+        }
+        return v;
+    };
+    auto madeAlike = [&](int64_t pos, int64_t by) {
+        for (const Jump& j : alike)
+            if (std::llabs(j.pos - pos) <= kAlikeBytes && std::llabs(j.by - by) <= 2 * gap + back)
+                return true;
+        return false;
+    };
     int64_t ref = AV_NOPTS_VALUE;   // the last kept time, unwrapped
+    size_t since = 0;               // timed packets after it
     for (size_t i = 0; i < n; ++i) {
         const Stored& p = l.packets[i];
         if (p.order() == AV_NOPTS_VALUE)
             continue;
+        ++since;
         if (!sound(p)) {
             l.marks[i] = Mark::Damaged;
             continue;
         }
         int64_t t = p.order() + wrap;
         if (ref == AV_NOPTS_VALUE) {
-            const std::vector<int64_t> next = nextTimed(i);
-            // The first time: believed when most of those after agree.
-            size_t agree = 0;
-            for (int64_t o : next)
-                agree += o + wrap >= t - back && o + wrap <= t + ahead ? 1 : 0;
-            if (!next.empty() && 2 * agree < next.size()) {
+            // The first time: believed when most of those after go on from it.
+            const Votes v = vote(i, t, AV_NOPTS_VALUE, 0);
+            if (v.heard > 0 && 2 * v.here < v.heard) {
                 l.marks[i] = Mark::Damaged;
                 continue;
             }
             l.marks[i] = Mark::Kept;
             l.wrap[i] = wrap;
             ref = t;
+            since = 0;
             continue;
         }
         int64_t d = t - ref;
+        // Decode times never step back: a step back shorter than kBreakBack
+        // breaks the time line where the other stream broke close by (a
+        // stream timed only now and then, its last time long before its
+        // data ended).
+        if (d < 0 && d >= -back && madeAlike(p.pos, d)) {
+            l.marks[i] = Mark::Break;
+            l.wrap[i] = wrap;
+            l.jumps.push_back({p.pos, d});
+            ref = t;
+            since = 0;
+            continue;
+        }
         if (d >= -back && d <= step) {
             l.marks[i] = Mark::Kept;
             l.wrap[i] = wrap;
             ref = t;
+            since = 0;
             continue;
         }
         // The stream's times wrapping round go on from where they were.
@@ -206,28 +299,44 @@ void markTimes(Learnt& l, AVRational tb)
                 l.marks[i] = Mark::Kept;
                 l.wrap[i] = wrap;
                 ref = t;
+                since = 0;
                 continue;
             }
         }
         // A doubtful time: the packets after it tell whether the time line
         // goes on from it or from before it.
-        size_t fromHere = 0, fromBefore = 0;
-        for (int64_t o : nextTimed(i)) {
-            const int64_t u = o + wrap;
-            const int64_t dNew = u - t, dOld = u - ref;
-            if (std::llabs(dNew) < std::llabs(dOld))
-                fromHere += dNew >= -back && dNew <= ahead ? 1 : 0;
-            else
-                fromBefore += dOld >= -back && dOld <= ahead ? 1 : 0;
-        }
-        if (fromHere <= fromBefore) {
+        const Votes v = vote(i, t, ref, since);
+        const bool bornOut = v.here > v.before || (v.here == v.before && madeAlike(p.pos, d));
+        if (!bornOut) {
             l.marks[i] = Mark::Damaged;
             continue;
         }
         l.marks[i] = d >= -back && d <= ahead ? Mark::Kept : Mark::Break;
         l.wrap[i] = wrap;
+        l.jumps.push_back({p.pos, d});
         ref = t;
+        since = 0;
     }
+    // Times before a stream's first kept one that are damage are guessed
+    // back from it, a usual step each, so that its first packets keep their
+    // place at the time line's start.
+    l.guessed.clear();
+    size_t first = 0;
+    while (first < n && l.marks[first] != Mark::Kept)
+        ++first;
+    if (first == n)
+        return;
+    const Stored& kept = l.packets[first];
+    const int64_t each = middleStep(l, step);
+    int64_t count = 0;
+    for (size_t i = first; i-- > 0;) {
+        if (l.marks[i] != Mark::Damaged)
+            continue;
+        const int64_t by = ++count * each;
+        l.guessed.push_back({l.packets[i].pos, kept.pts == AV_NOPTS_VALUE ? kept.pts : kept.pts - by,
+                             kept.dts == AV_NOPTS_VALUE ? kept.dts : kept.dts - by});
+    }
+    std::reverse(l.guessed.begin(), l.guessed.end());
 }
 
 // A stretch of one stream's packets between two breaks.
@@ -255,6 +364,9 @@ std::vector<Stretch> stretchesOf(const Learnt& l)
         out.back().first = std::min(out.back().first, shown);
         out.back().end = std::max(out.back().end, shown + l.usual);
     }
+    for (const TimedPlace& g : l.guessed)
+        if (!out.empty() && (g.pts != AV_NOPTS_VALUE || g.dts != AV_NOPTS_VALUE))
+            out.front().first = std::min(out.front().first, g.pts != AV_NOPTS_VALUE ? g.pts : g.dts);
     return out;
 }
 
@@ -298,17 +410,26 @@ void place(const TimeRuns& runs, const AVFormatContext* ctx, RunCursor& cursor, 
     const AVStream* st = ctx->streams[pkt->stream_index];
     const StreamTimes& s = runs.streams[size_t(slot)];
     mendWrap(pkt, st);
+    const bool fresh = pkt->pos >= 0 && pkt->pos != cursor.lastPos[slot];
     if (pkt->pos >= 0) {
         cursor.lastPos[slot] = pkt->pos;
         cursor.damaged[slot] = std::binary_search(s.damaged.begin(), s.damaged.end(), pkt->pos);
     }
+    const int64_t add = shiftAt(s, cursor.lastPos[slot]);
     if (cursor.damaged[slot]) {
         // Its times, and those the reader made up from them for the frames
-        // after it in the same stored packet, are damage.
-        pkt->pts = pkt->dts = AV_NOPTS_VALUE;
+        // after it in the same stored packet, are damage; the first packets
+        // of a stream take the times guessed for them.
+        const auto g = std::lower_bound(s.guessed.begin(), s.guessed.end(), pkt->pos,
+                                        [](const TimedPlace& a, int64_t pos) { return a.pos < pos; });
+        const bool guessed = fresh && g != s.guessed.end() && g->pos == pkt->pos;
+        auto moved = [&](int64_t ts) {
+            return ts != AV_NOPTS_VALUE ? av_rescale_q(ts + add, runs.timeBase, st->time_base) : ts;
+        };
+        pkt->pts = guessed ? moved(g->pts) : AV_NOPTS_VALUE;
+        pkt->dts = guessed ? moved(g->dts) : AV_NOPTS_VALUE;
         return;
     }
-    const int64_t add = shiftAt(s, cursor.lastPos[slot]);
     if (add == 0)
         return;
     const int64_t offset = av_rescale_q(add, runs.timeBase, st->time_base);
@@ -407,11 +528,17 @@ void writeShifts(TimeRuns& runs, const std::vector<std::vector<ShiftPoint>>& poi
 
 } // namespace
 
+bool readsTimeRuns(const OpenedInput& input)
+{
+    const AVFormatContext* ctx = input.format.get();
+    return ctx && (ctx->iformat->flags & AVFMT_TS_DISCONT) && ctx->pb
+        && (ctx->pb->seekable & AVIO_SEEKABLE_NORMAL) && !input.still;
+}
+
 std::shared_ptr<const TimeRuns> findTimeRuns(const OpenedInput& input)
 {
     AVFormatContext* ctx = input.format.get();
-    if (!ctx || !(ctx->iformat->flags & AVFMT_TS_DISCONT) || !ctx->pb
-        || !(ctx->pb->seekable & AVIO_SEEKABLE_NORMAL) || input.still)
+    if (!readsTimeRuns(input))
         return nullptr;
     std::vector<Learnt> learnt;
     for (int index : {input.videoStream, input.audioStream})
@@ -437,8 +564,15 @@ std::shared_ptr<const TimeRuns> findTimeRuns(const OpenedInput& input)
     if (!readStored(input, learnt, tb))
         return nullptr;
     bool plain = true;
+    for (Learnt& l : learnt)
+        markTimes(l, tb, {});
+    if (learnt.size() == 2) {
+        // Jumps one stream's packets cannot judge, the other's can.
+        const std::vector<Jump> first = learnt[0].jumps, second = learnt[1].jumps;
+        markTimes(learnt[0], tb, second);
+        markTimes(learnt[1], tb, first);
+    }
     for (Learnt& l : learnt) {
-        markTimes(l, tb);
         for (size_t i = 0; i < l.packets.size(); ++i)
             plain = plain && l.marks[i] != Mark::Damaged && l.marks[i] != Mark::Break
                 && l.wrap[i] == 0;
@@ -493,6 +627,8 @@ std::shared_ptr<const TimeRuns> findTimeRuns(const OpenedInput& input)
     std::vector<std::vector<ShiftPoint>> points;
     for (size_t s = 0; s < learnt.size(); ++s)
         points.push_back(shiftPoints(learnt[s], stretches[s], runs->streams[s].damaged));
+    for (size_t s = 0; s < learnt.size(); ++s)
+        runs->streams[s].guessed = learnt[s].guessed;
     writeShifts(*runs, points, stretches);
     PlacedReader reader(input, *runs);
     for (const Seam& seam : seams) {
@@ -526,12 +662,14 @@ std::shared_ptr<const TimeRuns> findTimeRuns(const OpenedInput& input)
             });
         }
         int64_t offset = INT64_MIN;
+        std::array<int64_t, 2> goesOn{INT64_MIN, INT64_MIN};   // per stream: the move it needs
         for (size_t s = 0; s < learnt.size(); ++s) {
             if (seam.stretch[s] == kNone)
                 continue;
             const Stretch& after = stretches[s][seam.stretch[s]];
             if (end[s] != INT64_MIN && after.first != INT64_MAX)
-                offset = std::max(offset, end[s] - after.first);
+                goesOn[s] = end[s] - after.first;
+            offset = std::max(offset, goesOn[s]);
         }
         for (size_t s = 0; s < learnt.size(); ++s) {
             if (seam.stretch[s] == kNone)

@@ -28,6 +28,14 @@ struct TimeShift
     int64_t add = 0;
 };
 
+// A stored packet's place and times.
+struct TimedPlace
+{
+    int64_t pos = 0;
+    int64_t pts = AV_NOPTS_VALUE;
+    int64_t dts = AV_NOPTS_VALUE;
+};
+
 // What is known of one stream's times, by the stream's id (its PID, or its
 // code in a program stream), which every reader of the file gives it.
 struct StreamTimes
@@ -35,6 +43,8 @@ struct StreamTimes
     int id = 0;
     std::vector<TimeShift> shifts;    // by byte; the first at 0
     std::vector<int64_t> damaged;     // bytes of the packets whose times are damage, in order
+    std::vector<TimedPlace> guessed;  // of those, the ones before its first good time, by
+                                      // byte, timed back from that (unwrapped, not moved)
 };
 
 // Where the reference stream (the pictures, else the sound) lies in the
@@ -68,6 +78,10 @@ struct RunCursor
 // breaks the time line (the ffmpeg command's thresholds).
 constexpr double kBreakBack = 0.1;
 constexpr double kBreakAhead = 10.0;
+
+// Whether `input`'s times are read by findTimeRuns: its format says they
+// may jump, and it can be read again from its start.
+bool readsTimeRuns(const OpenedInput& input);
 
 // Reads every packet time of the streams `input` uses, without decoding,
 // and learns where they break, wrap or are damaged; null when its format
