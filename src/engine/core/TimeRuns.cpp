@@ -662,14 +662,12 @@ std::shared_ptr<const TimeRuns> findTimeRuns(const OpenedInput& input)
             });
         }
         int64_t offset = INT64_MIN;
-        std::array<int64_t, 2> goesOn{INT64_MIN, INT64_MIN};   // per stream: the move it needs
         for (size_t s = 0; s < learnt.size(); ++s) {
             if (seam.stretch[s] == kNone)
                 continue;
             const Stretch& after = stretches[s][seam.stretch[s]];
             if (end[s] != INT64_MIN && after.first != INT64_MAX)
-                goesOn[s] = end[s] - after.first;
-            offset = std::max(offset, goesOn[s]);
+                offset = std::max(offset, end[s] - after.first);
         }
         for (size_t s = 0; s < learnt.size(); ++s) {
             if (seam.stretch[s] == kNone)
