@@ -122,8 +122,8 @@ protected:
             const QString sound = QString("sine=f=1000:r=%1:d=%2,asetpts='PTS+%3'")
                                       .arg(kRate).arg(2 * kPart).arg(later);
             s_why = testkit::runFfmpeg({"-f", "lavfi", "-i", pictures, "-f", "lavfi", "-i", sound,
-                                        "-fps_mode", "passthrough", "-c:v", "libx264", "-g", "10", "-bf", m.bFrames,
-                                        "-c:a", m.audioEncoder, path(m.name)});
+                                        "-fps_mode", "passthrough", "-c:v", "libx264", "-g", "10",
+                                        "-bf", m.bFrames, "-c:a", m.audioEncoder, path(m.name)});
             if (!s_why.empty())
                 return;
             (*s_pictures)[m.name] = testkit::pictureNumbers(file(m.name));
@@ -272,7 +272,8 @@ TEST_F(LongPauses, ACutShowsThePicturesOfItsRange)
         cases.push_back({name, kPart + kLeap + 1, kPart + kLeap + 3, kLeap});
     }
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + " @" + std::to_string(c.start) + ":" + std::to_string(c.stop));
+        SCOPED_TRACE(std::string(c.name) + " @" + std::to_string(c.start) + ":"
+                     + std::to_string(c.stop));
         const std::string out = file("cut.avi");
         ASSERT_EQ(run(file(c.name), c.start, c.stop, true, aviPlan(), out, c.stop - c.start), "");
         const testkit::MediaFacts made = testkit::inspectMedia(out);
@@ -280,22 +281,29 @@ TEST_F(LongPauses, ACutShowsThePicturesOfItsRange)
         EXPECT_NEAR(made.audioDuration, c.stop - c.start, 0.05);
         const std::vector<int> shown = numbersShown(out);
         EXPECT_EQ(shown, due(c.name, c.start, c.stop)) << "shown: " << summary(shown);
-        // Sound where the range holds the tone, silence where it lies in the pause.
-        const double pauseFrom = kPart + 0.1, pauseTo = kPart + c.pause - 0.1;
-        const double from = std::max(c.start, pauseFrom), to = std::min(c.stop, pauseTo);
-        if (to - from > 0.5) {
-            EXPECT_LT(testkit::soundLevel(out, from - c.start, to - c.start), kSilenceBelow);
+        // The tone where the range holds it, before the pause and after it,
+        // and silence where the range lies in the pause (seconds of the cut).
+        const double length = c.stop - c.start;
+        const double toneUntil = kPart - 0.1 - c.start;
+        const double quietFrom = std::max(0.0, kPart + 0.1 - c.start);
+        const double quietUntil = std::min(length, kPart + c.pause - 0.1 - c.start);
+        const double toneFrom = std::max(0.0, kPart + c.pause + 0.1 - c.start);
+        if (toneUntil > 0.5) {
+            EXPECT_GT(testkit::soundLevel(out, 0, toneUntil), kToneAtLeast);
         }
-        if (c.stop - pauseTo > 0.5) {
-            EXPECT_GT(testkit::soundLevel(out, std::max(c.start, pauseTo + 0.1) - c.start, c.stop - c.start),
-                      kToneAtLeast);
+        if (quietUntil - quietFrom > 0.5) {
+            EXPECT_LT(testkit::soundLevel(out, quietFrom, quietUntil), kSilenceBelow);
+        }
+        if (length - toneFrom > 0.5) {
+            EXPECT_GT(testkit::soundLevel(out, toneFrom, length), kToneAtLeast);
         }
         std::filesystem::remove(out);
     }
 }
 
 // A render of the whole of a file that leaps on by a day plays on past the
-// leap's start, its progress counting the listed length; cancelled there.
+// leap's start, its progress counting the listed length and its memory not
+// growing with the picture held; cancelled there.
 TEST_F(LongPauses, ARenderOfALeapPlaysOnPastItsStart)
 {
     constexpr double kPlayedPast = kPart + 20;
@@ -314,7 +322,10 @@ TEST_F(LongPauses, ARenderOfALeapPlaysOnPastItsStart)
             position->store(p);
             total->store(t);
         };
-        events.finished = [&](bool ok, const std::string& why) { done.set_value(ok ? "finished" : why); };
+        events.finished = [&](bool ok, const std::string& why) {
+            done.set_value(ok ? "finished" : why);
+        };
+        const double memory = testkit::residentMB();
         std::string why;
         ASSERT_TRUE(core.render(aviPlan(), file("leap.avi"), std::move(events), why)) << why;
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -322,7 +333,9 @@ TEST_F(LongPauses, ARenderOfALeapPlaysOnPastItsStart)
         while (!past && std::chrono::steady_clock::now() < limit
                && ended.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
             past = position->load() > kPlayedPast;
+        const double grew = testkit::residentMB() - memory;
         core.cancel();
+        EXPECT_LT(grew, 400);
         EXPECT_TRUE(past) << "at " << position->load() << " of " << total->load() << " s";
         EXPECT_NEAR(total->load(), listed, 1);
     }
