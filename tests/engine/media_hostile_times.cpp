@@ -2,9 +2,9 @@
 // few bytes damaged (times hours off), and files whose times leap by hours
 // in the middle. Each render runs as engine_render in a process of its own,
 // under a ceiling on its memory and a limit on its time, and must end by
-// itself: made (no longer than its data and the pauses a render plays out)
-// or refused with a reason, the reason never a lack of memory. A cancel
-// ends a render within seconds.
+// itself: made (no longer than the file lists, a pause in its times played
+// out as a held picture and silence) or refused with a reason, the reason
+// never a lack of memory. A cancel ends a render within seconds.
 #include "testkit/FfmpegCommand.h"
 #include "testkit/MediaFixtures.h"
 
@@ -47,9 +47,9 @@ constexpr int kTimeLimitMs = 60000;
 constexpr int kCancelEndsMs = 3000;
 // The recordings last this long.
 constexpr double kSeconds = 8;
-// A render plays out a pause in a file's data up to five minutes long
-// (a picture held, a recorder's silence), never longer.
-constexpr double kLongestPause = 300;
+// What a damaged recording's render may make at most: the recording, and
+// minutes to spare for any pause its damaged times might be taken for.
+constexpr double kMostMade = kSeconds + 300;
 
 using testkit::runFfmpeg;
 
@@ -130,6 +130,19 @@ Ended render(const QStringList& args, int limitMs = kTimeLimitMs)
     return e;
 }
 
+// The length engine_render lists for a file, or -1.
+double listedSeconds(const std::string& path)
+{
+    QProcess p;
+    p.start(QStringLiteral(QUILLON_BIN_DIR "/engine_render"),
+            {"--duration", QString::fromStdString(path)});
+    if (!p.waitForFinished(kTimeLimitMs) || p.exitCode() != 0)
+        return -1;
+    bool read = false;
+    const double seconds = QString::fromUtf8(p.readAllStandardOutput()).trimmed().toDouble(&read);
+    return read ? seconds : -1;
+}
+
 // Seconds the longer stream of a made file lasts, by its packets.
 double madeSeconds(const std::string& path)
 {
@@ -198,8 +211,8 @@ std::string HostileTimes::s_why;
 
 // Recordings with a thousandth of their bytes damaged, several ways each:
 // rendered whole, cut and exported as sound, each ends by itself within the
-// limit, and what it makes lasts no longer than the recording and the
-// longest pause a render plays out.
+// limit, and what it makes lasts no longer than the file lists, nor than
+// the recording and a few minutes.
 TEST_F(HostileTimes, DamagedRecordingsEndWithinMemoryAndTime)
 {
     const unsigned seeds[] = {3, 11, 17, 29};
@@ -207,6 +220,7 @@ TEST_F(HostileTimes, DamagedRecordingsEndWithinMemoryAndTime)
         for (unsigned seed : seeds) {
             const std::string name = "damaged" + std::to_string(seed) + "." + kind;
             ASSERT_TRUE(damagedCopy(at(kind), at(name), seed)) << name;
+            const double listed = listedSeconds(at(name));
             struct Way
             {
                 const char* what;
@@ -226,30 +240,32 @@ TEST_F(HostileTimes, DamagedRecordingsEndWithinMemoryAndTime)
                 EXPECT_TRUE(e.finished || !e.error.empty());
                 EXPECT_EQ(e.error.find("memory"), std::string::npos);
                 if (e.finished) {
-                    EXPECT_LE(madeSeconds(at(way.out)), kSeconds + kLongestPause);
+                    EXPECT_LE(madeSeconds(at(way.out)), kMostMade);
+                    EXPECT_LE(madeSeconds(at(way.out)), listed + 0.1);
                 }
             }
         }
     }
 }
 
-// Times that leap by ten hours at 4 s, in both streams: the hole is no part of
-// any render. A render that reaches it ends with the data before it; a cut
-// past it holds the data after it.
-TEST_F(HostileTimes, AHoleOfHoursInTheTimesIsNeverPlayedOut)
+// Times that leap by ten hours at 4 s, in both streams: the hole plays as
+// a pause, in bounded memory, and a cut into it, across either of its edges
+// or past it lasts its range. (A render of the whole file would last the ten
+// hours it lists.)
+TEST_F(HostileTimes, AHoleOfHoursInTheTimesPlaysAsAPause)
 {
     struct Row
     {
         const char* what;
-        const char* range;     // "" for the whole file
+        const char* range;
         bool sound;            // a sound export
         double least, most;    // seconds the output lasts
     };
     const Row rows[] = {
-        {"whole", "", false, 3.9, 4.2},
-        {"sound export", "", true, 3.9, 4.5},   // ends a block of sound after its data
-        {"cut across the hole", "@2:36006", false, 1.9, 2.2},
-        {"cut inside the hole", "@4.5:6", false, 0, 1.6},
+        {"cut across the hole's start", "@2:62", false, 59.9, 60.1},
+        {"sound across the hole's start", "@2:602", true, 599.9, 600.1},
+        {"cut inside the hole", "@4.5:6", false, 1.4, 1.6},
+        {"cut across the hole's end", "@36000:36006", false, 5.9, 6.1},
         {"cut past the hole", "@36003:36005", false, 1.9, 2.1},
     };
     for (const char* file : {"leap.mkv", "leap.mp4"}) {

@@ -21,6 +21,9 @@ namespace {
 constexpr double kSoundPreRoll = 1.0;
 // Samples of silence made at a time for a gap in the sound.
 constexpr int kSilencePiece = 8192;
+// Seconds past a cut beyond which the first sound frame must be followed on
+// by the next one to count: alone there, its time is damaged.
+constexpr double kFarPastTheCut = 300;
 // Sound timed coarser than its samples is decoded from the file's beginning
 // for cuts up to this far into it, and from a seek past that.
 constexpr double kMostCountedSeconds = 600;
@@ -364,24 +367,6 @@ bool AudioClipSource::decodeMore(std::string& why)
     return m_gap > 0 ? fillGap(why) : writeFrame(why);
 }
 
-// A hole of `gap` samples at `rate` begins after what the queue holds now.
-void AudioClipSource::foundHole(int64_t gap, int rate)
-{
-    m_hole = true;
-    m_holeFrom = m_given + av_audio_fifo_size(m_fifo.get()) + m_lead;
-    m_holeResumes = m_holeFrom + av_rescale(gap, m_format.sampleRate, rate);
-}
-
-bool AudioClipSource::takeHole(int64_t& from, int64_t& resumes)
-{
-    if (!m_hole)
-        return false;
-    m_hole = false;
-    from = m_holeFrom;
-    resumes = m_holeResumes;
-    return true;
-}
-
 int AudioClipSource::timeHolds(int64_t first, const AVFrame* f, std::string& why)
 {
     if (!m_hasAhead && !m_drained) {
@@ -421,7 +406,7 @@ bool AudioClipSource::placeFrame(int64_t first, std::string& why)
         // The sound's first sample lies after the cut (after the pictures'
         // first, or where a decoder's delay puts it): silence up to it keeps
         // every cut of the file on the time line its pictures use.
-        if (first - target > kLongestHole * rate) {
+        if (first - target > kFarPastTheCut * rate) {
             // Far past the cut: a frame alone there is damaged and dropped.
             const int holds = timeHolds(first, f, why);
             if (holds < 0)
@@ -430,7 +415,6 @@ bool AudioClipSource::placeFrame(int64_t first, std::string& why)
                 av_frame_unref(f);
                 return true;
             }
-            foundHole(first - target, rate);
         }
         if (first > target)
             m_lead = av_rescale(first - target, m_format.sampleRate, rate);
@@ -448,8 +432,6 @@ bool AudioClipSource::placeFrame(int64_t first, std::string& why)
         }
         gap = std::max<int64_t>(0, first - m_next);
         skip = std::clamp<int64_t>(m_next - first, 0, n);
-        if (gap > kLongestHole * rate)
-            foundHole(gap, rate);
     }
     m_nextRate = rate;
     m_next = std::max(m_next, first + n);
@@ -542,7 +524,6 @@ bool AudioClipSource::read(float* const* planes, int offset, int count, std::str
         have = std::max(0, av_audio_fifo_read(m_fifo.get(), dst.data(), count));
         m_lastReal = have;
     }
-    m_given += count;
     for (int c = 0; c < m_format.channels; ++c)   // past the sound's end: silence
         std::fill(planes[c] + offset + have, planes[c] + offset + count, 0.0f);
     return true;

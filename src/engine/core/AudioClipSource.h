@@ -36,10 +36,6 @@ public:
     bool dataEnded() const { return !m_silent && m_ended && av_audio_fifo_size(m_fifo.get()) == 0; }
     // How many of the samples the last read() gave came from the file.
     int lastReadFromFile() const { return m_lastReal; }
-    // Once for each hole in the sound's times longer than kLongestHole: the
-    // clip's samples (at the output rate) before it, and where its sound
-    // resumes. False when no hole was found since the last call.
-    bool takeHole(int64_t& from, int64_t& resumes);
 
 private:
     bool decodeMore(std::string& why);
@@ -48,7 +44,6 @@ private:
     int timeHolds(int64_t first, const AVFrame* f, std::string& why);
     bool writeFrame(std::string& why);
     bool fillGap(std::string& why);
-    void foundHole(int64_t gap, int rate);
     bool writesDirectly(const AVFrame* f) const;
     bool ensureResampler(const AVFrame* f, std::string& why);
     bool convert(const uint8_t* const* in, int count, std::string& why);
@@ -86,9 +81,6 @@ private:
     // Silence before the first frame, at the output rate, given a piece at
     // a time as the reader asks for it.
     int64_t m_lead = 0;
-    int64_t m_given = 0;         // samples read() gave
-    bool m_hole = false;         // a hole found and not yet taken
-    int64_t m_holeFrom = 0, m_holeResumes = 0;
     // The frame after it, decoded to confirm a time that jumps, and where
     // SoundClock put it.
     FramePtr m_ahead;

@@ -193,14 +193,8 @@ double streamDataEnd(const std::string& path, const MediaInfo& media, bool video
     while (pkt && end < until && !(cancel && cancel->load())
            && readPacket(input, pkt.get()) >= 0) {
         double packetEnd = 0;
-        if (pkt->stream_index == index && packetEndSeconds(pkt.get(), st, input.startTime, packetEnd)) {
-            const double packetStart = packetEnd - std::max<int64_t>(0, pkt->duration) * av_q2d(st->time_base);
-            if (packetStart > end + kLongestHole)
-                break;   // past a hole no recording has
-            // A packet claiming to last that long is damaged: it holds no
-            // more than where it starts.
-            end = std::max(end, packetEnd - packetStart > kLongestHole ? packetStart : packetEnd);
-        }
+        if (pkt->stream_index == index && packetEndSeconds(pkt.get(), st, input.startTime, packetEnd))
+            end = std::max(end, packetEnd);
         av_packet_unref(pkt.get());
     }
     return std::min(end, until);

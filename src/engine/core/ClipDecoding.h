@@ -11,12 +11,6 @@
 
 constexpr int kMaxDecodeErrors = 200;
 
-// A hole in a file's times longer than this, with no data of any of its
-// streams inside, is no pause of a recording but a damaged or forged time:
-// a clip's data end where it begins (see ClipEnds in Pipeline.cpp), so that
-// no render plays it out, frame by frame, for hours.
-constexpr double kLongestHole = 300;
-
 // Leaves only stream `keep` to be read.
 void discardOtherStreams(AVFormatContext* ctx, int keep);
 // A decoder for stream `index`, opened with the table's thread count.
@@ -38,8 +32,8 @@ void seekBefore(const OpenedInput& input, int index, double seconds, std::deque<
 
 // Where the data of the file's video (`video`) or sound stream end, in
 // seconds of the file, reading its packets from `from` on and stopping
-// at `until`, or before a packet timed more than kLongestHole past the
-// data before it: `from` when it has no such stream or nothing more.
+// at `until`: `from` when it has no such stream or nothing more. A pause in
+// its times, however long, is no end: the data after it count.
 double streamDataEnd(const std::string& path, const MediaInfo& media, bool video, double from,
                      double until, const std::atomic<bool>* cancel);
 

@@ -176,32 +176,6 @@ public:
         ranOut(row, i, at);
     }
 
-    // Row `row`'s stream of clip i has no data from `at` seconds of the
-    // clip until `resumes`, longer than kLongestHole. Unless the file's
-    // other stream goes on through that hole (a picture held while the
-    // sound plays on), the file holds nothing there: a damaged time, and
-    // the clip's data end where the hole begins, in both rows when they
-    // hold the same clips.
-    void holeAhead(int row, size_t i, double at, double resumes)
-    {
-        if (i >= m_out[row].size() || m_out[row][i] >= 0)
-            return;
-        const TimelineClip& c = (*m_clips[row])[i];
-        const bool otherIsVideo = row == 1;
-        const bool hasOther = otherIsVideo ? c.media.hasVideo && !c.media.still : c.media.hasAudio;
-        double end = std::max(0.0, at);
-        if (hasOther) {
-            const double other = streamDataEnd(c.path, c.media, otherIsVideo, c.start + end,
-                                               c.start + resumes, m_cancel) - c.start;
-            if (other >= resumes - kLongestHole)
-                return;
-            end = std::max(end, other);
-        }
-        ranOut(row, i, end);
-        if (m_paired)
-            ranOut(1 - row, i, end);
-    }
-
     // How many of the `body` units (frames or samples at `unitsPerSecond`)
     // that clip i plays before its overlap into the next one it keeps now
     // that its data ran out, or -1 while it keeps its planned length.
@@ -260,13 +234,6 @@ protected:
     void streamEnded(size_t i, int64_t at)
     {
         m_ends.streamEnded(m_row, i, double(at) / m_unitsPerSecond);
-    }
-
-    // Reports a hole in the times of the row's stream of clip i, from `at`
-    // units of it to `resumes` seconds.
-    void holeAhead(size_t i, int64_t at, double resumes)
-    {
-        m_ends.holeAhead(m_row, i, double(at) / m_unitsPerSecond, resumes);
     }
 
     // Ends the current clip early once its data has run out (see ClipEnds):
@@ -500,8 +467,6 @@ public:
             out = m_cur->next(why);
             if (out && m_cur->dataEnded())
                 streamEnded(m_clip, m_pos);   // this picture is the one frame held past the end
-            if (double resumes = 0; out && m_cur->takeHole(resumes))
-                holeAhead(m_clip, m_pos + 1, resumes);   // ... or held into a hole
             if (out)
                 endEarlyIfOver(m_pos + 1);
         } else {
@@ -591,8 +556,6 @@ public:
                     return false;
                 if (m_cur->dataEnded())
                     streamEnded(m_clip, m_pos + m_cur->lastReadFromFile());
-                if (int64_t from = 0, resumes = 0; m_cur->takeHole(from, resumes))
-                    holeAhead(m_clip, from, double(resumes) / m_unitsPerSecond);
                 endEarlyIfOver(m_pos + k);
             } else {
                 k = int(std::min<int64_t>(count - done, n - m_pos));

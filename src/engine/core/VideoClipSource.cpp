@@ -581,11 +581,6 @@ FramePtr VideoClipSource::next(std::string& why)
             }
             break;
         }
-        if (!m_pending.empty() && m_pending.time > middle + kLongestHole
-            && m_pending.time != m_holeBefore) {
-            m_holeBefore = m_pending.time;
-            m_hole = true;
-        }
         if (m_hasCurrent && !m_currentOut) {
             m_currentOut = normalise(m_current.frame.get(), m_scaler, m_turned, why);
             if (!m_currentOut)
@@ -603,15 +598,6 @@ FramePtr VideoClipSource::next(std::string& why)
     if (!m_black)
         m_black = makeVideoFrame(m_format.width, m_format.height, m_format.pictureFormat());
     return m_black ? refFrame(m_black.get()) : nullptr;
-}
-
-bool VideoClipSource::takeHole(double& resumes)
-{
-    if (!m_hole)
-        return false;
-    m_hole = false;
-    resumes = m_holeBefore - m_start - m_shift;
-    return true;
 }
 
 FramePtr VideoClipSource::normalise(const AVFrame* src, PictureScaler& scaler,

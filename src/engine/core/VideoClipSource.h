@@ -101,11 +101,6 @@ public:
     bool hasMovingPictures() const { return !m_still; }
     // The last picture given is past the end of the file's pictures.
     bool dataEnded() const { return m_dataEnded; }
-    // Once for each hole in the pictures' times longer than kLongestHole
-    // that the last picture given is held into: the seconds of the clip at
-    // which the picture after it is due. False when none was found since
-    // the last call.
-    bool takeHole(double& resumes);
 
 private:
     // Pictures decoded ahead and not yet taken: about 12 MB of them, two to eight.
@@ -180,9 +175,6 @@ private:
     bool m_hasCurrent = false;
     Decoded m_pending;           // decoded, not yet due
     FramePtr m_currentOut;       // m_current normalised (kept for repeats)
-    double m_holeBefore = std::numeric_limits<double>::quiet_NaN();   // time of the picture
-                                 // after the last hole found
-    bool m_hole = false;         // ... not yet taken
     FramePtr m_black;
     // Timestamps in the decoder (decoding thread): this clip's are shifted
     // by m_tsOffset; m_lastSent is the latest sent, m_untimed tells that a
