@@ -1,14 +1,17 @@
 #include "VideoEdit.h"
 
+#include "BusyWait.h"
 #include "engine/core/Collections.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/Exports.h"
+#include "engine/core/MediaInput.h"
 #include "engine/core/Pipeline.h"
 #include "PreviewPlayer.h"
 #include "QueuedCall.h"
 #include "engine/transitions/Transitions.h"
 
 #include <QFile>
+#include <QPointer>
 
 namespace {
 
@@ -32,7 +35,7 @@ VideoEdit::VideoEdit(QObject* parent)
     connect(m_preview.get(), &PreviewPlayer::finished, this,
             [this](bool succeeded, const QString& reason) {
                 if (!succeeded)
-                    emit PlayFailed(reason);
+                    deliverPlayFailed(m_lastPlay, reason);
             });
 }
 
@@ -58,6 +61,22 @@ bool VideoEdit::refuse(const std::string& why)
 {
     m_lastError = QString::fromStdString(why);
     return false;
+}
+
+// A clip's file is read before the clip is added: where that takes long it
+// is read on a thread of its own and the windows keep painting meanwhile
+// (see BusyWait.h); then the timeline finds it known. False, with the
+// reason, when the file cannot be used, or the engine was destroyed while
+// it waited.
+bool VideoEdit::readClipFile(const std::string& path)
+{
+    if (probeRemembered(path))
+        return true;
+    QPointer<VideoEdit> alive(this);
+    const MediaInfo info = runWhileBusy([path] { return probeMedia(path); });
+    if (!alive)
+        return false;
+    return info.usable || refuse(info.why);
 }
 
 // ---------------------------------------------------------------- settings
@@ -116,8 +135,11 @@ bool VideoEdit::AddVideoClipWithTransition(const QString& path, double start, do
                                            int /*flags*/, int transition, double seconds)
 {
     stopPreview();
+    const std::string file = localPath(path);
+    if (!readClipFile(file))
+        return false;
     std::string why;
-    if (!m_core->timeline().addVideo(localPath(path), start, stop, transition, seconds, why))
+    if (!m_core->timeline().addVideo(file, start, stop, transition, seconds, why))
         return refuse(why);
     return true;
 }
@@ -126,8 +148,11 @@ bool VideoEdit::AddAudioClipWithTransition(const QString& path, double start, do
                                            double seconds)
 {
     stopPreview();
+    const std::string file = localPath(path);
+    if (!readClipFile(file))
+        return false;
     std::string why;
-    if (!m_core->timeline().addAudio(localPath(path), start, stop, seconds, why))
+    if (!m_core->timeline().addAudio(file, start, stop, seconds, why))
         return refuse(why);
     return true;
 }
@@ -174,16 +199,7 @@ bool VideoEdit::startJob(const OutputPlan& plan, const QString& path)
     };
     events.finished = [this, job](bool ok, const std::string& why) {
         const QString reason = QString::fromStdString(why);
-        queueCall(this, [this, job, ok, reason] {
-            if (job != m_activeJob)
-                return;
-            m_core->finishDelivered();
-            m_core->joinFinished();
-            m_activeJob = 0;
-            m_lastJobOk = ok;
-            m_lastError = ok ? QString() : reason;
-            emit RenderFinished(ok, m_lastError);
-        });
+        queueCall(this, [this, job, ok, reason] { deliverFinished(job, ok, reason); });
     };
     events.deliveredLater = true;
     std::string why;
@@ -194,6 +210,24 @@ bool VideoEdit::startJob(const OutputPlan& plan, const QString& path)
     for (const std::string& note : plan.adjustments)
         m_adjustments << QString::fromStdString(note);
     return true;
+}
+
+// A job's end, once no wait for a file is running (see BusyWait.h): its
+// handler may start the next job.
+void VideoEdit::deliverFinished(quint64 job, bool ok, const QString& reason)
+{
+    if (job != m_activeJob)
+        return;
+    if (busyWaitRunning()) {
+        afterBusyWaits(this, [this, job, ok, reason] { deliverFinished(job, ok, reason); });
+        return;
+    }
+    m_core->finishDelivered();
+    m_core->joinFinished();
+    m_activeJob = 0;
+    m_lastJobOk = ok;
+    m_lastError = ok ? QString() : reason;
+    emit RenderFinished(ok, m_lastError);
 }
 
 bool VideoEdit::RenderToFile(const QString& path)
@@ -273,7 +307,10 @@ bool VideoEdit::Save2M4a(const QString& path, const QString& bitRate, const QStr
 
 double VideoEdit::MediaDuration(const QString& path)
 {
-    return EngineCore::mediaDuration(localPath(path));
+    const std::string file = localPath(path);
+    if (probeRemembered(file))
+        return EngineCore::mediaDuration(file);
+    return runWhileBusy([file] { return EngineCore::mediaDuration(file); });
 }
 
 // ---------------------------------------------------------------- preview
@@ -293,10 +330,20 @@ void VideoEdit::Play()
     m_lastError = QString::fromStdString(why);
     // Told once Play() has returned, unless the timeline changed or another
     // preview started meanwhile.
-    queueCall(this, [this, play, reason = m_lastError] {
-        if (play == m_lastPlay)
-            emit PlayFailed(reason);
-    });
+    queueCall(this, [this, play, reason = m_lastError] { deliverPlayFailed(play, reason); });
+}
+
+// Told once no wait for a file is running, unless the timeline changed or
+// another preview started meanwhile.
+void VideoEdit::deliverPlayFailed(quint64 play, const QString& reason)
+{
+    if (play != m_lastPlay)
+        return;
+    if (busyWaitRunning()) {
+        afterBusyWaits(this, [this, play, reason] { deliverPlayFailed(play, reason); });
+        return;
+    }
+    emit PlayFailed(reason);
 }
 
 void VideoEdit::Stop() { stopPreview(); }

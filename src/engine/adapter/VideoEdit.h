@@ -9,6 +9,12 @@
 // file is left),
 // the next job may be started from inside the RenderFinished handler, and
 // after CancelRender no event of the cancelled job is emitted.
+//
+// Reading a file to measure it or to add it as a clip may take seconds (a
+// recording read whole): it is read on a thread of its own while the windows
+// keep painting, and the call answers when it is done (see BusyWait.h).
+// Meanwhile the ends of jobs are held, so RenderFinished and PlayFailed never
+// come inside such a call.
 
 #include "engine/EngineFactory.h"
 #include "engine/IVideoEdit.h"
@@ -78,6 +84,9 @@ public:
 private:
     bool startJob(const OutputPlan& plan, const QString& path);
     bool refuse(const std::string& why);
+    bool readClipFile(const std::string& path);
+    void deliverFinished(quint64 job, bool ok, const QString& reason);
+    void deliverPlayFailed(quint64 play, const QString& reason);
 
     void stopPreview();
 

@@ -1111,6 +1111,15 @@ constexpr size_t kProbedKept = 64;
 
 } // namespace
 
+bool probeRemembered(const std::string& path)
+{
+    FileKey key;
+    if (!fileKey(path, key))
+        return false;
+    std::lock_guard lock(g_probedMutex);
+    return g_probed.count(key) != 0;
+}
+
 MediaInfo probeMedia(const std::string& path)
 {
     FileKey key;

@@ -126,6 +126,8 @@ struct MediaInfo
 // the same one (same inode, size, change and write times), so asking again
 // about a file (its length, then adding it) reads it only once.
 MediaInfo probeMedia(const std::string& path);
+// probeMedia() would answer from what it remembers, without reading the file.
+bool probeRemembered(const std::string& path);
 
 // Seconds of a timestamp in `tb`, relative to `origin` seconds.
 inline double tsSeconds(int64_t ts, AVRational tb, double origin = 0)
