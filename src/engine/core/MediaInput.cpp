@@ -948,8 +948,13 @@ int readPacket(const OpenedInput& input, AVPacket* pkt)
 int64_t SoundClock::place(int64_t ts, int n, int rate, int64_t otherwise)
 {
     int64_t first = m_next;
-    if (first != AV_NOPTS_VALUE && rate != m_rate)   // the rate changed: count on in the new one
-        first = av_rescale(first, rate, m_rate);
+    int64_t timedEnd = m_timedEnd;
+    if (rate != m_rate) {   // the rate changed: count on in the new one
+        if (first != AV_NOPTS_VALUE)
+            first = av_rescale(first, rate, m_rate);
+        if (timedEnd != AV_NOPTS_VALUE)
+            timedEnd = av_rescale(timedEnd, rate, m_rate);
+    }
     m_rate = rate;
     // Farther from the origin than any sound lasts (centuries at the
     // highest rates): a damaged time, taken for none.
@@ -964,10 +969,15 @@ int64_t SoundClock::place(int64_t ts, int n, int rate, int64_t otherwise)
     }
     if (placed != AV_NOPTS_VALUE) {
         const int64_t precision = av_rescale(m_timeBase.num, rate, m_timeBase.den) + 1;
-        if (first == AV_NOPTS_VALUE || std::llabs(placed - first) > precision)
+        const auto near = [&](int64_t at) { return at != AV_NOPTS_VALUE && std::llabs(placed - at) <= precision; };
+        if (!near(first) && !near(timedEnd))
             first = placed;
-    } else if (first == AV_NOPTS_VALUE) {
-        first = otherwise;
+        m_timedEnd = placed + n;
+    } else {
+        if (first == AV_NOPTS_VALUE)
+            first = otherwise;
+        // An untimed frame: the next time is judged against this one's end.
+        m_timedEnd = timedEnd != AV_NOPTS_VALUE ? timedEnd + n : AV_NOPTS_VALUE;
     }
     m_next = first + n;
     return first;

@@ -45,6 +45,13 @@ constexpr int kLowestSampleRate = 1000;
 // (Matroska's and ASF's milliseconds) would otherwise move frames back and
 // forth by up to a millisecond, and two cuts of one file would repeat or
 // lose those samples where they meet.
+//
+// A frame follows on when its time agrees with the samples counted so far,
+// or when it lies one frame's length past the time of the frame before.
+// The second holds where times are made by adding up frame lengths cut to
+// whole units of the time base (a raw stream's times, the frames a packet
+// holds beyond its first): those fall behind the samples by up to a unit
+// with every frame, without bound, while each step stays within a unit.
 class SoundClock
 {
 public:
@@ -59,7 +66,8 @@ public:
 private:
     AVRational m_timeBase;
     int64_t m_origin;
-    int64_t m_next = AV_NOPTS_VALUE;   // where the frame before ended, at m_rate
+    int64_t m_next = AV_NOPTS_VALUE;    // where the frame before ended, at m_rate
+    int64_t m_timedEnd = AV_NOPTS_VALUE;   // where its time says it ended, at m_rate
     int m_rate = 0;
 };
 
