@@ -937,11 +937,48 @@ bool openStoredPackets(const OpenedInput& input, InputContextPtr& out)
         && openFormat(opened->url, opened->iformat, nullptr, out, ignored, Reading::Stored);
 }
 
+namespace {
+
+// Times a sound packet by the samples counted since the start of the run of
+// times the demuxer added up (see readPacket). A time that does not go on
+// from the packet before by its length (a time the container stores, a
+// seek, a jump) starts a new run.
+void countSoundTimes(const OpenedInput& input, AVPacket* pkt)
+{
+    const AVStream* st = input.format->streams[pkt->stream_index];
+    const AVRational tb = st->time_base;
+    const int rate = st->codecpar->sample_rate;
+    AddedSoundTimes& run = input.addedSoundTimes;
+    if (rate <= 0 || tb.num <= 0 || tb.den <= 0 || int64_t(tb.num) * rate * 2 > tb.den
+        || pkt->pts == AV_NOPTS_VALUE || pkt->duration <= 0 || pkt->duration > INT32_MAX) {
+        run = AddedSoundTimes{};
+        return;
+    }
+    if (run.from == AV_NOPTS_VALUE || pkt->pts != run.next) {
+        run.from = pkt->pts;
+        run.samples = 0;
+    }
+    run.next = pkt->pts + pkt->duration;
+    const int64_t unitsPerRate = int64_t(tb.num) * rate;
+    const int64_t samples = av_rescale(pkt->duration, unitsPerRate, tb.den);
+    const int64_t at = run.from + av_rescale(run.samples, tb.den, unitsPerRate);
+    run.samples += samples;
+    const int64_t end = run.from + av_rescale(run.samples, tb.den, unitsPerRate);
+    if (pkt->dts == pkt->pts)
+        pkt->dts = at;
+    pkt->pts = at;
+    pkt->duration = end - at;
+}
+
+} // namespace
+
 int readPacket(const OpenedInput& input, AVPacket* pkt)
 {
     const int ret = av_read_frame(input.format.get(), pkt);
     if (ret >= 0 && input.timeRuns)
         placeInRun(input, pkt);
+    else if (ret >= 0 && pkt->stream_index == input.audioStream)
+        countSoundTimes(input, pkt);
     return ret;
 }
 
