@@ -3,18 +3,22 @@
 // decoder takes from the file, no more and no fewer.
 #include "engine/adapter/VideoEdit.h"
 #include "testkit/EngineWait.h"
+#include "testkit/FfmpegCommand.h"
 #include "testkit/MediaFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 using namespace testkit;
 
@@ -125,5 +129,106 @@ TEST(SoundLengths, ListedAndExportedAsFfmpegDecodesThem)
         EXPECT_EQ(exported.samples, ffmpeg.samples);
         // The last hundredth is the tone, not silence made up to fill a length.
         EXPECT_GT(soundLevel(out, seconds - 0.01, seconds), 0.1);
+    }
+}
+
+namespace {
+
+// Where the loudest sample between `from` and `to` seconds lies, in samples
+// from the first; -1 when the sound ends before `to`.
+long loudestSample(const std::vector<int16_t>& sound, int rate, double from, double to)
+{
+    const size_t begin = size_t(from * rate), end = size_t(to * rate);
+    if (end > sound.size())
+        return -1;
+    const auto loudest = std::max_element(sound.begin() + long(begin), sound.begin() + long(end),
+                                          [](int16_t a, int16_t b) { return std::abs(a) < std::abs(b); });
+    return long(loudest - sound.begin());
+}
+
+} // namespace
+
+// Sound whose frames last no whole number of units of its container's
+// times (1536 samples at 44.1 kHz are 3134.69 units of 90 kHz) keeps every
+// sample: a whole-file export holds what ffmpeg's decoder gives, and a
+// click late in the file lies where ffmpeg has it, in the export and in a
+// cut just before it. At 48 kHz the frames last whole units.
+TEST(SoundLengths, FramesOfNoWholeNumberOfTimeUnitsKeepEverySample)
+{
+    struct Case
+    {
+        const char* codec;
+        const char* file;     // its extension names the container
+        int rate;
+        int lengthSlack;      // samples the listed length may be off by (see below);
+                              // -1: not checked here
+    };
+    // Matroska and MP4 give their lengths in milliseconds (a stream's end
+    // in Matroska, the movie's in MP4): the listing, and so the export, may
+    // be up to a millisecond off. Elsewhere the times are finer than a
+    // sample, and a listed length is within one. A transport stream lists
+    // the demuxer's own length, which ends with the last packet's time and
+    // leaves out the frames after it in that packet: only its clicks are
+    // checked here.
+    constexpr int kMillisecond = 45;
+    constexpr int kNotChecked = -1;
+    const std::vector<Case> cases = {
+        {"ac3", "ac3 44100.ac3", 44100, 1},
+        {"eac3", "eac3 44100.eac3", 44100, 1},
+        {"ac3", "ac3 48000.ac3", 48000, 1},
+        {"ac3", "ac3 44100.mkv", 44100, kMillisecond},
+        {"ac3", "ac3 44100.mp4", 44100, kMillisecond},
+        {"ac3", "ac3 44100.ts", 44100, kNotChecked},
+        {"mp2", "mp2 44100.ts", 44100, kNotChecked},
+        {"mp2", "mp2 44100.mp2", 44100, 1},
+        {"aac", "aac 44100.aac", 44100, 1},
+    };
+    constexpr double kSeconds = 20;
+    constexpr double kClick = 18;   // a single loud sample over a quiet tone
+    constexpr double kCutFrom = 14;
+    TempDir dir;
+    VideoEdit engine;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = dir.path(c.file);
+        const QString source = QString("aevalsrc=exprs='0.05*sin(2*PI*300*t)+if(between(t\\,%1\\,%2)\\,0.9\\,0)'"
+                                       ":s=%3:d=%4")
+                                   .arg(kClick).arg(kClick + 0.5 / c.rate).arg(c.rate).arg(kSeconds);
+        ASSERT_EQ(runFfmpeg({"-f", "lavfi", "-i", source, "-ac", "2", "-c:a", c.codec,
+                             QString::fromStdString(path)}),
+                  "");
+        const std::vector<int16_t> ffmpeg = ffmpegSound(path, "0:a", c.rate, dir.path("ffmpeg.raw"));
+        const long click = loudestSample(ffmpeg, c.rate, kClick - 0.5, kClick + 0.5);
+        ASSERT_GT(click, 0);
+
+        const QString p = QString::fromStdString(path);
+        const double listed = engine.MediaDuration(p);
+        if (c.lengthSlack != kNotChecked) {
+            EXPECT_NEAR(listed * c.rate, double(ffmpeg.size()), c.lengthSlack + 0.5);
+        }
+
+        struct Export
+        {
+            double start, stop;
+            const char* name;
+        };
+        for (const Export& e : {Export{0, listed, "whole"}, Export{kCutFrom, kSeconds - 1, "cut"}}) {
+            SCOPED_TRACE(e.name);
+            engine.ClearTimeline();
+            ASSERT_TRUE(engine.AddAudioClip(p, e.start, e.stop));
+            const std::string out = dir.path(std::string(e.name) + " " + c.file + ".wav");
+            ASSERT_TRUE(engine.Save2WAV(QString::fromStdString(out), 2, c.rate, 2))
+                << engine.lastError().toStdString();
+            ASSERT_TRUE(waitForFinished(engine));
+            ASSERT_TRUE(engine.lastJobSucceeded()) << engine.lastError().toStdString();
+            const std::vector<int16_t> exported = ffmpegSound(out, "0:a", c.rate, dir.path("export.raw"));
+            if (e.start == 0 && c.lengthSlack != kNotChecked) {
+                EXPECT_NEAR(double(exported.size()), double(ffmpeg.size()), c.lengthSlack);
+            } else if (e.start > 0) {
+                EXPECT_NEAR(double(exported.size()), (e.stop - e.start) * c.rate, 1);
+            }
+            const long at = loudestSample(exported, c.rate, kClick - e.start - 0.5, kClick - e.start + 0.5);
+            EXPECT_NEAR(double(at), double(click) - e.start * c.rate, 1) << "ffmpeg's click at sample " << click;
+        }
     }
 }

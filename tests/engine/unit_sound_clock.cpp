@@ -78,6 +78,22 @@ TEST(SoundClock, PlacesFramesOnTheFilesTimeLine)
         {"a time past any length is none", {1, 1000}, 0, 0,
          {{0, 1000, 48000, 0}, {int64_t(1) << 61, 1000, 48000, 1000},
           {-(int64_t(1) << 61), 1000, 48000, 2000}, {INT64_MAX - 1, 1000, 48000, 3000}}},
+        // 1536 samples at 44.1 kHz last 3134.69 units of 90 kHz. A packet
+        // holding six frames has a time for its first; the demuxer times the
+        // others by adding 3134 each (frame 5: 15670, sample 7678.3), and
+        // the next packet's own time is right again (18808: sample 9216.0).
+        {"frames a packet holds beyond its first, 90 kHz at 44.1 kHz", {1, 90000}, 0, 0,
+         {{0, 1536, 44100, 0}, {3134, 1536, 44100, 1536}, {6268, 1536, 44100, 3072},
+          {9402, 1536, 44100, 4608}, {12536, 1536, 44100, 6144}, {15670, 1536, 44100, 7680},
+          {18808, 1536, 44100, 9216}, {21942, 1536, 44100, 10752}}},
+        // Ten frames timed 3134 apart, then one a second (90000) later: at
+        // 121340 units, sample 59456.6; the one after follows it.
+        {"90 kHz times added up: a second's gap is still one", {1, 90000}, 0, 0,
+         {{0, 1536, 44100, 0}, {3134, 1536, 44100, 1536}, {6268, 1536, 44100, 3072},
+          {9402, 1536, 44100, 4608}, {12536, 1536, 44100, 6144}, {15670, 1536, 44100, 7680},
+          {18804, 1536, 44100, 9216}, {21938, 1536, 44100, 10752}, {25072, 1536, 44100, 12288},
+          {28206, 1536, 44100, 13824}, {121340, 1536, 44100, 59457},
+          {124474, 1536, 44100, 60993}}},
         // 1152 samples at 44.1 kHz end where 1253.9 at 48 kHz would.
         {"a new rate counts on in it", {1, 90000}, 0, 0,
          {{0, 1152, 44100, 0}, {kNone, 1152, 48000, 1254}}},
@@ -89,5 +105,43 @@ TEST(SoundClock, PlacesFramesOnTheFilesTimeLine)
             const Frame& f = c.frames[i];
             EXPECT_EQ(clock.place(f.ts, f.samples, f.rate, c.otherwise), f.first) << "frame " << i;
         }
+    }
+}
+
+// A raw stream's demuxer times each frame by adding its length in whole
+// units of its time base, cut short: AC-3 at 44.1 kHz in 90 kHz units
+// lasts 3134.69 units and is timed 3134 apart, a third of a sample early
+// per frame, nine and a half samples a second. An hour of it stays one
+// frame after another: frame k at sample k * 1536.
+TEST(SoundClock, TimesAddedUpFromCutLengthsDoNotLoseSamples)
+{
+    struct Stream
+    {
+        const char* name;
+        int samples;
+        int rate;
+        int64_t units;   // a frame's length in 90 kHz units, cut to a whole one
+    };
+    const std::vector<Stream> streams = {
+        {"AC-3 at 44.1 kHz", 1536, 44100, 3134},        // 3134.69
+        {"AC-3 at 32 kHz", 1536, 32000, 4320},          // exact
+        {"MP2 at 44.1 kHz", 1152, 44100, 2351},         // 2351.02
+        {"AAC at 44.1 kHz", 1024, 44100, 2089},         // 2089.80
+        {"AC-3 at 48 kHz", 1536, 48000, 2880},          // exact
+        {"AAC at 22.05 kHz", 1024, 22050, 4179},        // 4179.59
+    };
+    for (const Stream& s : streams) {
+        SCOPED_TRACE(s.name);
+        SoundClock clock({1, 90000}, 0);
+        const int64_t frames = int64_t(3600) * s.rate / s.samples;
+        int64_t wrong = 0, firstWrong = -1;
+        for (int64_t k = 0; k < frames; ++k) {
+            if (clock.place(k * s.units, s.samples, s.rate, 0) != k * s.samples) {
+                ++wrong;
+                if (firstWrong < 0)
+                    firstWrong = k;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "first misplaced frame " << firstWrong << " of " << frames;
     }
 }

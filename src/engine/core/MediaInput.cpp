@@ -940,19 +940,61 @@ bool openStoredPackets(const OpenedInput& input, InputContextPtr& out)
         && openFormat(opened->url, opened->iformat, nullptr, out, ignored, Reading::Stored);
 }
 
+namespace {
+
+// Times a sound packet by the samples counted since the start of the run of
+// times the demuxer added up (see readPacket). A time that does not go on
+// from the packet before by its length (a time the container stores, a
+// seek, a jump) starts a new run.
+void countSoundTimes(const OpenedInput& input, AVPacket* pkt)
+{
+    const AVStream* st = input.format->streams[pkt->stream_index];
+    const AVRational tb = st->time_base;
+    const int rate = st->codecpar->sample_rate;
+    AddedSoundTimes& run = input.addedSoundTimes;
+    if (rate <= 0 || tb.num <= 0 || tb.den <= 0 || int64_t(tb.num) * rate * 2 > tb.den
+        || pkt->pts == AV_NOPTS_VALUE || pkt->duration <= 0 || pkt->duration > INT32_MAX) {
+        run = AddedSoundTimes{};
+        return;
+    }
+    if (run.from == AV_NOPTS_VALUE || pkt->pts != run.next) {
+        run.from = pkt->pts;
+        run.samples = 0;
+    }
+    run.next = pkt->pts + pkt->duration;
+    const int64_t unitsPerRate = int64_t(tb.num) * rate;
+    const int64_t samples = av_rescale(pkt->duration, unitsPerRate, tb.den);
+    const int64_t at = run.from + av_rescale(run.samples, tb.den, unitsPerRate);
+    run.samples += samples;
+    const int64_t end = run.from + av_rescale(run.samples, tb.den, unitsPerRate);
+    if (pkt->dts == pkt->pts)
+        pkt->dts = at;
+    pkt->pts = at;
+    pkt->duration = end - at;
+}
+
+} // namespace
+
 int readPacket(const OpenedInput& input, AVPacket* pkt)
 {
     const int ret = av_read_frame(input.format.get(), pkt);
     if (ret >= 0 && input.timeRuns)
         placeInRun(input, pkt);
+    else if (ret >= 0 && pkt->stream_index == input.audioStream)
+        countSoundTimes(input, pkt);
     return ret;
 }
 
 int64_t SoundClock::place(int64_t ts, int n, int rate, int64_t otherwise)
 {
     int64_t first = m_next;
-    if (first != AV_NOPTS_VALUE && rate != m_rate)   // the rate changed: count on in the new one
-        first = av_rescale(first, rate, m_rate);
+    int64_t timedEnd = m_timedEnd;
+    if (rate != m_rate) {   // the rate changed: count on in the new one
+        if (first != AV_NOPTS_VALUE)
+            first = av_rescale(first, rate, m_rate);
+        if (timedEnd != AV_NOPTS_VALUE)
+            timedEnd = av_rescale(timedEnd, rate, m_rate);
+    }
     m_rate = rate;
     // Farther from the origin than any sound lasts (centuries at the
     // highest rates): a damaged time, taken for none.
@@ -967,10 +1009,15 @@ int64_t SoundClock::place(int64_t ts, int n, int rate, int64_t otherwise)
     }
     if (placed != AV_NOPTS_VALUE) {
         const int64_t precision = av_rescale(m_timeBase.num, rate, m_timeBase.den) + 1;
-        if (first == AV_NOPTS_VALUE || std::llabs(placed - first) > precision)
+        const auto near = [&](int64_t at) { return at != AV_NOPTS_VALUE && std::llabs(placed - at) <= precision; };
+        if (!near(first) && !near(timedEnd))
             first = placed;
-    } else if (first == AV_NOPTS_VALUE) {
-        first = otherwise;
+        m_timedEnd = placed + n;
+    } else {
+        if (first == AV_NOPTS_VALUE)
+            first = otherwise;
+        // An untimed frame: the next time is judged against this one's end.
+        m_timedEnd = timedEnd != AV_NOPTS_VALUE ? timedEnd + n : AV_NOPTS_VALUE;
     }
     m_next = first + n;
     return first;

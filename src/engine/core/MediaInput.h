@@ -45,6 +45,13 @@ constexpr int kLowestSampleRate = 1000;
 // (Matroska's and ASF's milliseconds) would otherwise move frames back and
 // forth by up to a millisecond, and two cuts of one file would repeat or
 // lose those samples where they meet.
+//
+// A frame follows on when its time agrees with the samples counted so far,
+// or when it lies one frame's length past the time of the frame before.
+// The second holds where times are made by adding up frame lengths cut to
+// whole units of the time base (a raw stream's times, the frames a packet
+// holds beyond its first): those fall behind the samples by up to a unit
+// with every frame, without bound, while each step stays within a unit.
 class SoundClock
 {
 public:
@@ -59,8 +66,18 @@ public:
 private:
     AVRational m_timeBase;
     int64_t m_origin;
-    int64_t m_next = AV_NOPTS_VALUE;   // where the frame before ended, at m_rate
+    int64_t m_next = AV_NOPTS_VALUE;    // where the frame before ended, at m_rate
+    int64_t m_timedEnd = AV_NOPTS_VALUE;   // where its time says it ended, at m_rate
     int m_rate = 0;
+};
+
+// Where the sound's packets stand in a run of times the demuxer added up
+// from their lengths (see readPacket).
+struct AddedSoundTimes
+{
+    int64_t from = AV_NOPTS_VALUE;   // the time the run starts at
+    int64_t samples = 0;             // samples its packets held so far
+    int64_t next = AV_NOPTS_VALUE;   // the demuxer's time for the packet after, if the run goes on
 };
 
 struct OpenedInput
@@ -78,6 +95,7 @@ struct OpenedInput
     // Where the file's times jump or are damage (see TimeRuns.h); null when they run on.
     std::shared_ptr<const TimeRuns> timeRuns;
     mutable RunCursor runCursor;   // where the reader stands among them (see readPacket)
+    mutable AddedSoundTimes addedSoundTimes;   // see readPacket
 };
 
 // Opens the file of `input` again with its demuxer, to read its packets
@@ -85,7 +103,11 @@ struct OpenedInput
 bool openStoredPackets(const OpenedInput& input, InputContextPtr& out);
 
 // Reads the next packet of `input` (av_read_frame), its times on the file's
-// joined time line where they start over.
+// joined time line where they start over. Sound times that a demuxer adds
+// up from packet lengths cut to whole units of its time base (a raw AC-3
+// stream's, 90 kHz at 44.1 kHz) fall behind the samples, a unit a packet
+// at most: where a unit is at most half a sample, each packet's length
+// still tells its samples, and they are timed by the samples counted.
 int readPacket(const OpenedInput& input, AVPacket* pkt);
 
 struct MediaInfo;
