@@ -1,6 +1,8 @@
 // A capture of a broadcast multiplex: two programs in one transport stream,
 // each on its own clock, hours apart. Such a file lists, renders and
-// exports as one of its programs, pictures and sound of that one alone.
+// exports as one of its programs, pictures and sound of that one alone,
+// and one with sound of its own where a program carries pictures alone (a
+// test card, a data service).
 #include "engine/core/EngineCore.h"
 #include "engine/core/Exports.h"
 #include "engine/core/MediaInput.h"
@@ -12,6 +14,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -28,14 +31,16 @@ constexpr double kSeconds = 3.0;
 constexpr double kDeadlineSeconds = 90;
 
 // One program of the multiplex: its pictures show the numbers from
-// `firstNumber` on, its sound is a tone of `toneHz`.
+// `firstNumber` on, its sound is a tone of `toneHz` (0: it has no sound).
 struct Program
 {
     int id;   // its service id
+    int pmt;   // the PID of its program map
     int firstNumber;
     double toneHz;
 };
-const Program kPrograms[] = {{1, 0, 440}, {2, 100, 880}};
+const Program kPrograms[] = {{1, 0x1000, 0, 440}, {2, 0x1100, 100, 880}, {5, 0x1400, 175, 0}};
+const Program& kCard = kPrograms[2];   // pictures alone
 
 using testkit::runFfmpeg;
 
@@ -107,18 +112,19 @@ uint32_t mpegCrc(const std::string& bytes)
     return crc;
 }
 
-// A PAT packet listing service 1 (its PMT at PID 0x1000) and service 2
-// (at 0x1100), with continuity counter `counter`.
-std::string patPacket(int counter)
+// A PAT packet listing programs `a` and `b`, with continuity counter
+// `counter`.
+std::string patPacket(const Program& a, const Program& b, int counter)
 {
     std::string section = {
-        0x00,                           // table: PAT
-        char(0xb0), 0x11,               // section length 17
-        0x00, 0x01,                     // transport stream id
-        char(0xc1), 0x00, 0x00,         // version 0, current; section 0 of 0
-        0x00, 0x01, char(0xf0), 0x00,   // service 1: PMT at 0x1000
-        0x00, 0x02, char(0xf1), 0x00,   // service 2: PMT at 0x1100
+        0x00,                     // table: PAT
+        char(0xb0), 0x11,         // section length 17
+        0x00, 0x01,               // transport stream id
+        char(0xc1), 0x00, 0x00,   // version 0, current; section 0 of 0
     };
+    for (const Program* p : {&a, &b})   // service id, then the PID of its map
+        section += {char(p->id >> 8), char(p->id & 0xff), char(0xe0 | p->pmt >> 8),
+                    char(p->pmt & 0xff)};
     const uint32_t crc = mpegCrc(section);
     for (int shift : {24, 16, 8, 0})
         section.push_back(char(crc >> shift & 0xff));
@@ -128,38 +134,70 @@ std::string patPacket(int counter)
     return packet;
 }
 
-// Interleaves the packets of two single-program streams in proportion to
-// their sizes, `first`'s a packet ahead (its tables come first), with one
-// PAT for both every 40 packets.
-std::string multiplex(const Packets& first, const Packets& second)
+int pidOf(const std::string& packet)
+{
+    return (uint8_t(packet[1]) & 0x1f) << 8 | uint8_t(packet[2]);
+}
+
+// How many packets at the start of `program`'s single-program stream carry
+// its tables (service description, program map), none of its streams.
+size_t tablesAt(const Packets& packets, const Program& program)
+{
+    constexpr int kServiceDescription = 0x11;
+    size_t n = 0;
+    while (n < packets.size()
+           && (pidOf(packets[n]) == kServiceDescription || pidOf(packets[n]) == program.pmt))
+        ++n;
+    return n;
+}
+
+// Interleaves the packets of two single-program streams, of programs `a`
+// and `b`: `first`'s tables, `second`'s, then the rest in proportion to
+// their sizes, `first`'s a packet ahead, with one PAT for both every 40
+// packets (so FFmpeg numbers `first`'s streams first).
+std::string multiplex(const Packets& first, const Program& a, const Packets& second,
+                      const Program& b)
 {
     std::string out;
+    const size_t firstTables = tablesAt(first, a), secondTables = tablesAt(second, b);
     size_t i = 0, j = 0;
     int pats = 0;
     for (size_t n = 0; i < first.size() || j < second.size(); ++n) {
         if (n % 40 == 0)
-            out += patPacket(pats++);
-        const bool firstsTurn = j >= second.size()
-            || (i < first.size() && i * second.size() <= (j + 1) * first.size());
+            out += patPacket(a, b, pats++);
+        const size_t ri = i - std::min(i, firstTables), rj = j - std::min(j, secondTables);
+        const size_t restFirst = first.size() - firstTables, restSecond = second.size() - secondTables;
+        const bool firstsTurn = j >= second.size() || i < firstTables
+            || (i < first.size() && j >= secondTables && ri * restSecond <= (rj + 1) * restFirst);
         out += firstsTurn ? first[i++] : second[j++];
     }
     return out;
 }
 
 // A single-program stream: `program`'s pictures, numbered, of `size`, and
-// its tone.
+// its tone if it has one.
 struct Single
 {
     const char* name;
     const Program* program;
     const char* size;
-    bool ownClock;   // service 2 with its own PIDs, its times 20000 s later
+    const char* firstPid;   // of its streams
+    const char* offset;     // seconds added to its times
 };
 const Single kSingles[] = {
-    {"a.ts", &kPrograms[0], "320x240", false},
-    {"b.ts", &kPrograms[1], "320x240", true},
-    {"b-wide.ts", &kPrograms[1], "352x288", true},   // its pictures are chosen over a's
+    {"a.ts", &kPrograms[0], "320x240", "0x100", "0"},
+    {"b.ts", &kPrograms[1], "320x240", "0x200", "20000"},
+    {"b-wide.ts", &kPrograms[1], "352x288", "0x200", "20000"},   // its pictures are chosen over a's
+    {"card.ts", &kCard, "320x240", "0x500", "7000"},
+    {"card-wide.ts", &kCard, "352x288", "0x500", "7000"},
 };
+const Single& single(const std::string& name)
+{
+    for (const Single& s : kSingles)
+        if (name == s.name)
+            return s;
+    return kSingles[0];
+}
 
 // A multiplex of two singles, the first's tables first (FFmpeg numbers its
 // streams first).
@@ -173,6 +211,9 @@ const Multiplex kMultiplexes[] = {
     {"b-first.ts", "b.ts", "a.ts"},
     {"a-first.ts", "a.ts", "b.ts"},
     {"a-first-b-wide.ts", "a.ts", "b-wide.ts"},
+    {"card-first.ts", "card.ts", "a.ts"},
+    {"card-wide-first.ts", "card-wide.ts", "a.ts"},
+    {"a-first-card-wide.ts", "a.ts", "card-wide.ts"},
 };
 
 class TsPrograms : public ::testing::Test
@@ -188,19 +229,24 @@ protected:
             const QString pictures =
                 QString("testsrc2=s=%1:r=25:d=%2,format=yuv420p,%3,trim=start_frame=%4,setpts=PTS-STARTPTS")
                     .arg(single.size).arg(kSeconds + from / 25.0).arg(numbers).arg(from);
-            QStringList args = {"-f", "lavfi", "-i", pictures, "-f", "lavfi", "-i",
-                                QString("sine=f=%1:r=%2:d=3").arg(single.program->toneHz).arg(kRate),
-                                "-c:v", "mpeg2video", "-c:a", "mp2"};
-            if (single.ownClock)
-                args << "-mpegts_service_id" << "2" << "-mpegts_pmt_start_pid" << "0x1100"
-                     << "-mpegts_start_pid" << "0x200" << "-output_ts_offset" << "20000";
-            args << "-f" << "mpegts" << QString::fromStdString(path(single.name));
+            const Program& p = *single.program;
+            QStringList args = {"-f", "lavfi", "-i", pictures};
+            if (p.toneHz > 0)
+                args << "-f" << "lavfi" << "-i" << QString("sine=f=%1:r=%2:d=3").arg(p.toneHz).arg(kRate)
+                     << "-c:a" << "mp2";
+            args << "-c:v" << "mpeg2video" << "-mpegts_service_id" << QString::number(p.id)
+                 << "-mpegts_pmt_start_pid" << QString::number(p.pmt) << "-mpegts_start_pid"
+                 << single.firstPid << "-output_ts_offset" << single.offset << "-f" << "mpegts"
+                 << QString::fromStdString(path(single.name));
             ASSERT_EQ(runFfmpeg(args), "") << single.name;
         }
         for (const Multiplex& m : kMultiplexes) {
             const Packets first = packetsOf(path(m.first)), second = packetsOf(path(m.second));
             ASSERT_TRUE(!first.empty() && !second.empty()) << m.name;
-            ASSERT_TRUE(testkit::writeBytes(path(m.name), multiplex(first, second))) << m.name;
+            ASSERT_TRUE(testkit::writeBytes(path(m.name),
+                                            multiplex(first, *single(m.first).program, second,
+                                                      *single(m.second).program)))
+                << m.name;
         }
     }
     static void TearDownTestSuite()
@@ -245,7 +291,10 @@ TEST_F(TsPrograms, ListsOneProgramsLengthAndReadsItsStreamsAlone)
     for (const Multiplex& m : kMultiplexes) {
         SCOPED_TRACE(m.name);
         const std::string file = path(m.name);
-        for (const Program& p : kPrograms) {
+        for (const char* part : {m.first, m.second}) {
+            const Program& p = *single(part).program;
+            if (p.toneHz == 0)
+                continue;
             const std::vector<int16_t> sound =
                 ffmpegSound(file, QString("0:p:%1:a").arg(p.id), path("want.raw"));
             EXPECT_NEAR(double(sound.size()) / kRate, kSeconds, 0.03) << "program " << p.id;
@@ -271,8 +320,8 @@ TEST_F(TsPrograms, ListsOneProgramsLengthAndReadsItsStreamsAlone)
 }
 
 // A whole render shows the 75 pictures of one program, each once and in
-// order, with that program's sound; a WAV export holds the 3 s of the same
-// program's sound.
+// order, with that program's sound (one that has sound, where another has
+// pictures alone); a WAV export holds the 3 s of the same program's sound.
 TEST_F(TsPrograms, ARenderShowsOneProgramWithItsOwnSound)
 {
     // The fixture's programs, as FFmpeg's decoder gives them.
@@ -293,6 +342,7 @@ TEST_F(TsPrograms, ARenderShowsOneProgramWithItsOwnSound)
         for (const Program& p : kPrograms)
             program = shown.front().number == p.firstNumber ? &p : program;
         ASSERT_NE(program, nullptr) << "the first picture shown is " << shown.front().number;
+        ASSERT_NE(program->toneHz, 0) << "the pictures shown are those of the program without sound";
         for (int n = 0; n < kPictures; ++n)
             ASSERT_EQ(shown[size_t(n)].number, program->firstNumber + n) << "frame " << n;
         const Tone withPictures = toneOf(ffmpegSound(avi, "0:a:0", path("got.raw")));

@@ -198,26 +198,6 @@ bool decodable(const AVCodecParameters* par)
     return avcodec_find_decoder(par->codec_id) != nullptr;
 }
 
-int pickVideoStream(const AVFormatContext* ctx)
-{
-    int best = -1;
-    int64_t bestArea = 0;
-    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
-        const AVStream* st = ctx->streams[i];
-        const AVCodecParameters* par = st->codecpar;
-        if (par->codec_type != AVMEDIA_TYPE_VIDEO || (st->disposition & AV_DISPOSITION_ATTACHED_PIC))
-            continue;
-        if (par->width <= 0 || par->height <= 0 || !decodable(par))
-            continue;
-        int64_t area = int64_t(par->width) * par->height;
-        if (area > bestArea) {
-            best = int(i);
-            bestArea = area;
-        }
-    }
-    return best;
-}
-
 bool listsStream(const AVProgram* program, int index)
 {
     for (unsigned i = 0; i < program->nb_stream_indexes; ++i)
@@ -263,6 +243,34 @@ int pickAudioStream(const AVFormatContext* ctx, int video)
             return int(i);
     }
     return -1;
+}
+
+// A broadcast multiplex may carry pictures alone in one program (a test
+// card, a data service) and pictures with sound in others: the pictures of
+// a program with sound of its own are preferred, the largest of those; with
+// no such program, the largest pictures.
+int pickVideoStream(const AVFormatContext* ctx)
+{
+    int best = -1, bestWithSound = -1;
+    int64_t bestArea = 0, bestAreaWithSound = 0;
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+        const AVStream* st = ctx->streams[i];
+        const AVCodecParameters* par = st->codecpar;
+        if (par->codec_type != AVMEDIA_TYPE_VIDEO || (st->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            continue;
+        if (par->width <= 0 || par->height <= 0 || !decodable(par))
+            continue;
+        const int64_t area = int64_t(par->width) * par->height;
+        if (area > bestArea) {
+            best = int(i);
+            bestArea = area;
+        }
+        if (area > bestAreaWithSound && pickAudioStream(ctx, int(i)) >= 0) {
+            bestWithSound = int(i);
+            bestAreaWithSound = area;
+        }
+    }
+    return bestWithSound >= 0 ? bestWithSound : best;
 }
 
 // Where the streams used start and end, in AV_TIME_BASE units, when the
