@@ -730,9 +730,18 @@ double soundDataEnd(OpenedInput& input, int64_t fileSize)
 // first time that is no damage.
 void useTimeRuns(OpenedInput& input, std::shared_ptr<const TimeRuns> runs)
 {
+    AVFormatContext* ctx = input.format.get();
+    int64_t start = av_rescale_q(runs->start, runs->timeBase, AV_TIME_BASE_Q);
+    // Ogg times a part's first packet from the samples its decoder drops
+    // before the first one kept (Opus's pre-skip, Vorbis's first block), and
+    // starts the file at that one, as a decode from its start places it.
+    constexpr int64_t kMostDropped = AV_TIME_BASE / 10;
+    if (std::string_view(ctx->iformat->name) == "ogg" && ctx->start_time != AV_NOPTS_VALUE
+        && ctx->start_time > start && ctx->start_time - start <= kMostDropped)
+        start = ctx->start_time;
     input.timeRuns = std::move(runs);
-    input.startTime = input.timeRuns->startSeconds();
-    input.format->start_time = av_rescale_q(input.timeRuns->start, input.timeRuns->timeBase, AV_TIME_BASE_Q);
+    input.startTime = double(start) / AV_TIME_BASE;
+    ctx->start_time = start;
     restartRuns(input);
 }
 
@@ -807,6 +816,24 @@ int coverArtStream(const AVFormatContext* ctx)
             return int(i);
     }
     return -1;
+}
+
+bool isHeaderPacket(const AVCodecParameters* par, const AVPacket* pkt)
+{
+    const auto starts = [pkt](size_t at, std::string_view word) {
+        return pkt->data && size_t(pkt->size) >= at + word.size()
+            && std::memcmp(pkt->data + at, word.data(), word.size()) == 0;
+    };
+    switch (par->codec_id) {
+    case AV_CODEC_ID_OPUS:
+        return starts(0, "OpusHead") || starts(0, "OpusTags");
+    case AV_CODEC_ID_VORBIS:   // headers are odd-numbered types; sound packets start with a 0 bit
+        return pkt->size > 0 && (pkt->data[0] & 1) && starts(1, "vorbis");
+    case AV_CODEC_ID_THEORA:   // headers have the top bit set
+        return pkt->size > 0 && (pkt->data[0] & 0x80) && starts(1, "theora");
+    default:
+        return false;
+    }
 }
 
 Orientation streamOrientation(const AVStream* st)

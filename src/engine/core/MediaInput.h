@@ -110,6 +110,11 @@ bool openStoredPackets(const OpenedInput& input, InputContextPtr& out);
 // still tells its samples, and they are timed by the samples counted.
 int readPacket(const OpenedInput& input, AVPacket* pkt);
 
+// True for a packet that holds a stream's headers rather than its pictures
+// or sound: a chained Ogg file repeats them where each of its parts begins,
+// timed as if they were the part's first frames.
+bool isHeaderPacket(const AVCodecParameters* par, const AVPacket* pkt);
+
 struct MediaInfo;
 
 // Opens `path` for decoding. `cancel`, when given, interrupts blocking reads.

@@ -141,7 +141,7 @@ bool readStored(const OpenedInput& input, std::vector<Learnt>& learnt, AVRationa
         }
         const AVStream* st = ctx->streams[pkt->stream_index];
         mendWrap(pkt.get(), st);
-        if (pkt->pos >= 0)
+        if (pkt->pos >= 0 && !isHeaderPacket(st->codecpar, pkt.get()))
             mine->packets.push_back({pkt->pos, orNone(pkt->pts, st->time_base, tb),
                                      orNone(pkt->dts, st->time_base, tb)});
         av_packet_unref(pkt.get());
@@ -464,7 +464,8 @@ public:
             bool more = true;
             if (slot >= 0) {
                 place(m_runs, ctx, m_cursor, pkt.get());
-                more = look(pkt.get(), slot, m_cursor.lastPos[slot]);
+                if (!isHeaderPacket(ctx->streams[pkt->stream_index]->codecpar, pkt.get()))
+                    more = look(pkt.get(), slot, m_cursor.lastPos[slot]);
             }
             av_packet_unref(pkt.get());
             if (!more || avio_tell(ctx->pb) > until + kLookPast)
