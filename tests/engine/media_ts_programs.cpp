@@ -31,7 +31,8 @@ constexpr double kSeconds = 3.0;
 constexpr double kDeadlineSeconds = 90;
 
 // One program of the multiplex: its pictures show the numbers from
-// `firstNumber` on, its sound is a tone of `toneHz` (0: it has no sound).
+// `firstNumber` on (-1: it has none), its sound is a tone of `toneHz` (0: it
+// has no sound).
 struct Program
 {
     int id;   // its service id
@@ -39,8 +40,10 @@ struct Program
     int firstNumber;
     double toneHz;
 };
-const Program kPrograms[] = {{1, 0x1000, 0, 440}, {2, 0x1100, 100, 880}, {5, 0x1400, 175, 0}};
-const Program& kCard = kPrograms[2];   // pictures alone
+const Program kPrograms[] = {{1, 0x1000, 0, 440}, {2, 0x1100, 100, 880}, {5, 0x1400, 175, 0},
+                             {6, 0x1600, -1, 440}};
+const Program& kCard = kPrograms[2];    // pictures alone
+const Program& kRadio = kPrograms[3];   // sound alone
 
 using testkit::runFfmpeg;
 
@@ -52,11 +55,12 @@ std::vector<int16_t> ffmpegSound(const std::string& path, const QString& stream,
     return testkit::ffmpegSound(path, stream, kRate, scratch);
 }
 
-// The pitch of a tone (Hz), by the times it rises through zero, and how
-// long it sounds (from the first such time to the last); 0 when none.
+// The pitch of a tone (Hz), by the times it rises through zero, when it
+// starts and how long it sounds (from the first such time to the last); 0
+// when none.
 struct Tone
 {
-    double hz = 0, seconds = 0;
+    double hz = 0, start = 0, seconds = 0;
 };
 Tone toneOf(const std::vector<int16_t>& s)
 {
@@ -75,6 +79,7 @@ Tone toneOf(const std::vector<int16_t>& s)
     }
     Tone t;
     if (rises > 1 && last > first) {
+        t.start = double(first) / kRate;
         t.seconds = double(last - first) / kRate;
         t.hz = (rises - 1) / t.seconds;
     }
@@ -190,6 +195,7 @@ const Single kSingles[] = {
     {"b-wide.ts", &kPrograms[1], "352x288", "0x200", "20000"},   // its pictures are chosen over a's
     {"card.ts", &kCard, "320x240", "0x500", "7000"},
     {"card-wide.ts", &kCard, "352x288", "0x500", "7000"},
+    {"radio.ts", &kRadio, "", "0x600", "0"},
 };
 const Single& single(const std::string& name)
 {
@@ -215,6 +221,8 @@ const Multiplex kMultiplexes[] = {
     {"card-wide-first.ts", "card-wide.ts", "a.ts"},
     {"a-first-card-wide.ts", "a.ts", "card-wide.ts"},
 };
+// Pictures and sound, each in a program of its own, on clocks 7000 s apart.
+const Multiplex kApart = {"card-radio.ts", "card.ts", "radio.ts"};
 
 class TsPrograms : public ::testing::Test
 {
@@ -225,22 +233,27 @@ protected:
         const QString numbers = QString::fromStdString(testkit::numberingFilter());
         for (const Single& single : kSingles) {
             // Pictures numbered from n on are those from n on of a longer run.
-            const int from = single.program->firstNumber;
-            const QString pictures =
-                QString("testsrc2=s=%1:r=25:d=%2,format=yuv420p,%3,trim=start_frame=%4,setpts=PTS-STARTPTS")
-                    .arg(single.size).arg(kSeconds + from / 25.0).arg(numbers).arg(from);
             const Program& p = *single.program;
-            QStringList args = {"-f", "lavfi", "-i", pictures};
+            const int from = p.firstNumber;
+            QStringList args;
+            if (from >= 0)
+                args << "-f" << "lavfi" << "-i"
+                     << QString("testsrc2=s=%1:r=25:d=%2,format=yuv420p,%3,trim=start_frame=%4,"
+                                "setpts=PTS-STARTPTS")
+                            .arg(single.size).arg(kSeconds + from / 25.0).arg(numbers).arg(from)
+                     << "-c:v" << "mpeg2video";
             if (p.toneHz > 0)
                 args << "-f" << "lavfi" << "-i" << QString("sine=f=%1:r=%2:d=3").arg(p.toneHz).arg(kRate)
                      << "-c:a" << "mp2";
-            args << "-c:v" << "mpeg2video" << "-mpegts_service_id" << QString::number(p.id)
+            args << "-mpegts_service_id" << QString::number(p.id)
                  << "-mpegts_pmt_start_pid" << QString::number(p.pmt) << "-mpegts_start_pid"
                  << single.firstPid << "-output_ts_offset" << single.offset << "-f" << "mpegts"
                  << QString::fromStdString(path(single.name));
             ASSERT_EQ(runFfmpeg(args), "") << single.name;
         }
-        for (const Multiplex& m : kMultiplexes) {
+        std::vector<Multiplex> all(std::begin(kMultiplexes), std::end(kMultiplexes));
+        all.push_back(kApart);
+        for (const Multiplex& m : all) {
             const Packets first = packetsOf(path(m.first)), second = packetsOf(path(m.second));
             ASSERT_TRUE(!first.empty() && !second.empty()) << m.name;
             ASSERT_TRUE(testkit::writeBytes(path(m.name),
@@ -326,6 +339,8 @@ TEST_F(TsPrograms, ARenderShowsOneProgramWithItsOwnSound)
 {
     // The fixture's programs, as FFmpeg's decoder gives them.
     for (const Single& single : kSingles) {
+        if (single.program->firstNumber < 0)
+            continue;
         const std::vector<testkit::NumberedPicture> own = testkit::pictureNumbers(path(single.name));
         ASSERT_EQ(own.size(), size_t(kPictures)) << single.name;
         for (int n = 0; n < kPictures; ++n)
@@ -363,6 +378,46 @@ TEST_F(TsPrograms, ARenderShowsOneProgramWithItsOwnSound)
         EXPECT_NEAR(exported.hz, program->toneHz, program->toneHz * 0.01);
         EXPECT_NEAR(exported.seconds, wanted.seconds, 0.003);
     }
+}
+
+// Where no program carries both, the pictures are those of their program,
+// and the file's sound is another program's, from that program's start:
+// the listing is the pictures' length, a render pairs the two, and a sound
+// export is not refused.
+TEST_F(TsPrograms, PicturesWithoutSoundTakeAnotherProgramsSound)
+{
+    const std::string file = path(kApart.name);
+    const std::vector<int16_t> want =
+        ffmpegSound(file, QString("0:p:%1:a").arg(kRadio.id), path("want.raw"));
+    ASSERT_NEAR(double(want.size()) / kRate, kSeconds, 0.03);
+    const Tone wanted = toneOf(want);
+
+    const MediaInfo info = probeMedia(file);
+    ASSERT_TRUE(info.usable) << info.why;
+    EXPECT_TRUE(info.hasVideo && info.hasAudio);
+    EXPECT_NEAR(info.duration, kSeconds, 0.05);
+
+    const std::string avi = path("whole-apart.avi");
+    ASSERT_EQ(renderWhole(file, true, aviPlan(), avi), "");
+    const std::vector<testkit::NumberedPicture> shown = testkit::pictureNumbers(avi);
+    ASSERT_EQ(shown.size(), size_t(kPictures));
+    for (int n = 0; n < kPictures; ++n)
+        ASSERT_EQ(shown[size_t(n)].number, kCard.firstNumber + n) << "frame " << n;
+    const Tone withPictures = toneOf(ffmpegSound(avi, "0:a:0", path("got.raw")));
+    EXPECT_NEAR(withPictures.hz, kRadio.toneHz, kRadio.toneHz * 0.01);
+    EXPECT_NEAR(withPictures.seconds, wanted.seconds, 0.03);
+
+    OutputPlan plan;
+    std::string why;
+    ASSERT_TRUE(planWavExport(1, kRate, 2, plan, why)) << why;
+    const std::string wav = path("sound-apart.wav");
+    ASSERT_EQ(renderWhole(file, false, plan, wav), "");
+    const std::vector<int16_t> got = ffmpegSound(wav, "0:a:0", path("got.raw"));
+    EXPECT_NEAR(double(got.size()) / kRate, info.duration, 0.015);
+    const Tone exported = toneOf(got);
+    EXPECT_NEAR(exported.hz, kRadio.toneHz, kRadio.toneHz * 0.01);
+    EXPECT_NEAR(exported.start, wanted.start, 0.003);
+    EXPECT_NEAR(exported.seconds, wanted.seconds, 0.003);
 }
 
 } // namespace

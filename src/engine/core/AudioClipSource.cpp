@@ -166,7 +166,7 @@ bool AudioClipSource::open(const TimelineClip& clip, const RenderFormat& format,
     m_silent = !clip.media.hasAudio;
     if (m_silent)
         return true;
-    if (!openMediaInput(clip.path, m_input, why, cancel, &clip.media))
+    if (!openMediaInput(clip.path, m_input, why, cancel, &clip.media, true))
         return false;
     if (m_input.audioStream < 0) {
         m_silent = true;

@@ -179,7 +179,7 @@ double streamDataEnd(const std::string& path, const MediaInfo& media, bool video
 {
     OpenedInput input;
     std::string why;
-    if (!openMediaInput(path, input, why, cancel, &media))
+    if (!openMediaInput(path, input, why, cancel, &media, !video))
         return from;
     const int index = video ? input.videoStream : input.audioStream;
     if (index < 0 || (video && input.still))

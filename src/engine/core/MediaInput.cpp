@@ -904,7 +904,7 @@ int64_t timeLineStart(const AVFormatContext* ctx, int videoStream, int audioStre
 } // namespace
 
 bool openMediaInput(const std::string& path, OpenedInput& input, std::string& why,
-                    const std::atomic<bool>* cancel, const MediaInfo* known)
+                    const std::atomic<bool>* cancel, const MediaInfo* known, bool soundAlone)
 {
     input = OpenedInput{};
     std::string url;
@@ -921,6 +921,17 @@ bool openMediaInput(const std::string& path, OpenedInput& input, std::string& wh
     AVFormatContext* ctx = input.format.get();
     input.videoStream = pickVideoStream(ctx);
     input.audioStream = pickAudioStream(ctx, input.videoStream);
+    // What was learnt of the file (its length, where its times jump) is of
+    // its pictures' program; sound of another program has its own.
+    bool otherProgram = false;
+    if (soundAlone && input.audioStream < 0 && input.videoStream >= 0) {
+        const int elsewhere = pickAudioStream(ctx, -1);
+        if (elsewhere >= 0) {
+            input.videoStream = -1;
+            input.audioStream = elsewhere;
+            otherProgram = true;
+        }
+    }
     if (input.videoStream < 0 && input.audioStream < 0) {
         why = "no decodable audio or video";
         return false;
@@ -936,22 +947,22 @@ bool openMediaInput(const std::string& path, OpenedInput& input, std::string& wh
     discardOtherPrograms(ctx, input.videoStream, input.audioStream);
     ctx->start_time = timeLineStart(ctx, input.videoStream, input.audioStream);
     input.startTime = ctx->start_time != AV_NOPTS_VALUE ? double(ctx->start_time) / AV_TIME_BASE : 0;
-    input.duration = headerOnly ? known->duration
-                                : containerDuration(ctx, input.videoStream, input.audioStream);
+    input.duration = headerOnly && !otherProgram
+        ? known->duration : containerDuration(ctx, input.videoStream, input.audioStream);
     if (input.videoStream >= 0) {
         if (isImageDemuxer(ctx->iformat))
             input.still = true;
         else if (std::string_view(ctx->iformat->name) == "gif")
             input.still = input.duration <= 0 || gifIsStill(url, format, cancel, input.videoStream);
     }
-    if (known && known->timeRuns)
+    if (known && known->timeRuns && !otherProgram)
         useTimeRuns(input, known->timeRuns);
     if (input.still) {
         input.duration = kStillDuration;
         input.audioStream = -1;
         input.startTime = 0;
     }
-    if (!(input.duration > 0) && known && known->usable) {
+    if (!(input.duration > 0) && known && known->usable && !otherProgram) {
         input.duration = known->duration;   // measured when the file was probed
     } else if (!(input.duration > 0)) {
         input.duration = unclaimedLength(input);
@@ -1164,7 +1175,10 @@ MediaInfo probeUncached(const std::string& path)
     }
     info.usable = true;
     info.still = input.still;
-    info.hasAudio = input.audioStream >= 0;
+    // Pictures without sound of their own beside another program's sound:
+    // that sound is what the file holds for sound alone.
+    info.hasAudio = input.audioStream >= 0
+        || (input.videoStream >= 0 && pickAudioStream(input.format.get(), -1) >= 0);
     info.coverArt = input.videoStream < 0 && coverArtStream(input.format.get()) >= 0;
     if (input.videoStream >= 0) {
         AVStream* st = input.format->streams[input.videoStream];

@@ -123,16 +123,20 @@ struct MediaInfo;
 // not read ahead to learn more (a file whose header lacks anything is read
 // ahead as usual), and the duration is taken from `known`. Without `known`, a
 // Matroska or WebM file whose header gives no length has it measured from
-// its last packets.
+// its last packets. `soundAlone`: the sound is wanted without the pictures;
+// in a broadcast multiplex whose pictures have no sound of their own, the
+// sound of another program is opened then, alone, on that program's clock
+// and with its length.
 bool openMediaInput(const std::string& path, OpenedInput& input, std::string& why,
-                    const std::atomic<bool>* cancel = nullptr, const MediaInfo* known = nullptr);
+                    const std::atomic<bool>* cancel = nullptr, const MediaInfo* known = nullptr,
+                    bool soundAlone = false);
 
 struct MediaInfo
 {
     bool usable = false;      // opens, has a decodable audio or video stream, length > 0
     double duration = 0;
     bool hasVideo = false;
-    bool hasAudio = false;
+    bool hasAudio = false;    // the pictures' own, or sound a sound-alone open finds
     bool still = false;
     bool coverArt = false;        // no video, but a picture to show (album art)
     int width = 0, height = 0;    // as shown: sides swapped for quarter turns
