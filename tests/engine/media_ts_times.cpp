@@ -13,6 +13,7 @@
 #include "engine/core/MediaInput.h"
 #include "testkit/CoreJob.h"
 #include "testkit/MediaFixtures.h"
+#include "testkit/MpegTimes.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +21,16 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
+
+using testkit::PtsField;
+using testkit::ptsFields;
+using testkit::readPts;
+using testkit::writePts;
 
 namespace {
 
@@ -80,58 +84,6 @@ std::string record(const std::string& path, const Coding& coding, int first, dou
     return testkit::makeClip(path, o, &why) ? "" : path + ": " + why;
 }
 
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-// The 5 bytes of a PES header's PTS in a transport stream, with the stream
-// it belongs to: each PES of stream 0xC0 and up (sound, pictures) that
-// starts a packet's payload and carries a time.
-struct PtsField
-{
-    size_t at;
-    int stream;
-};
-
-std::vector<PtsField> ptsFields(const std::string& ts)
-{
-    std::vector<PtsField> fields;
-    for (size_t p = 0; p + 188 <= ts.size(); p += 188) {
-        const auto* b = reinterpret_cast<const uint8_t*>(ts.data() + p);
-        if (b[0] != 0x47 || !(b[1] & 0x40) || !(b[3] & 0x10))
-            continue;
-        size_t o = 4;
-        if (b[3] & 0x20)
-            o += 1 + size_t(b[4]);
-        if (o + 14 > 188 || b[o] != 0 || b[o + 1] != 0 || b[o + 2] != 1 || b[o + 3] < 0xC0
-            || !(b[o + 7] & 0x80))
-            continue;
-        fields.push_back({p + o + 9, b[o + 3]});
-    }
-    return fields;
-}
-
-int64_t readPts(const std::string& s, size_t at)
-{
-    const auto* b = reinterpret_cast<const uint8_t*>(s.data() + at);
-    return (int64_t(b[0] >> 1) & 7) << 30 | int64_t(b[1]) << 22 | int64_t(b[2] >> 1) << 15
-        | int64_t(b[3]) << 7 | int64_t(b[4] >> 1);
-}
-
-void writePts(std::string& s, size_t at, int64_t pts)
-{
-    pts &= (int64_t(1) << 33) - 1;
-    s[at] = char((uint8_t(s[at]) & 0xF0) | ((pts >> 29) & 0x0E) | 1);
-    s[at + 1] = char((pts >> 22) & 0xFF);
-    s[at + 2] = char(((pts >> 14) & 0xFE) | 1);
-    s[at + 3] = char((pts >> 7) & 0xFF);
-    s[at + 4] = char(((pts << 1) & 0xFE) | 1);
-}
-
 // The pictures' numbers in the order shown; -1 where none can be read.
 std::vector<int> numbersShown(const std::string& path, int threads = 1)
 {
@@ -139,32 +91,6 @@ std::vector<int> numbersShown(const std::string& path, int threads = 1)
     for (const testkit::NumberedPicture& p : testkit::pictureNumbers(path, kBits, threads))
         numbers.push_back(p.number);
     return numbers;
-}
-
-// Numbers as a person would sum them up: "0-73, 101 x3, 102-174".
-std::string summary(const std::vector<int>& numbers)
-{
-    std::string text;
-    for (size_t i = 0; i < numbers.size();) {
-        size_t j = i + 1;
-        if (j < numbers.size() && numbers[j] == numbers[i]) {
-            while (j < numbers.size() && numbers[j] == numbers[i])
-                ++j;
-            text += std::to_string(numbers[i]) + " x" + std::to_string(j - i);
-        } else {
-            while (j < numbers.size() && numbers[i] >= 0 && numbers[j] == numbers[j - 1] + 1
-                   && (j + 1 >= numbers.size() || numbers[j + 1] != numbers[j]))
-                ++j;
-            text += std::to_string(numbers[i]) + (j - i > 1 ? "-" + std::to_string(numbers[j - 1]) : "");
-        }
-        text += ", ";
-        if (text.size() > 400) {
-            text += "...";
-            break;
-        }
-        i = j;
-    }
-    return text;
 }
 
 // A file made of recordings: the numbers of all their pictures one after
@@ -251,7 +177,7 @@ protected:
 
         // Every 4th time of the pictures and the sound replaced by random bytes.
         for (const char* kind : {"mpeg2", "h264"}) {
-            std::string ts = readAll(path(std::string("clean-") + kind + ".ts"));
+            std::string ts = testkit::readBytes(path(std::string("clean-") + kind + ".ts"));
             std::mt19937 random(451);
             const std::vector<PtsField> fields = ptsFields(ts);
             ASSERT_GT(fields.size(), 200u);
@@ -275,7 +201,7 @@ protected:
         }
         // One time an hour on: of a picture, or of a stretch of sound, half way.
         for (const int stream : {0xE0, 0xC0}) {
-            std::string ts = readAll(path("clean-mpeg2.ts"));
+            std::string ts = testkit::readBytes(path("clean-mpeg2.ts"));
             std::vector<PtsField> fields = ptsFields(ts);
             fields.erase(std::remove_if(fields.begin(), fields.end(),
                                         [&](const PtsField& f) { return f.stream != stream; }),
@@ -288,7 +214,7 @@ protected:
         // A thousandth of the bytes of a program stream random, past its
         // start; with this seed no stretch of sound is lost, so that the
         // file's length is not in doubt.
-        std::string ps = readAll(path("clean.mpg"));
+        std::string ps = testkit::readBytes(path("clean.mpg"));
         std::mt19937 random(22);
         for (size_t n = 0; n < ps.size() / 1000; ++n) {
             const size_t at = 8192 + random() % (ps.size() - 8192);
@@ -393,12 +319,10 @@ protected:
     // Joins files end to end, byte for byte.
     static void join(const std::vector<std::string>& parts, const std::string& name)
     {
-        std::ofstream out(path(name), std::ios::binary);
-        for (const std::string& part : parts) {
-            std::ifstream in(path(part), std::ios::binary);
-            out << in.rdbuf();
-        }
-        ASSERT_TRUE(out.good()) << name;
+        std::vector<std::string> paths;
+        for (const std::string& part : parts)
+            paths.push_back(path(part));
+        ASSERT_TRUE(testkit::joinFiles(paths, path(name))) << name;
     }
 
     // Seconds of sound FFmpeg's decoder takes from a file.
@@ -408,24 +332,10 @@ protected:
         return sound.decoded && sound.rate > 0 ? double(sound.samples) / sound.rate : -1;
     }
 
-    // Renders (pictures and sound) or exports (sound alone) `file` from
-    // `start` to `stop` (-1: its listed end) into `out`, as a window does.
-    // The job is cancelled, and the case fails, when it says it writes much
-    // more than the `expected` seconds, outlasts a generous time for them, or
-    // its memory runs away.
     static std::string run(const std::string& file, double start, double stop, bool pictures,
                            const OutputPlan& plan, const std::string& out, double expected)
     {
-        EngineCore core;
-        if (const std::string refused = testkit::addFileClip(core, file, start, stop, pictures); !refused.empty())
-            return refused;
-        testkit::JobLimits limits;
-        limits.seconds = 60 + expected;
-        limits.memoryMB = testkit::residentMB() + 2000;
-        limits.outputSeconds = expected * 1.02 + 1;
-        return testkit::finishJobWithin(core, limits, [&](RenderEvents e, std::string& w) {
-            return core.render(plan, out, std::move(e), w);
-        });
+        return testkit::renderFileWithin(file, start, stop, pictures, plan, out, expected);
     }
 
     static OutputPlan aviPlan() { return testkit::pcmAviPlan(kRate); }
@@ -530,18 +440,18 @@ TEST_F(TsTimes, ARenderOfADamagedFileShowsThePicturesTheDecoderGives)
         const std::vector<int> shown = numbersShown(out);
         std::filesystem::remove(out);
         const Readable got = readable(shown);
-        EXPECT_NEAR(double(shown.size()) / kFps, seconds, 0.1) << "shown: " << summary(shown);
+        EXPECT_NEAR(double(shown.size()) / kFps, seconds, 0.1) << "shown: " << testkit::numberSummary(shown);
         // Two more or fewer, and a neighbour shown in place of a spoiled
         // picture: one the decoder could not mend, or mends differently
         // as its threads go.
         const long spoiled = want.unread + long(given.size() - want.numbers.size());
         const long slack = 2 + spoiled;
         EXPECT_LE(countMissing(want.numbers, got.numbers), slack) << "pictures left out; shown: "
-                                                                  << summary(shown);
+                                                                  << testkit::numberSummary(shown);
         EXPECT_LE(countMissing(got.numbers, given), slack)
-            << "pictures the decoder does not give; shown: " << summary(shown);
-        EXPECT_LE(got.on, want.on + 1) << "shown: " << summary(shown);
-        EXPECT_LE(got.back, want.back) << "pictures out of order; shown: " << summary(shown);
+            << "pictures the decoder does not give; shown: " << testkit::numberSummary(shown);
+        EXPECT_LE(got.on, want.on + 1) << "shown: " << testkit::numberSummary(shown);
+        EXPECT_LE(got.back, want.back) << "pictures out of order; shown: " << testkit::numberSummary(shown);
     };
     for (const std::string& f : kDamaged) {
         SCOPED_TRACE(f);
@@ -561,7 +471,7 @@ TEST_F(TsTimes, ARenderOfJoinedRecordingsShowsEveryPictureInOrder)
         ASSERT_EQ(run(path(f), 0, -1, true, aviPlan(), out, want.seconds()), "");
         const std::vector<int> shown = numbersShown(out);
         std::filesystem::remove(out);
-        EXPECT_EQ(showsInOrder(shown, want), "") << "shown: " << summary(shown);
+        EXPECT_EQ(showsInOrder(shown, want), "") << "shown: " << testkit::numberSummary(shown);
     };
     for (const std::string& f : filesOf({kJumps, kSetBack, kSeams, kMany})) {
         SCOPED_TRACE(f);
@@ -671,7 +581,7 @@ TEST_F(TsTimes, ACutShowsThePicturesOfItsRange)
         const std::string out = path("cut.avi");
         ASSERT_EQ(run(path(c.file), c.start, c.stop, true, aviPlan(), out, c.stop - c.start), "");
         const std::vector<int> shown = numbersShown(out);
-        ASSERT_EQ(shown.size(), size_t(std::lround((c.stop - c.start) * kFps))) << summary(shown);
+        ASSERT_EQ(shown.size(), size_t(std::lround((c.stop - c.start) * kFps))) << testkit::numberSummary(shown);
         // Frame i shows the picture due by its middle or a neighbour of it,
         // in order, none left out.
         const long first = std::lround(c.start * kFps);
@@ -683,9 +593,9 @@ TEST_F(TsTimes, ACutShowsThePicturesOfItsRange)
                 if (k >= 0 && k < long(want.numbers.size()) && want.numbers[size_t(k)] == shown[i])
                     found = k;
             ASSERT_GE(found, 0) << "frame " << i << " shows " << shown[i] << " where picture "
-                                << want.numbers[size_t(due)] << " is due; shown: " << summary(shown);
+                                << want.numbers[size_t(due)] << " is due; shown: " << testkit::numberSummary(shown);
             ASSERT_TRUE(at < 0 || found <= at + 1)
-                << "pictures left out before frame " << i << "; shown: " << summary(shown);
+                << "pictures left out before frame " << i << "; shown: " << testkit::numberSummary(shown);
             at = found;
         }
     };

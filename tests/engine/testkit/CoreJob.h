@@ -109,6 +109,26 @@ inline std::string finishJobWithin(EngineCore& core, const JobLimits& limits,
     }
 }
 
+// Renders (pictures and sound) or exports (sound alone) `file` from `start`
+// to `stop` (-1: its listed end) into `out`, as a window does. The job is
+// cancelled, and answered "cancelled: ...", when it says it writes much more
+// than the `expected` seconds, outlasts a generous time for them, or its
+// memory runs away.
+inline std::string renderFileWithin(const std::string& file, double start, double stop, bool pictures,
+                                    const OutputPlan& plan, const std::string& out, double expected)
+{
+    EngineCore core;
+    if (const std::string refused = addFileClip(core, file, start, stop, pictures); !refused.empty())
+        return refused;
+    JobLimits limits;
+    limits.seconds = 60 + expected;
+    limits.memoryMB = residentMB() + 2000;
+    limits.outputSeconds = expected * 1.02 + 1;
+    return finishJobWithin(core, limits, [&](RenderEvents e, std::string& why) {
+        return core.render(plan, out, std::move(e), why);
+    });
+}
+
 // An AVI of MPEG-4 pictures at 2 Mbit/s and mono 16-bit PCM sound at
 // `sampleRate`: pictures read back clearly, sound sample for sample.
 inline OutputPlan pcmAviPlan(int sampleRate)

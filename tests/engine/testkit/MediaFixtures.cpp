@@ -17,6 +17,7 @@ extern "C" {
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <vector>
@@ -149,12 +150,13 @@ AVSampleFormat pickSampleFormat(const AVCodec* codec)
 // A tone rising by `rise` Hz a second, from `from` for `seconds` (all the rest
 // when negative), silence around it.
 void fillTone(AVFrame* f, int64_t firstSample, double hz, double rise, double from,
-              double seconds, int rate)
+              double seconds, double every, int rate)
 {
     const int channels = f->ch_layout.nb_channels;
     for (int s = 0; s < f->nb_samples; ++s) {
         const double t = double(firstSample + s) / rate;
-        const bool on = hz > 0 && t >= from && (seconds < 0 || t < from + seconds);
+        const double since = every > 0 && t >= from ? std::fmod(t - from, every) : t - from;
+        const bool on = hz > 0 && t >= from && (seconds < 0 || since < seconds);
         for (int c = 0; c < channels; ++c) {
             const double v = on ? 0.3 * std::sin(2 * M_PI * (hz + rise * t / 2) * (c + 1) * t) : 0.0;
             switch (f->format) {
@@ -371,7 +373,7 @@ bool makeClip(const std::string& path, const ClipOptions& o, std::string* why)
                 f->nb_samples = chunk;
             if (av_frame_get_buffer(f.get(), 0) < 0)
                 return fail(why, "audio frame");
-            fillTone(f.get(), ai, o.toneHz, o.toneRise, o.toneStart, o.toneSeconds, o.sampleRate);
+            fillTone(f.get(), ai, o.toneHz, o.toneRise, o.toneStart, o.toneSeconds, o.toneEvery, o.sampleRate);
             f->pts = ai + std::llround(o.firstTimestamp * o.sampleRate);
             ai += f->nb_samples;
             if (avcodec_send_frame(aenc.get(), f.get()) < 0
@@ -460,6 +462,12 @@ bool writeBytes(const std::string& path, const std::string& bytes)
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f.write(bytes.data(), std::streamsize(bytes.size()));
     return bool(f);
+}
+
+std::string readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 bool truncateCopy(const std::string& from, const std::string& to, long bytes)
@@ -859,6 +867,31 @@ double soundOnset(const std::string& path, double level)
         return when < 0;
     });
     return when;
+}
+
+std::string numberSummary(const std::vector<int>& numbers)
+{
+    std::string text;
+    for (size_t i = 0; i < numbers.size();) {
+        size_t j = i + 1;
+        if (j < numbers.size() && numbers[j] == numbers[i]) {
+            while (j < numbers.size() && numbers[j] == numbers[i])
+                ++j;
+            text += std::to_string(numbers[i]) + " x" + std::to_string(j - i);
+        } else {
+            while (j < numbers.size() && numbers[i] >= 0 && numbers[j] == numbers[j - 1] + 1
+                   && (j + 1 >= numbers.size() || numbers[j + 1] != numbers[j]))
+                ++j;
+            text += std::to_string(numbers[i]) + (j - i > 1 ? "-" + std::to_string(numbers[j - 1]) : "");
+        }
+        text += ", ";
+        if (text.size() > 400) {
+            text += "...";
+            break;
+        }
+        i = j;
+    }
+    return text;
 }
 
 TempDir::TempDir()

@@ -53,6 +53,7 @@ struct ClipOptions
     double toneRise = 0;           // Hz per second the tone rises by (no two stretches alike)
     double toneStart = 0;          // silence before this many seconds
     double toneSeconds = -1;       // silence again after this long a tone; -1 = none
+    double toneEvery = 0;          // > 0: the tone comes again this many seconds after each start
     double soundSeconds = -1;      // the sound's own length; -1 = `seconds`
     std::string audioEncoder;      // "" = aac for mp4/mov/m4a, libmp3lame for mp3, else pcm_s16le
     std::string audioEncoderOptions;   // the encoder's own options, "name=value:name=value"
@@ -81,6 +82,8 @@ bool makeImage(const std::string& path, int width, int height, int grey = -1,
 
 // Writes raw bytes (for damaged and non-media inputs).
 bool writeBytes(const std::string& path, const std::string& bytes);
+// A whole file's bytes; empty when it cannot be read.
+std::string readBytes(const std::string& path);
 // The first `bytes` bytes of a file, as a new file.
 bool truncateCopy(const std::string& from, const std::string& to, long bytes);
 long fileSize(const std::string& path);   // -1 when missing
@@ -172,6 +175,8 @@ struct NumberedPicture
 // `threads`: the decoder's (a damaged picture's mending may differ with them).
 std::vector<NumberedPicture> pictureNumbers(const std::string& path, int bits = kNumberBits,
                                             int threads = 1);
+// Numbers as a person would sum them up: "0-73, 101 x3, 102-174" (-1: none read).
+std::string numberSummary(const std::vector<int>& numbers);
 
 // Root mean square (0..1) of the first channel's sound between two times; -1 on failure.
 double soundLevel(const std::string& path, double from, double to);
