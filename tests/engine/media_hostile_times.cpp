@@ -7,6 +7,7 @@
 // never a lack of memory. A cancel ends a render within seconds.
 #include "testkit/FfmpegCommand.h"
 #include "testkit/MediaFixtures.h"
+#include "testkit/MpegTimes.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +44,10 @@ constexpr bool kSanitized = false;
 // here take a second or two on an idle machine.
 constexpr rlim_t kMemoryCeiling = rlim_t(1536) << 20;
 constexpr int kTimeLimitMs = 60000;
-// A cancelled render must end this soon after the cancel.
-constexpr int kCancelEndsMs = 3000;
+// A cancel must return, and the engine be gone, this soon after it: the
+// time the cancel itself takes, timed inside engine_render, so that a busy
+// machine's slow start of the process counts for nothing.
+constexpr double kCancelEndsSeconds = 3;
 // The recordings last this long.
 constexpr double kSeconds = 8;
 // What a damaged recording's render may make at most: the recording, and
@@ -76,6 +79,8 @@ struct Ended
     bool cancelled = false;  // "cancelled"
     std::string error;       // the text after "error: "
     qint64 ms = 0;
+    double cancelSeconds = -1;    // after a cancel: until it returned ...
+    double cleanupSeconds = -1;   // ... and until the engine was gone
     std::string said;        // the last lines, for messages
 };
 
@@ -113,9 +118,14 @@ Ended render(const QStringList& args, int limitMs = kTimeLimitMs)
     e.ms = clock.elapsed();
     out += p.readAll();
     QStringList lines;
-    for (const QString& line : QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts))
-        if (!line.startsWith("progress "))
+    for (const QString& line : QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith("time cancel "))
+            e.cancelSeconds = line.mid(12).toDouble();
+        else if (line.startsWith("time cleanup "))
+            e.cleanupSeconds = line.mid(13).toDouble();
+        else if (!line.startsWith("progress "))
             lines << line;
+    }
     e.said = lines.join(" | ").right(300).toStdString();
     if (p.exitStatus() != QProcess::NormalExit) {
         e.said = "killed by a signal; said: " + e.said;
@@ -209,28 +219,56 @@ protected:
 TempDir* HostileTimes::s_dir = nullptr;
 std::string HostileTimes::s_why;
 
-// Recordings with a thousandth of their bytes damaged, several ways each:
-// rendered whole, cut and exported as sound, each ends by itself within the
-// limit, and what it makes lasts no longer than the file lists, nor than
-// the recording and a few minutes.
+// A copy of `from` whose first PES time of the pictures and of the sound
+// are random bytes, the same for the same seed.
+bool firstTimesDamaged(const std::string& from, const std::string& to, unsigned seed)
+{
+    std::string bytes = readBytes(from);
+    std::mt19937 random(seed);
+    bool picture = false, sound = false;
+    for (const PtsField& f : ptsFields(bytes)) {
+        bool& done = f.stream >= 0xE0 ? picture : sound;
+        if (done)
+            continue;
+        for (size_t k = 0; k < 5; ++k)
+            bytes[f.at + k] = char(random() & 0xFF);
+        done = true;
+    }
+    return picture && sound && writeBytes(to, bytes);
+}
+
+// Recordings with a thousandth of their bytes damaged, several ways each,
+// and with their first times damaged: rendered whole, cut and exported as
+// sound, each ends by itself within the limit, and what it makes lasts no
+// longer than the file lists, nor than the recording and a few minutes. One
+// whose pictures (or, for the export, whose sound) FFmpeg's decoder gives
+// is made, not refused.
 TEST_F(HostileTimes, DamagedRecordingsEndWithinMemoryAndTime)
 {
     const unsigned seeds[] = {3, 11, 17, 29};
     for (const char* kind : {"h264.ts", "mpeg2.ts", "mpeg2.mpg"}) {
+        std::vector<std::string> names;
         for (unsigned seed : seeds) {
-            const std::string name = "damaged" + std::to_string(seed) + "." + kind;
-            ASSERT_TRUE(damagedCopy(at(kind), at(name), seed)) << name;
+            names.push_back("damaged" + std::to_string(seed) + "." + kind);
+            ASSERT_TRUE(damagedCopy(at(kind), at(names.back()), seed)) << names.back();
+        }
+        names.push_back(std::string("first-times.") + kind);
+        ASSERT_TRUE(firstTimesDamaged(at(kind), at(names.back()), 5)) << names.back();
+        for (const std::string& name : names) {
             const double listed = listedSeconds(at(name));
+            const bool pictures = !frameLumas(at(name)).empty();
+            const bool sound = decodeSound(at(name)).samples > 0;
             struct Way
             {
                 const char* what;
                 QStringList args;
                 std::string out;
+                bool decodes;
             };
             const Way ways[] = {
-                {"whole", {"--out", q("whole.avi"), q(name)}, "whole.avi"},
-                {"cut 2-4 s", {"--out", q("cut.avi"), q(name) + "@2:4"}, "cut.avi"},
-                {"sound export", {"--export", "wav", "--out", q("sound.wav"), q(name)}, "sound.wav"},
+                {"whole", {"--out", q("whole.avi"), q(name)}, "whole.avi", pictures},
+                {"cut 2-4 s", {"--out", q("cut.avi"), q(name) + "@2:4"}, "cut.avi", pictures},
+                {"sound export", {"--export", "wav", "--out", q("sound.wav"), q(name)}, "sound.wav", sound},
             };
             for (const Way& way : ways) {
                 std::remove(at(way.out).c_str());
@@ -239,6 +277,10 @@ TEST_F(HostileTimes, DamagedRecordingsEndWithinMemoryAndTime)
                 ASSERT_TRUE(e.ended);
                 EXPECT_TRUE(e.finished || !e.error.empty());
                 EXPECT_EQ(e.error.find("memory"), std::string::npos);
+                if (way.decodes) {
+                    EXPECT_TRUE(e.finished) << "FFmpeg's decoder gives this file's "
+                                            << (way.out == "sound.wav" ? "sound" : "pictures");
+                }
                 if (e.finished) {
                     EXPECT_LE(madeSeconds(at(way.out)), kMostMade);
                     EXPECT_LE(madeSeconds(at(way.out)), listed + 0.1);
@@ -309,7 +351,11 @@ TEST_F(HostileTimes, ACancelEndsTheRenderWithinSeconds)
         SCOPED_TRACE(clip.toStdString() + ": " + e.said);
         ASSERT_TRUE(e.ended);
         EXPECT_TRUE(e.cancelled || e.finished);
-        EXPECT_LT(e.ms, qint64(cancelAfter * 1000) + kCancelEndsMs);
+        if (e.cancelled) {
+            ASSERT_GE(e.cancelSeconds, 0) << "engine_render told no time of its cancel";
+            EXPECT_LT(e.cancelSeconds, kCancelEndsSeconds);
+            EXPECT_LT(e.cleanupSeconds, kCancelEndsSeconds);
+        }
     }
 }
 

@@ -15,7 +15,10 @@
 //       (benchmarks compare against the command line with the same settings)
 //
 // Prints "progress P/T" lines and ends with "finished" (exit 0) or
-// "error: ..." (exit 1); a cancelled render ends with "cancelled" (exit 0).
+// "error: ..." (exit 1); a cancelled render ends with "cancelled" (exit 0),
+// followed by "time cancel S" (seconds the cancel took to return) and
+// "time cleanup S" (seconds from the cancel until the engine is gone), so
+// that a test can bound the cancel without its process's start-up.
 
 #include "engine/core/EngineSettings.h"
 #include "engine/core/OutputPlan.h"
@@ -23,6 +26,7 @@
 #include "engine/adapter/VideoEditSignals.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTimer>
@@ -415,11 +419,15 @@ int main(int argc, char** argv)
     };
     if (!start())
         return fail(why);
+    QElapsedTimer sinceCancel;
+    double cancelSeconds = 0;
     if (o.cancelAfter >= 0) {
         QTimer::singleShot(int(o.cancelAfter * 1000), &app, [&] {
             if (exitCode >= 0)
                 return;
+            sinceCancel.start();
             engine->CancelRender();
+            cancelSeconds = double(sinceCancel.nsecsElapsed()) / 1e9;
             cancelled = true;
             std::printf("cancelled\n");
             // The cancel joined the job: whatever it sent is queued ahead
@@ -427,5 +435,11 @@ int main(int argc, char** argv)
             QTimer::singleShot(0, &app, [&] { app.exit(0); });
         });
     }
-    return app.exec();
+    const int code = app.exec();
+    if (cancelled) {
+        engine.reset();
+        std::printf("time cancel %.3f\ntime cleanup %.3f\n", cancelSeconds,
+                    double(sinceCancel.nsecsElapsed()) / 1e9);
+    }
+    return code;
 }
