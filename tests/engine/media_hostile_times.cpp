@@ -12,12 +12,15 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -72,6 +75,19 @@ bool damagedCopy(const std::string& from, const std::string& to, unsigned seed)
     return writeBytes(to, bytes);
 }
 
+// The peak resident memory (VmHWM) of a process in MB, by its status file;
+// 0 when it cannot be read.
+double peakResidentMB(const QString& status)
+{
+    QFile f(status);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
 struct Ended
 {
     bool ended = false;      // by itself, within the limit
@@ -79,6 +95,7 @@ struct Ended
     bool cancelled = false;  // "cancelled"
     std::string error;       // the text after "error: "
     qint64 ms = 0;
+    double peakMB = 0;            // the most memory it held, as last seen
     double cancelSeconds = -1;    // after a cancel: until it returned ...
     double cleanupSeconds = -1;   // ... and until the engine was gone
     std::string said;        // the last lines, for messages
@@ -105,8 +122,10 @@ Ended render(const QStringList& args, int limitMs = kTimeLimitMs)
     }
     // Read as it comes, so that its progress lines never fill the pipe.
     QByteArray out;
+    const QString status = QString("/proc/%1/status").arg(p.processId());
     while (!p.waitForFinished(200)) {
         out += p.readAll();
+        e.peakMB = std::max(e.peakMB, peakResidentMB(status));
         if (clock.elapsed() > limitMs) {
             p.kill();
             p.waitForFinished(10000);
@@ -357,6 +376,79 @@ TEST_F(HostileTimes, ACancelEndsTheRenderWithinSeconds)
             EXPECT_LT(e.cleanupSeconds, kCancelEndsSeconds);
         }
     }
+}
+
+// Changes the times of the video packets (not the header) of an FLV file:
+// `change` gets each one's number from 0, its decode time and its
+// composition offset (milliseconds) and may change both.
+bool changeFlvVideoTimes(const std::string& from, const std::string& to,
+                         const std::function<void(int, int64_t&, int64_t&)>& change)
+{
+    std::string d = readBytes(from);
+    if (d.size() < 13 || d.compare(0, 3, "FLV") != 0)
+        return false;
+    auto byte = [&](size_t at) { return int64_t(uint8_t(d[at])); };
+    int k = 0;
+    for (size_t i = 13; i + 16 <= d.size();) {
+        const size_t size = size_t(byte(i + 1) << 16 | byte(i + 2) << 8 | byte(i + 3));
+        // An AVC video tag holding pictures (not its sequence header).
+        if (byte(i) == 9 && i + 16 + size <= d.size() && byte(i + 12) == 1) {
+            int64_t dts = byte(i + 4) << 16 | byte(i + 5) << 8 | byte(i + 6) | byte(i + 7) << 24;
+            int64_t cts = byte(i + 13) << 16 | byte(i + 14) << 8 | byte(i + 15);
+            if (cts & 0x800000)
+                cts -= 0x1000000;
+            change(k++, dts, cts);
+            d[i + 4] = char(dts >> 16);
+            d[i + 5] = char(dts >> 8);
+            d[i + 6] = char(dts);
+            d[i + 7] = char(dts >> 24);
+            d[i + 13] = char(cts >> 16);
+            d[i + 14] = char(cts >> 8);
+            d[i + 15] = char(cts);
+        }
+        i += 11 + size + 4;
+    }
+    return k > 0 && writeBytes(to, d);
+}
+
+// A clip followed by one of the same coding hands its decoder on, feeding
+// it the next clip's packets until the next clip's first picture comes out.
+// When it never does (here the first clip's decode times step back and
+// forth, and the next clip's first picture is timed an hour on in decode
+// order, so that each of its pictures passes for one of the first clip's),
+// what is read ahead stays a small part of the next clip: the render holds
+// little more memory than with an undamaged next clip, not the 160 MB of
+// all its packets.
+TEST_F(HostileTimes, ReadingAheadForASharedDecoderStaysBounded)
+{
+    // Lossless noise: about 80 KB a picture.
+    for (const auto& [name, seconds] : {std::pair{"first.flv", 10}, std::pair{"next.flv", 80}}) {
+        const QString video = QString("color=gray:s=224x168:r=25:d=%1,noise=alls=100:allf=t").arg(seconds);
+        const QString sound = QString("sine=r=48000:d=%1").arg(seconds);
+        ASSERT_EQ(runFfmpeg({"-f", "lavfi", "-i", video, "-f", "lavfi", "-i", sound, "-c:v", "libx264",
+                             "-preset", "ultrafast", "-qp", "0", "-g", "100000", "-bf", "0", "-pix_fmt",
+                             "yuv420p", "-c:a", "aac", q(name)}),
+                  "");
+    }
+    ASSERT_TRUE(changeFlvVideoTimes(at("first.flv"), at("first-stepping.flv"), [](int k, int64_t& dts, int64_t& cts) {
+        if (k > 2 && k % 2 == 0) {
+            dts -= 80;
+            cts += 80;
+        }
+    }));
+    ASSERT_TRUE(changeFlvVideoTimes(at("next.flv"), at("next-far.flv"), [](int k, int64_t& dts, int64_t& cts) {
+        if (k == 0) {
+            dts += 3600000;
+            cts -= 3600000;
+        }
+    }));
+    const Ended plain = render({"--out", q("shared.avi"), q("first-stepping.flv"), q("next.flv")});
+    ASSERT_TRUE(plain.finished) << plain.said;
+    ASSERT_GT(plain.peakMB, 0) << "no memory figure";
+    const Ended far = render({"--out", q("shared.avi"), q("first-stepping.flv"), q("next-far.flv")});
+    SCOPED_TRACE(far.said);
+    ASSERT_TRUE(far.ended);
+    EXPECT_LT(far.peakMB, plain.peakMB + 64) << "with an undamaged next clip: " << plain.peakMB << " MB";
 }
 
 } // namespace
