@@ -442,7 +442,7 @@ std::string checkPictures(const Plan& plan, const std::vector<int>& shown, const
         last = n;
         runStart = i;
     }
-    if (const std::string held = endRun(shown.size()); !held.empty() && pauseAfter[size_t(std::max(last, 0))] == 0)
+    if (const std::string held = endRun(shown.size()); !held.empty())
         return held;
     for (int k = last + 1; k < total; ++k)
         if (decodable.count(k))
