@@ -5,6 +5,7 @@
 #   scripts/sweep.sh SEED [CASES] [MOST_RECORDINGS]
 # CASES defaults to 50, MOST_RECORDINGS to 200. A failing case prints its
 # seed, case number and plan; the same SEED gives the same cases again.
+# QUILLON_SWEEP_KEEP=FOLDER keeps the files of failing cases there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,4 +25,4 @@ cmake --build "$build" -j"${SWEEP_JOBS:-3}" --target engine_media_ts_sweep >/dev
 
 export QT_QPA_PLATFORM=offscreen
 export QUILLON_SWEEP_SEED=$seed QUILLON_SWEEP_CASES=$cases QUILLON_SWEEP_MAX_RECORDINGS=$most
-exec "$build/tests-bin/engine_media_ts_sweep" "${@:4}"
+exec "$build/tests-bin/engine_media_ts_sweep" --gtest_filter='Seeded/TsSweep.*' "${@:4}"
