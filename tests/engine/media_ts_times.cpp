@@ -189,7 +189,7 @@ protected:
         // The first time of the pictures and of the sound random: nothing
         // before them tells where the file starts.
         for (const char* kind : {"mpeg2", "h264"}) {
-            std::string ts = readAll(path(std::string("clean-") + kind + ".ts"));
+            std::string ts = testkit::readBytes(path(std::string("clean-") + kind + ".ts"));
             std::mt19937 random(5);
             std::set<int> done;
             for (const PtsField& f : ptsFields(ts))
