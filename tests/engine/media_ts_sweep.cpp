@@ -554,9 +554,12 @@ void checkPlan(Plan& plan, const testkit::TempDir& dir, const std::string& name)
     ASSERT_TRUE(info.usable) << info.why;
     EXPECT_NEAR(info.duration, planned - plan.overlaps() / 2, slack / 2 + kFrame) << "the listed length";
 
+    // Renders are held to the plan's length: one that says it writes much
+    // more (a listing hours long) is cancelled, not played out.
+    const double bound = planned + 10;
     const std::string avi = path(name + ".avi");
     const std::string rendered = testkit::renderFileWithin(file, 0, -1, true, testkit::pcmAviPlan(kRate), avi,
-                                                           std::max(planned, info.duration));
+                                                           bound);
     ASSERT_EQ(rendered, "") << "the render";
     const std::vector<int> shown = numbersOf(testkit::pictureNumbers(avi, kBits));
     const testkit::DecodedSound renderSound = testkit::decodeSound(avi, true);
@@ -572,7 +575,7 @@ void checkPlan(Plan& plan, const testkit::TempDir& dir, const std::string& name)
     std::string why;
     ASSERT_TRUE(planWavExport(1, kRate, 2, wavPlan, why)) << why;
     const std::string wav = path(name + ".wav");
-    ASSERT_EQ(testkit::renderFileWithin(file, 0, -1, false, wavPlan, wav, std::max(planned, info.duration)), "")
+    ASSERT_EQ(testkit::renderFileWithin(file, 0, -1, false, wavPlan, wav, bound), "")
         << "the WAV export";
     const testkit::DecodedSound exported = testkit::decodeSound(wav, true);
     std::filesystem::remove(wav);
