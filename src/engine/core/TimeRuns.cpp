@@ -255,9 +255,16 @@ void markTimes(Learnt& l, AVRational tb, const std::vector<Jump>& alike)
         }
         int64_t t = p.order() + wrap;
         if (ref == AV_NOPTS_VALUE) {
-            // The first time: believed when most of those after go on from it.
+            // The first time: believed when most of those after go on from
+            // it, or when the next one jumps from it as the other stream
+            // jumped close by (a recording so short that this one packet
+            // holds all of its stream).
             const Votes v = vote(i, t, AV_NOPTS_VALUE, 0);
-            if (v.heard > 0 && 2 * v.here < v.heard) {
+            size_t k = i + 1;
+            while (k < n && !sound(l.packets[k]))
+                ++k;
+            const bool jumpedAlike = k < n && madeAlike(l.packets[k].pos, l.packets[k].order() + wrap - t);
+            if (v.heard > 0 && 2 * v.here < v.heard && !jumpedAlike) {
                 l.marks[i] = Mark::Damaged;
                 continue;
             }
