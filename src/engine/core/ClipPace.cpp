@@ -98,3 +98,106 @@ ClipPace clipPace(const TimelineClip& clip, double framesPerSecond)
     pace.shift = lastDue - (double(pace.frames) - 0.5) / f;
     return pace;
 }
+
+void BlockPictureClock::add(double own, double lasts, double guess)
+{
+    m_pictures.push_back({own, lasts, guess});
+    Picture& p = m_pictures.back();
+    if (m_started) {
+        p.time = place(p);
+        p.placed = true;
+        return;
+    }
+    if (m_pictures.size() == 1 && std::isfinite(own)) {
+        // Timed from its first picture: the decoder's times stand for now.
+        m_started = true;
+        p.time = place(p);
+        p.placed = true;
+        return;
+    }
+    if (!std::isfinite(own))
+        return;
+    // A timed picture that an earlier one agrees with, counted between them.
+    const size_t last = m_pictures.size() - 1;
+    double between = 0;
+    for (size_t i = last; i-- > 0;) {
+        between += m_pictures[i].lasts;
+        if (std::isfinite(m_pictures[i].own)
+            && std::fabs(own - m_pictures[i].own - between) <= 0.5 * m_pictures[i].lasts) {
+            m_counting = true;
+            countBackFrom(last, own);
+            return;
+        }
+    }
+}
+
+double BlockPictureClock::take()
+{
+    const double time = m_pictures.front().time;
+    m_pictures.pop_front();
+    return time;
+}
+
+void BlockPictureClock::settle()
+{
+    if (m_started || m_pictures.empty())
+        return;
+    for (size_t i = m_pictures.size(); i-- > 0;)
+        if (std::isfinite(m_pictures[i].own)) {
+            m_counting = true;
+            countBackFrom(i, m_pictures[i].own);
+            return;
+        }
+    m_started = true;
+    for (Picture& p : m_pictures) {
+        p.time = place(p);
+        p.placed = true;
+    }
+}
+
+// Times the pictures held from the one at `anchor` (at `time`), those
+// before it counted back and those after it on.
+void BlockPictureClock::countBackFrom(size_t anchor, double time)
+{
+    double t = time;
+    for (size_t i = anchor + 1; i-- > 0;) {
+        if (i < anchor)
+            t -= m_pictures[i].lasts;
+        m_pictures[i].time = t;
+        m_pictures[i].placed = true;
+    }
+    m_started = true;
+    m_lasts = m_pictures[anchor].lasts;
+    m_next = time + m_lasts;
+    for (size_t i = anchor + 1; i < m_pictures.size(); ++i) {
+        m_pictures[i].time = place(m_pictures[i]);
+        m_pictures[i].placed = true;
+    }
+}
+
+double BlockPictureClock::place(const Picture& p)
+{
+    const bool timed = std::isfinite(p.own);
+    // Until a picture comes without a time of its own or timed no later
+    // than the one before, the stream times every picture.
+    if (m_lasts > 0 && !m_counting)
+        m_counting = !timed || p.own <= m_next - m_lasts;
+    double time = p.guess;
+    if (m_counting) {
+        time = m_next;
+        if (timed) {
+            const double off = p.own - m_next;
+            if (std::fabs(off) <= 0.5 * m_lasts
+                || (m_offBefore && std::fabs(off - m_off) <= 0.5 * m_lasts)) {
+                time = p.own;
+                m_offBefore = false;
+            } else {
+                m_offBefore = true;
+                m_off = off;
+            }
+        }
+    }
+    m_lasts = p.lasts;
+    m_next = time + p.lasts;
+    return time;
+}
