@@ -241,12 +241,12 @@ namespace {
 
 // Program streams time only the pictures that begin one of their stored
 // blocks; small pictures leave most untimed. Numbered in 12 stripes (0 to
-// 4095), 25 a second, 320x240.
+// 4095), 25 a second.
 constexpr int kPsBits = 12;
 
-QString psNumbers(int from, int pictures)
+QString psNumbers(int from, int pictures, const QString& size)
 {
-    return QString("color=c=black:s=320x240:r=25:d=%1,format=yuv420p,"
+    return QString("color=c=black:s=" + size + ":r=25:d=%1,format=yuv420p,"
                    "geq=lum='if(eq(mod(floor((N+%2)/pow(2\\,floor(X*%3/W)))\\,2)\\,lt(Y\\,H/2))\\,16\\,235)'"
                    ":cb=128:cr=128")
         .arg(pictures / 25.0, 0, 'f', 2)
@@ -256,11 +256,11 @@ QString psNumbers(int from, int pictures)
 
 // `pictures` numbered from `from`, with a tone `soundShort` seconds shorter,
 // encoded as `encoding` says.
-std::string makePs(const std::string& path, int from, int pictures, const QString& extra,
-                   const QStringList& encoding, double soundShort = 0)
+std::string makePs(const std::string& path, int from, int pictures, const QString& size,
+                   const QString& extra, const QStringList& encoding, double soundShort = 0)
 {
     const double sound = pictures / 25.0 - soundShort;
-    return testkit::runFfmpeg(QStringList{"-f", "lavfi", "-i", psNumbers(from, pictures) + extra, "-f", "lavfi",
+    return testkit::runFfmpeg(QStringList{"-f", "lavfi", "-i", psNumbers(from, pictures, size) + extra, "-f", "lavfi",
                                           "-i", QString("sine=f=440:d=%1").arg(sound, 0, 'f', 2)}
                               + encoding + QStringList{QString::fromStdString(path)});
 }
@@ -301,30 +301,30 @@ std::vector<int> counted(int from, int count)
 TEST(ProgramStreamPictures, EveryPictureOnceInOrder)
 {
     testkit::TempDir dir;
-    const QStringList mpeg2 = {"-c:v", "mpeg2video", "-bf", "2", "-c:a", "mp2"};
+    const QStringList mpeg2 = {"-c:v", "mpeg2video", "-bf", "2", "-c:a", "mp2", "-f", "vob"};
     const QStringList h264 = {"-c:v", "libx264", "-c:a", "mp2", "-f", "vob"};
     const QStringList h264Keys = {"-c:v", "libx264", "-g", "12", "-bf", "0", "-c:a", "mp2", "-f", "vob"};
-    const QString grain = ",noise=alls=5:allf=t";
     struct Case
     {
         const char* what;
         const char* file;
-        QString extra;
+        QString size, extra;
         QStringList encoding;
         double start, stop;   // stop 0: whole
     };
     const std::vector<Case> cases = {
-        {"MPEG-2 with B pictures, whole", "m2.mpg", grain, mpeg2, 0, 0},
-        {"H.264, whole", "h.vob", grain, h264, 0, 0},
-        {"H.264, a key picture every 12, cut 5-7 s", "hk.vob", "", h264Keys, 5, 7},
-        {"... cut 3.3-5 s", "hk.vob", "", h264Keys, 3.3, 5},
+        {"MPEG-2 with B pictures, whole", "m2.mpg", "160x120", ",noise=alls=20:allf=t", mpeg2, 0, 0},
+        {"H.264, whole", "h.vob", "320x240", "", h264, 0, 0},
+        {"... smaller pictures, grain", "hs.vob", "160x120", ",noise=alls=5:allf=t", h264, 0, 0},
+        {"H.264, a key picture every 12, cut 5-7 s", "hk.vob", "320x240", "", h264Keys, 5, 7},
+        {"... cut 3.3-5 s", "hk.vob", "320x240", "", h264Keys, 3.3, 5},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = dir.path(c.file);
         if (!std::ifstream(path).good()) {
-            ASSERT_EQ(makePs(path, 0, 300, c.extra, c.encoding), "");
+            ASSERT_EQ(makePs(path, 0, 300, c.size, c.extra, c.encoding), "");
         }
         std::string why;
         const std::vector<int> got = renderedNumbers(path, c.start, c.stop, dir.path("out" + std::to_string(n++) + ".avi"), why);
@@ -348,7 +348,7 @@ TEST(ProgramStreamPictures, EveryPictureOnceInOrder)
         seed = seed * 1103515245u + 12345u;
         const int pictures = 25 + int((seed >> 16) % 51);
         const std::string part = dir.path("part" + std::to_string(i) + ".mpg");
-        ASSERT_EQ(makePs(part, total, pictures, "", {"-c:v", "mpeg2video", "-c:a", "mp2"}, 0.1), "");
+        ASSERT_EQ(makePs(part, total, pictures, "320x240", "", {"-c:v", "mpeg2video", "-c:a", "mp2"}, 0.1), "");
         std::ifstream in(part, std::ios::binary);
         joined.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         total += pictures;
