@@ -81,9 +81,11 @@ ClipPace clipPace(const TimelineClip& clip, double framesPerSecond);
 // packet's. Such a stream runs at its pictures' own pace: each picture is
 // taken to follow the one before after that one's length, and a picture's
 // own time is kept where it agrees with that count to within half a
-// picture, or where the timed picture before it lay off the count by as
-// much (a gap in the recording, a count drifted off the stream's clock); a
-// time off the count once is the parser's mistake.
+// picture. One that does not waits for the next timed picture: when that
+// one agrees with the count and not with the doubtful time, the doubtful
+// time was the parser's mistake; otherwise it stands (a gap in the
+// recording, pictures the decoder dropped, a count drifted off the
+// stream's clock).
 // Pictures from the first without a time of its own (decoding started
 // after a seek) wait for two timed pictures that agree with the count
 // between them, and are counted back from them.
@@ -104,7 +106,8 @@ public:
     // Takes the first picture's time (ready() first).
     double take();
     // Times every picture held (no more come, or too many wait): from the
-    // last timed one, else by the decoder's times.
+    // last timed one, else by the decoder's times; a doubtful time gives
+    // way to the count.
     void settle();
 
 private:
@@ -113,7 +116,9 @@ private:
         double own, lasts, guess, time = 0;
         bool placed = false;
     };
-    double place(const Picture& p);
+    static constexpr size_t kNoDoubt = size_t(-1);
+    void placeFrom(size_t i);
+    void settleDoubt(double time);
     void countBackFrom(size_t anchor, double time);
 
     std::deque<Picture> m_pictures;
@@ -121,6 +126,5 @@ private:
     double m_lasts = 0;    // how long the last placed picture lasts
     bool m_started = false;
     bool m_counting = false;
-    bool m_offBefore = false;   // the last timed picture lay off the count ...
-    double m_off = 0;           // ... by this many seconds
+    size_t m_doubtful = kNoDoubt;   // the held picture whose own time is in doubt
 };
