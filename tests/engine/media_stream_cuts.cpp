@@ -6,6 +6,7 @@
 #include "engine/core/EngineSettings.h"
 #include "engine/core/MediaInput.h"
 #include "testkit/CoreJob.h"
+#include "testkit/FfmpegCommand.h"
 #include "testkit/MediaFixtures.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -233,4 +235,128 @@ TEST_F(StreamCuts, ListedLengthHoldsEveryPicture)
         EXPECT_GE(info.duration, end - 0.5 / s.fps()) << s.name;
         EXPECT_LE(info.duration, end + 0.1) << s.name;
     }
+}
+
+namespace {
+
+// Program streams time only the pictures that begin one of their stored
+// blocks; small pictures leave most untimed. Numbered in 12 stripes (0 to
+// 4095), 25 a second.
+constexpr int kPsBits = 12;
+
+QString psNumbers(int from, int pictures, const QString& size)
+{
+    return QString("color=c=black:s=" + size + ":r=25:d=%1,format=yuv420p,"
+                   "geq=lum='if(eq(mod(floor((N+%2)/pow(2\\,floor(X*%3/W)))\\,2)\\,lt(Y\\,H/2))\\,16\\,235)'"
+                   ":cb=128:cr=128")
+        .arg(pictures / 25.0, 0, 'f', 2)
+        .arg(from)
+        .arg(kPsBits);
+}
+
+// `pictures` numbered from `from`, with a tone `soundShort` seconds shorter,
+// encoded as `encoding` says.
+std::string makePs(const std::string& path, int from, int pictures, const QString& size,
+                   const QString& extra, const QStringList& encoding, double soundShort = 0)
+{
+    const double sound = pictures / 25.0 - soundShort;
+    return testkit::runFfmpeg(QStringList{"-f", "lavfi", "-i", psNumbers(from, pictures, size) + extra, "-f", "lavfi",
+                                          "-i", QString("sine=f=440:d=%1").arg(sound, 0, 'f', 2)}
+                              + encoding + QStringList{QString::fromStdString(path)});
+}
+
+// The numbers a render of a file from `start` to `stop` (0: its end) shows, or why none.
+std::vector<int> renderedNumbers(const std::string& path, double start, double stop, const std::string& out,
+                                 std::string& why)
+{
+    EngineCore core;
+    if (!applySetting(core.settings(), "OutputFormat", "8")) {
+        why = "format refused";
+        return {};
+    }
+    if (stop <= 0)
+        stop = probeMedia(path).duration;
+    if (!core.timeline().addVideo(path, start, stop, -1, 0, why) || !core.timeline().addAudio(path, start, stop, 0, why))
+        return {};
+    why = testkit::finishJob([&](RenderEvents e, std::string& w) { return core.render(out, std::move(e), w); });
+    std::vector<int> numbers;
+    for (const testkit::NumberedPicture& picture : testkit::pictureNumbers(out, kPsBits))
+        numbers.push_back(picture.number);
+    return numbers;
+}
+
+std::vector<int> counted(int from, int count)
+{
+    std::vector<int> numbers;
+    for (int k = 0; k < count; ++k)
+        numbers.push_back(from + k);
+    return numbers;
+}
+
+} // namespace
+
+// Every picture of a program stream once and in order: rendered whole, cut
+// (a seek that lands on an untimed key picture), and many recordings joined
+// byte for byte. The pictures lie 1/25 s apart from the first.
+TEST(ProgramStreamPictures, EveryPictureOnceInOrder)
+{
+    testkit::TempDir dir;
+    const QStringList mpeg2 = {"-c:v", "mpeg2video", "-bf", "2", "-c:a", "mp2", "-f", "vob"};
+    const QStringList h264 = {"-c:v", "libx264", "-c:a", "mp2", "-f", "vob"};
+    const QStringList h264Keys = {"-c:v", "libx264", "-g", "12", "-bf", "0", "-c:a", "mp2", "-f", "vob"};
+    struct Case
+    {
+        const char* what;
+        const char* file;
+        QString size, extra;
+        QStringList encoding;
+        double start, stop;   // stop 0: whole
+    };
+    const std::vector<Case> cases = {
+        {"MPEG-2 with B pictures, whole", "m2.mpg", "160x120", ",noise=alls=20:allf=t", mpeg2, 0, 0},
+        {"H.264, whole", "h.vob", "320x240", "", h264, 0, 0},
+        {"... smaller pictures, grain", "hs.vob", "160x120", ",noise=alls=5:allf=t", h264, 0, 0},
+        {"H.264, a key picture every 12, cut 5-7 s", "hk.vob", "320x240", "", h264Keys, 5, 7},
+        {"... cut 3.3-5 s", "hk.vob", "320x240", "", h264Keys, 3.3, 5},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.path(c.file);
+        if (!std::ifstream(path).good()) {
+            ASSERT_EQ(makePs(path, 0, 300, c.size, c.extra, c.encoding), "");
+        }
+        std::string why;
+        const std::vector<int> got = renderedNumbers(path, c.start, c.stop, dir.path("out" + std::to_string(n++) + ".avi"), why);
+        ASSERT_EQ(why, "");
+        // The first picture lies where the test kit's own decode puts it
+        // past the file's first timestamp (the sound's may come first).
+        const std::vector<testkit::NumberedPicture> shown = testkit::pictureNumbers(path, kPsBits);
+        ASSERT_FALSE(shown.empty());
+        const int first = int(std::floor((c.start - shown.front().time) * 25 + 0.5));
+        const int count = c.stop > 0 ? int(std::lround((c.stop - c.start) * 25)) : 300;
+        EXPECT_EQ(listed(got), listed(counted(first, count)));
+    }
+
+    // 40 recordings of 1 to 3 s, each numbered on from the last, joined as a
+    // camera's files are put together. Their sound ends before their
+    // pictures, so the pictures decide where each goes on after the last.
+    std::string joined;
+    int total = 0;
+    unsigned seed = 7;
+    for (int i = 0; i < 40; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const int pictures = 25 + int((seed >> 16) % 51);
+        const std::string part = dir.path("part" + std::to_string(i) + ".mpg");
+        ASSERT_EQ(makePs(part, total, pictures, "320x240", "", {"-c:v", "mpeg2video", "-c:a", "mp2"}, 0.1), "");
+        std::ifstream in(part, std::ios::binary);
+        joined.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        total += pictures;
+    }
+    const std::string path = dir.path("joined.mpg");
+    ASSERT_TRUE(testkit::writeBytes(path, joined));
+    std::string why;
+    const std::vector<int> got = renderedNumbers(path, 0, 0, dir.path("joined.avi"), why);
+    ASSERT_EQ(why, "");
+    EXPECT_EQ(listed(got), listed(counted(0, total)));
 }

@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include <cmath>
+#include <limits>
 
 void discardOtherStreams(AVFormatContext* ctx, int keep)
 {
@@ -114,9 +115,15 @@ bool landedBefore(const OpenedInput& input, int index, double seconds, AVPacket*
                   const std::atomic<bool>* cancel)
 {
     AVFormatContext* fmt = input.format.get();
-    const AVStream* st = fmt->streams[index];
+    AVStream* st = fmt->streams[index];
     auto secondsOf = [&](int64_t ts) { return tsSeconds(ts, st->time_base, input.startTime); };
+    const AVRational rate = av_guess_frame_rate(fmt, st, nullptr);
+    const double step = rate.num > 0 && rate.den > 0 ? 1 / av_q2d(rate) : 0.04;
     bool first = true;
+    // The decoding time of the last packet read that had one, and the
+    // packets read since (a program stream times only some of its pictures).
+    double lastTimed = std::numeric_limits<double>::quiet_NaN();
+    int since = 0;
     for (int n = 0; n < kLandingPackets && !(cancel && cancel->load());) {
         if (readPacket(input, key) < 0)
             return false;
@@ -125,13 +132,20 @@ bool landedBefore(const OpenedInput& input, int index, double seconds, AVPacket*
             continue;
         }
         ++n;
+        ++since;
         if (key->flags & AV_PKT_FLAG_KEY) {
             // A key packet the seek landed on is as the index has it.
             const bool shown = key->pts != AV_NOPTS_VALUE;
             const int64_t ts = shown ? key->pts : key->dts;
             const double limit = shown || first ? seconds : seconds - kUntimedKeyLead;
-            if (ts == AV_NOPTS_VALUE || secondsOf(ts) <= limit + 1e-6)
-                return true;   // (one without any time cannot tell: taken as it is)
+            double at = ts == AV_NOPTS_VALUE ? std::numeric_limits<double>::quiet_NaN() : secondsOf(ts);
+            // One without any time is decoded a packet's picture after the
+            // last timed one for each packet between (one seek landed on
+            // alone cannot tell: taken as it is).
+            if (std::isnan(at) && !std::isnan(lastTimed))
+                at = lastTimed + since * step;
+            if (std::isnan(at) || at <= limit + 1e-6)
+                return true;
             av_packet_unref(key);
             return false;
         }
@@ -140,8 +154,12 @@ bool landedBefore(const OpenedInput& input, int index, double seconds, AVPacket*
         // is shown after it too.
         const int64_t ts = key->dts != AV_NOPTS_VALUE ? key->dts : key->pts;
         av_packet_unref(key);
-        if (ts != AV_NOPTS_VALUE && secondsOf(ts) > seconds)
-            return false;
+        if (ts != AV_NOPTS_VALUE) {
+            lastTimed = secondsOf(ts);
+            since = 0;
+            if (lastTimed > seconds)
+                return false;
+        }
     }
     return false;
 }

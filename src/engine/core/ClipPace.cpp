@@ -98,3 +98,133 @@ ClipPace clipPace(const TimelineClip& clip, double framesPerSecond)
     pace.shift = lastDue - (double(pace.frames) - 0.5) / f;
     return pace;
 }
+
+void BlockPictureClock::add(double own, double lasts, double guess)
+{
+    m_pictures.push_back({own, lasts, guess});
+    const size_t last = m_pictures.size() - 1;
+    if (!m_started) {
+        if (last == 0 && std::isfinite(own)) {
+            // Timed from its first picture: the decoder's times stand for now.
+            m_started = true;
+            placeFrom(0);
+            return;
+        }
+        if (!std::isfinite(own))
+            return;
+        // A timed picture that an earlier one agrees with, counted between them.
+        double between = 0;
+        for (size_t i = last; i-- > 0;) {
+            between += m_pictures[i].lasts;
+            if (std::isfinite(m_pictures[i].own)
+                && std::fabs(own - m_pictures[i].own - between) <= 0.5 * m_pictures[i].lasts) {
+                m_counting = true;
+                m_started = true;
+                countBackFrom(last, own);
+                return;
+            }
+        }
+        return;
+    }
+    if (m_doubtful == kNoDoubt) {
+        placeFrom(last);
+    } else if (std::isfinite(own)) {
+        // The next timed picture tells whether the doubtful one's own time
+        // or the count was right.
+        const Picture& d = m_pictures[m_doubtful];
+        double between = 0;
+        for (size_t i = m_doubtful; i < last; ++i)
+            between += m_pictures[i].lasts;
+        const bool countHolds = std::fabs(own - (m_next + between)) <= 0.5 * lasts;
+        const bool ownHolds = std::fabs(own - (d.own + between)) <= 0.5 * lasts;
+        settleDoubt(countHolds && !ownHolds ? m_next : d.own);
+    }
+}
+
+double BlockPictureClock::take()
+{
+    const double time = m_pictures.front().time;
+    m_pictures.pop_front();
+    if (m_doubtful != kNoDoubt)
+        --m_doubtful;
+    return time;
+}
+
+void BlockPictureClock::settle()
+{
+    if (m_pictures.empty())
+        return;
+    if (m_started) {
+        // No later timed picture to tell: the count stands.
+        if (m_doubtful != kNoDoubt)
+            settleDoubt(m_next);
+        return;
+    }
+    for (size_t i = m_pictures.size(); i-- > 0;)
+        if (std::isfinite(m_pictures[i].own)) {
+            m_counting = true;
+            m_started = true;
+            countBackFrom(i, m_pictures[i].own);
+            return;
+        }
+    m_started = true;
+    for (size_t i = 0; i < m_pictures.size() && m_doubtful == kNoDoubt; ++i)
+        placeFrom(i);
+}
+
+// Times the doubtful picture at `time` and those held after it.
+void BlockPictureClock::settleDoubt(double time)
+{
+    const size_t at = m_doubtful;
+    m_doubtful = kNoDoubt;
+    m_pictures[at].time = time;
+    m_pictures[at].placed = true;
+    m_lasts = m_pictures[at].lasts;
+    m_next = time + m_lasts;
+    for (size_t i = at + 1; i < m_pictures.size() && m_doubtful == kNoDoubt; ++i)
+        placeFrom(i);
+}
+
+// Times the pictures held from the one at `anchor` (at `time`), those
+// before it counted back and those after it on.
+void BlockPictureClock::countBackFrom(size_t anchor, double time)
+{
+    double t = time;
+    for (size_t i = anchor + 1; i-- > 0;) {
+        if (i < anchor)
+            t -= m_pictures[i].lasts;
+        m_pictures[i].time = t;
+        m_pictures[i].placed = true;
+    }
+    m_lasts = m_pictures[anchor].lasts;
+    m_next = time + m_lasts;
+    for (size_t i = anchor + 1; i < m_pictures.size() && m_doubtful == kNoDoubt; ++i)
+        placeFrom(i);
+}
+
+// Times the picture at `i` on from the last one, unless its own time is in
+// doubt (then it and those after it wait).
+void BlockPictureClock::placeFrom(size_t i)
+{
+    Picture& p = m_pictures[i];
+    const bool timed = std::isfinite(p.own);
+    // Until a picture comes without a time of its own or timed no later
+    // than the one before, the stream times every picture.
+    if (m_lasts > 0 && !m_counting)
+        m_counting = !timed || p.own <= m_next - m_lasts;
+    double time = p.guess;
+    if (m_counting) {
+        time = m_next;
+        if (timed) {
+            if (std::fabs(p.own - m_next) > 0.5 * m_lasts) {
+                m_doubtful = i;
+                return;
+            }
+            time = p.own;
+        }
+    }
+    p.time = time;
+    p.placed = true;
+    m_lasts = p.lasts;
+    m_next = time + p.lasts;
+}

@@ -20,6 +20,7 @@
 #include "Timeline.h"
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 // Whether a picture at `time` is due by `moment`: lies at it or before it,
@@ -70,3 +71,60 @@ struct ClipPace
 
 // A video clip's frames at `framesPerSecond` when it is rendered alone.
 ClipPace clipPace(const TimelineClip& clip, double framesPerSecond);
+
+// Times the pictures of a stream whose times come with its stored blocks
+// rather than with each picture (MPEG program and transport streams). Where
+// only a picture that begins a block has a time of its own, the demuxer's
+// parser now and then hands a block's time to a picture near the one it
+// belongs to (a few pictures early or late, or two pictures the same time),
+// and the decode time the decoder gives an untimed picture is a later
+// packet's. Such a stream runs at its pictures' own pace: each picture is
+// taken to follow the one before after that one's length, and a picture's
+// own time is kept where it agrees with that count to within half a
+// picture. One that does not waits for the next timed picture: when that
+// one agrees with the count and not with the doubtful time, the doubtful
+// time was the parser's mistake; otherwise it stands (a gap in the
+// recording, pictures the decoder dropped, a count drifted off the
+// stream's clock).
+// Pictures from the first without a time of its own (decoding started
+// after a seek) wait for two timed pictures that agree with the count
+// between them, and are counted back from them.
+// A stream that begins with a timed picture keeps the decoder's times until
+// a picture comes without a time of its own or timed no later than the one
+// before (a stream that times every picture keeps them all).
+class BlockPictureClock
+{
+public:
+    // The next picture in the order shown: its own time (NaN when it has
+    // none), how long it lasts (seconds, > 0) and the time the decoder
+    // gives it.
+    void add(double own, double lasts, double guess);
+    // Pictures added whose times are not taken yet.
+    size_t held() const { return m_pictures.size(); }
+    // The first of them has its time.
+    bool ready() const { return !m_pictures.empty() && m_pictures.front().placed; }
+    // Takes the first picture's time (ready() first).
+    double take();
+    // Times every picture held (no more come, or too many wait): from the
+    // last timed one, else by the decoder's times; a doubtful time gives
+    // way to the count.
+    void settle();
+
+private:
+    struct Picture
+    {
+        double own, lasts, guess, time = 0;
+        bool placed = false;
+    };
+    static constexpr size_t kNoDoubt = size_t(-1);
+    void placeFrom(size_t i);
+    void settleDoubt(double time);
+    void countBackFrom(size_t anchor, double time);
+
+    std::deque<Picture> m_pictures;
+    double m_next = 0;     // when the picture after the last placed one is due by the count
+    double m_lasts = 0;    // how long the last placed picture lasts
+    bool m_started = false;
+    bool m_counting = false;
+    size_t m_doubtful = kNoDoubt;   // the held picture whose own time is in doubt
+};

@@ -455,8 +455,12 @@ double packetsEnd(const OpenedInput& input, int64_t stopAt, bool* untimed = null
     const bool paddingTimed = std::string_view(ctx->iformat->name) != "ogg";
     PacketPtr pkt = makePacket();
     double end = -1;
+    // A picture with a decode time alone (a program stream's parser times
+    // them so) is shown as many pictures after it as the decoder holds back.
     while (pkt && readPacket(input, pkt.get()) >= 0) {
         const int i = pkt->stream_index;
+        if (i == input.videoStream && pkt->pts == AV_NOPTS_VALUE && pkt->dts != AV_NOPTS_VALUE)
+            pkt->pts = pkt->dts + int64_t(ctx->streams[i]->codecpar->video_delay) * pkt->duration;
         double packetEnd = 0;
         if ((i == input.videoStream || i == input.audioStream)
             && packetEndSeconds(pkt.get(), ctx->streams[i], input.startTime, packetEnd)) {

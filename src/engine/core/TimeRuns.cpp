@@ -657,10 +657,15 @@ std::shared_ptr<const TimeRuns> findTimeRuns(const OpenedInput& input)
         if (from != INT64_MAX) {
             reader.read(from, until, [&](const AVPacket* pkt, int slot, int64_t pos) {
                 const AVStream* st = ctx->streams[pkt->stream_index];
-                const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
+                int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
+                const int64_t length = pkt->duration > 0 ? pkt->duration
+                                                         : av_rescale_q(learnt[slot].usual, tb, st->time_base);
+                // A picture with a decode time alone (a program stream's
+                // parser times them so) is shown as many pictures after it
+                // as the decoder holds back.
+                if (pkt->pts == AV_NOPTS_VALUE && ts != AV_NOPTS_VALUE)
+                    ts += int64_t(st->codecpar->video_delay) * length;
                 if (pos < breakPos[slot] && ts != AV_NOPTS_VALUE) {
-                    const int64_t length = pkt->duration > 0 ? pkt->duration
-                                                             : av_rescale_q(learnt[slot].usual, tb, st->time_base);
                     end[slot] = std::max(end[slot], av_rescale_q(ts + length, st->time_base, tb));
                 }
                 for (size_t s = 0; s < learnt.size(); ++s)

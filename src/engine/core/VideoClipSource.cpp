@@ -122,6 +122,8 @@ bool VideoClipSource::open(const TimelineClip& clip, const RenderFormat& format,
     m_orientation = streamOrientation(fmt->streams[m_input.videoStream]);
     const AVCodecParameters* par = fmt->streams[m_input.videoStream]->codecpar;
     const double pictureBytes = std::max(1.0, 1.5 * par->width * par->height);
+    m_blockTimed = (fmt->iformat->flags & AVFMT_TS_DISCONT) != 0;
+    m_mostHeld = size_t(std::clamp(double(kBlockHeldBytes) / pictureBytes, 8.0, 150.0));
     m_decoded.resize(size_t(std::clamp(double(kDecodedAheadBytes) / pictureBytes, 2.0, 8.0)));
     discardOtherStreams(fmt, m_input.videoStream);
     Decoder none;
@@ -416,24 +418,75 @@ bool VideoClipSource::decodeNext(Decoded& out, std::string& why)
 
 bool VideoClipSource::decodeOne(FramePtr& out, double& time, std::string& why)
 {
-    FramePtr frame = std::move(m_firstDecoded);
-    if (!frame) {
-        frame = makeFrame();
-        if (!frame) {
-            why = "out of memory";
-            return false;
-        }
-        if (receive(frame.get(), why) <= 0)
-            return false;
-    }
-    int64_t ts = frame->best_effort_timestamp;
-    if (ts == AV_NOPTS_VALUE)
-        time = m_decodedTime + m_sourceStep;
-    else
-        time = tsSeconds(ts - m_tsOffset, m_input.format->streams[m_input.videoStream]->time_base,
-                         m_input.startTime);
+    if (m_blockTimed)
+        return decodeBlockTimed(out, time, why);
+    FramePtr frame = decodeFrame(why);
+    if (!frame)
+        return false;
+    time = decoderTime(frame.get());
     m_decodedTime = time;
     out = std::move(frame);
+    return true;
+}
+
+// The next picture as decoded; null (and `why` on failure) when none is left.
+FramePtr VideoClipSource::decodeFrame(std::string& why)
+{
+    FramePtr frame = std::move(m_firstDecoded);
+    if (frame)
+        return frame;
+    frame = makeFrame();
+    if (!frame) {
+        why = "out of memory";
+        return nullptr;
+    }
+    return receive(frame.get(), why) > 0 ? std::move(frame) : nullptr;
+}
+
+// A picture's time as the decoder gives it, else one picture after the last.
+double VideoClipSource::decoderTime(const AVFrame* frame) const
+{
+    const int64_t ts = frame->best_effort_timestamp;
+    if (ts == AV_NOPTS_VALUE)
+        return m_decodedTime + m_sourceStep;
+    return tsSeconds(ts - m_tsOffset, m_input.format->streams[m_input.videoStream]->time_base,
+                     m_input.startTime);
+}
+
+bool VideoClipSource::decodeBlockTimed(FramePtr& out, double& time, std::string& why)
+{
+    const AVRational tb = m_input.format->streams[m_input.videoStream]->time_base;
+    while (!m_blockClock.ready()) {
+        if (m_blockClock.held() >= m_mostHeld) {
+            m_blockClock.settle();
+            break;
+        }
+        FramePtr frame = m_blockEnded ? nullptr : decodeFrame(why);
+        if (!frame) {
+            if (!why.empty())
+                return false;
+            m_blockEnded = true;
+            m_blockClock.settle();
+            if (m_blockHeld.empty())
+                return false;
+            break;
+        }
+        const double own = frame->pts == AV_NOPTS_VALUE
+            ? std::numeric_limits<double>::quiet_NaN()
+            : tsSeconds(frame->pts - m_tsOffset, tb, m_input.startTime);
+        // A length far off the stream's rate is damage.
+        double lasts = double(frame->pkt_duration) * av_q2d(tb);
+        if (!(lasts >= 0.25 * m_sourceStep && lasts <= 4 * m_sourceStep))
+            lasts = m_sourceStep;
+        const double guess = decoderTime(frame.get());
+        m_decodedTime = guess;
+        m_blockClock.add(own, lasts, guess);
+        m_blockHeld.push_back(std::move(frame));
+    }
+    time = m_blockClock.take();
+    m_decodedTime = time;
+    out = std::move(m_blockHeld.front());
+    m_blockHeld.pop_front();
     return true;
 }
 

@@ -121,6 +121,9 @@ private:
     friend class DecoderRelay;
     bool decodeNext(Decoded& out, std::string& why);
     bool decodeOne(FramePtr& out, double& time, std::string& why);
+    FramePtr decodeFrame(std::string& why);
+    double decoderTime(const AVFrame* frame) const;
+    bool decodeBlockTimed(FramePtr& out, double& time, std::string& why);
     int receive(AVFrame* frame, std::string& why);
     int nextPacket(std::string& why);
     int readOwnPacket(AVPacket* pkt);
@@ -162,6 +165,15 @@ private:
     double m_lastTime = -1e300;   // of the last picture taken
     double m_decodedTime = -1e300;   // of the last picture decoded
     double m_sourceStep = 0.04;
+    // The stream's blocks carry the times, not its pictures (see
+    // BlockPictureClock); pictures wait in m_blockHeld for their times, at
+    // most m_mostHeld (about kBlockHeldBytes of them). Decoding thread.
+    static constexpr size_t kBlockHeldBytes = size_t(64) << 20;
+    bool m_blockTimed = false;
+    BlockPictureClock m_blockClock;
+    std::deque<FramePtr> m_blockHeld;
+    size_t m_mostHeld = 8;
+    bool m_blockEnded = false;   // the decoder gave its last picture
     double m_dueMargin = kExactTimesMargin;   // how far past a moment a picture is due by it
     // The decoding thread and the pictures it keeps ready (two to eight).
     std::thread m_ahead;
