@@ -29,6 +29,8 @@ constexpr double kEndLead = 1.0;
 // ... and no farther than this many bytes past it.
 constexpr int64_t kLookPast = int64_t(4) << 20;
 
+// A decode time this little before the one before is rounding, not a step back.
+constexpr double kSlip = 0.002;
 // Breaks of two streams this many bytes apart may be one seam.
 constexpr int64_t kAlikeBytes = int64_t(4) << 20;
 
@@ -115,6 +117,7 @@ struct Learnt
     std::vector<Mark> marks;
     std::vector<int64_t> wrap;   // added to each packet's times to unwrap them
     std::vector<Jump> jumps;     // where its times jumped, borne out
+    std::vector<Jump> stepsBack; // where they stepped back by less than kBreakBack
     std::vector<TimedPlace> guessed;   // its damaged packets before its first kept one, timed
 };
 
@@ -205,6 +208,8 @@ void markTimes(Learnt& l, AVRational tb, const std::vector<Jump>& alike)
     l.marks.assign(n, Mark::Untimed);
     l.wrap.assign(n, 0);
     l.jumps.clear();
+    l.stepsBack.clear();
+    const int64_t slip = std::llround(kSlip / av_q2d(tb));
     auto sound = [&](const Stored& p) {
         return p.order() != AV_NOPTS_VALUE
             && (p.pts == AV_NOPTS_VALUE || p.dts == AV_NOPTS_VALUE
@@ -276,10 +281,12 @@ void markTimes(Learnt& l, AVRational tb, const std::vector<Jump>& alike)
         }
         int64_t d = t - ref;
         // Decode times never step back: a step back shorter than kBreakBack
-        // breaks the time line where the other stream broke close by (a
-        // stream timed only now and then, its last time long before its
-        // data ended).
-        if (d < 0 && d >= -back && madeAlike(p.pos, d)) {
+        // breaks the time line where the other stream stepped back or broke
+        // alike close by (a clock set back a little; a stream timed only now
+        // and then, its last time long before its data ended).
+        if (d < -slip && d >= -back)
+            l.stepsBack.push_back({p.pos, d});
+        if (d < -slip && d >= -back && madeAlike(p.pos, d)) {
             l.marks[i] = Mark::Break;
             l.wrap[i] = wrap;
             l.jumps.push_back({p.pos, d});
@@ -576,9 +583,13 @@ std::shared_ptr<const TimeRuns> findTimeRuns(const OpenedInput& input)
         markTimes(l, tb, {});
     if (learnt.size() == 2) {
         // Jumps one stream's packets cannot judge, the other's can.
-        const std::vector<Jump> first = learnt[0].jumps, second = learnt[1].jumps;
-        markTimes(learnt[0], tb, second);
-        markTimes(learnt[1], tb, first);
+        std::array<std::vector<Jump>, 2> made;
+        for (size_t s = 0; s < 2; ++s) {
+            made[s] = learnt[s].jumps;
+            made[s].insert(made[s].end(), learnt[s].stepsBack.begin(), learnt[s].stepsBack.end());
+        }
+        markTimes(learnt[0], tb, made[1]);
+        markTimes(learnt[1], tb, made[0]);
     }
     for (Learnt& l : learnt) {
         for (size_t i = 0; i < l.packets.size(); ++i)
