@@ -1,8 +1,8 @@
 #pragma once
 // Files whose times jump part way. In formats that say their times may jump
 // (MPEG transport and program streams: TV recordings, a camera's .mts files
-// put together byte for byte), every packet's time is read once, and the
-// file is then played on one time line, as the ffmpeg command plays it:
+// put together byte for byte), the packets' times are read, and the file is
+// then played on one time line, as the ffmpeg command plays it:
 // - where a stream's time jumps forward by more than kBreakAhead, or back
 //   by more than kBreakBack, and the packets after it go on from there, the
 //   time line breaks: what follows is moved to go on after what came
@@ -12,6 +12,12 @@
 // - times that wrap round (at 2^33 in MPEG) go on past the wrap.
 // A break that both streams make at once moves them by the same amount, so
 // that each recording keeps its pictures and sound in step.
+// A small file is read whole. A large transport or program stream is read
+// at spaced places (its head, its tail, small windows between); a stretch
+// between two of them is taken to run on when its times step by about what
+// its bytes last at the file's rate, and is read further where they do not,
+// or where recordings found joined are shorter than it. A file whose times
+// show damage where read is read whole: damage seldom comes alone.
 
 #include "AvHandles.h"
 
@@ -83,7 +89,7 @@ constexpr double kBreakAhead = 10.0;
 // may jump, and it can be read again from its start.
 bool readsTimeRuns(const OpenedInput& input);
 
-// Reads every packet time of the streams `input` uses, without decoding,
+// Reads the packet times of the streams `input` uses, without decoding,
 // and learns where they break, wrap or are damaged; null when its format
 // keeps its times, or when they run on without any of that.
 std::shared_ptr<const TimeRuns> findTimeRuns(const OpenedInput& input);
