@@ -94,6 +94,9 @@ struct OpenedInput
                               // and the reader no longer stands at the start
     // Where the file's times jump or are damage (see TimeRuns.h); null when they run on.
     std::shared_ptr<const TimeRuns> timeRuns;
+    // Of a large file whose times run on where listing read it: the
+    // stretches it did not read, where a damaged time is dropped.
+    std::shared_ptr<const TimeRuns> unreadTimes;
     mutable RunCursor runCursor;   // where the reader stands among them (see readPacket)
     mutable AddedSoundTimes addedSoundTimes;   // see readPacket
 };

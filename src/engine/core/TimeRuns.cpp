@@ -541,7 +541,8 @@ void judge(Part& part, std::vector<Learnt>& learnt, AVRational tb)
 // in `learnt`, each part after an unread stretch marked as going on from
 // the one before. False where the file is to be read whole instead: a small
 // one, one that shows damage, or one where looking would read much of it.
-bool readAtPlaces(const OpenedInput& input, std::vector<Learnt>& learnt, AVRational tb)
+bool readAtPlaces(const OpenedInput& input, std::vector<Learnt>& learnt, AVRational tb,
+                  std::vector<UnreadStretch>& unread)
 {
     const AVFormatContext* opened = input.format.get();
     const std::string_view kind(opened->iformat->name);
@@ -673,6 +674,17 @@ bool readAtPlaces(const OpenedInput& input, std::vector<Learnt>& learnt, AVRatio
         learnt[s].packets.clear();
         learnt[s].resumes.clear();
     }
+    unread.clear();
+    for (size_t k = 1; k < parts.size(); ++k) {
+        UnreadStretch u;
+        u.from = parts[k - 1].to;
+        u.to = parts[k].from;
+        for (size_t s = 0; s < learnt.size(); ++s) {
+            u.before[s] = parts[k - 1].last[s].time;
+            u.after[s] = parts[k].first[s].time;
+        }
+        unread.push_back(u);
+    }
     for (size_t k = 0; k < parts.size(); ++k)
         for (size_t s = 0; s < learnt.size(); ++s) {
             std::vector<Stored>& mine = learnt[s].packets;
@@ -738,6 +750,26 @@ int64_t leadPos(const Learnt& l, const Stretch& st, int64_t lead)
     return pos;
 }
 
+// Whether a packet placed at `pos` lies in a stretch not read when listing
+// and is timed far outside the times around that stretch: damage.
+bool outsideUnread(const TimeRuns& runs, int slot, int64_t pos, const AVPacket* pkt, const AVStream* st)
+{
+    const auto after = std::upper_bound(runs.unread.begin(), runs.unread.end(), pos,
+                                        [](int64_t p, const UnreadStretch& u) { return p < u.from; });
+    if (after == runs.unread.begin() || pos >= std::prev(after)->to)
+        return false;
+    const UnreadStretch& u = *std::prev(after);
+    const int64_t margin = std::llround((kUsualStep + kMostReorder) / av_q2d(runs.timeBase));
+    for (const int64_t ts : {pkt->pts, pkt->dts}) {
+        if (ts == AV_NOPTS_VALUE || u.before[slot] == INT64_MIN || u.after[slot] == INT64_MIN)
+            continue;
+        const int64_t t = av_rescale_q(ts, st->time_base, runs.timeBase);
+        if (t < u.before[slot] - margin || t > u.after[slot] + margin)
+            return true;
+    }
+    return false;
+}
+
 int64_t shiftAt(const StreamTimes& s, int64_t pos)
 {
     const auto after = std::upper_bound(s.shifts.begin(), s.shifts.end(), pos,
@@ -761,7 +793,7 @@ void place(const TimeRuns& runs, const AVFormatContext* ctx, RunCursor& cursor, 
         cursor.damaged[slot] = std::binary_search(s.damaged.begin(), s.damaged.end(), pkt->pos);
     }
     const int64_t add = shiftAt(s, cursor.lastPos[slot]);
-    if (cursor.damaged[slot]) {
+    if (cursor.damaged[slot] || outsideUnread(runs, slot, cursor.lastPos[slot], pkt, st)) {
         // Its times, and those the reader made up from them for the frames
         // after it in the same stored packet, are damage; the first packets
         // of a stream take the times guessed for them.
@@ -914,9 +946,10 @@ std::shared_ptr<const TimeRuns> findTimeRuns(const OpenedInput& input)
             std::vector<Stored>().swap(l.packets);
             l.resumes.clear();
         }
+        runs->unread.clear();
         return readStored(input, learnt, tb);
     };
-    bool whole = !readAtPlaces(input, learnt, tb);
+    bool whole = !readAtPlaces(input, learnt, tb, runs->unread);
     if (whole && !readWhole())
         return nullptr;
     bool plain = true;
@@ -941,8 +974,12 @@ std::shared_ptr<const TimeRuns> findTimeRuns(const OpenedInput& input)
         if (again && !(whole = readWhole()))
             return nullptr;
     }
-    if (plain)
+    if (plain && runs->unread.empty())
         return nullptr;
+    if (plain) {
+        runs->plain = true;
+        return runs;
+    }
 
     std::vector<std::vector<Stretch>> stretches;
     for (const Learnt& l : learnt)
@@ -1073,7 +1110,7 @@ std::shared_ptr<const TimeRuns> findTimeRuns(const OpenedInput& input)
 
 void placeInRun(const OpenedInput& input, AVPacket* pkt)
 {
-    place(*input.timeRuns, input.format.get(), input.runCursor, pkt);
+    place(input.timeRuns ? *input.timeRuns : *input.unreadTimes, input.format.get(), input.runCursor, pkt);
 }
 
 bool seekInRuns(const OpenedInput& input, double seconds)

@@ -61,12 +61,26 @@ struct SeekPoint
     int64_t pos = 0;
 };
 
+// A stretch of a large file that listing did not read, its times found to
+// run on from `before` to `after` (per used stream, as stored): a time read
+// there far outside them is damage.
+struct UnreadStretch
+{
+    int64_t from = 0, to = 0;   // bytes
+    int64_t before[2] = {INT64_MIN, INT64_MIN};
+    int64_t after[2] = {INT64_MIN, INT64_MIN};
+};
+
 struct TimeRuns
 {
     AVRational timeBase{1, 90000};   // of every time here
     std::vector<StreamTimes> streams;   // the streams the engine uses
     std::vector<SeekPoint> seekPoints;  // by byte, their times never falling
     int64_t start = 0;   // the joined time line's first time
+    std::vector<UnreadStretch> unread;  // by byte
+    // The times run on wherever they were read: they stand as stored, and
+    // only `unread` is of use (no shifts, seek points or start).
+    bool plain = false;
 
     double startSeconds() const { return double(start) * av_q2d(timeBase); }
 };
@@ -95,7 +109,7 @@ bool readsTimeRuns(const OpenedInput& input);
 std::shared_ptr<const TimeRuns> findTimeRuns(const OpenedInput& input);
 
 // Moves a packet just read from `input` onto the joined time line, or takes
-// its times away where they are damage.
+// its times away where they are damage (with plain runs, only the latter).
 void placeInRun(const OpenedInput& input, AVPacket* pkt);
 
 // Sets the reader of `input` down a little before `seconds` of the joined
