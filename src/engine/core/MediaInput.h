@@ -146,7 +146,8 @@ struct MediaInfo
     AVRational sampleAspect{0, 1};   // as shown
     Orientation orientation;
     AVRational frameRate{0, 1};   // the pictures' own rate; 0/1 when unknown (stills)
-    std::shared_ptr<const TimeRuns> timeRuns;   // where its times jump; null: nowhere
+    std::shared_ptr<const TimeRuns> timeRuns;   // where its times jump, or (plain) the
+                                                // stretches listing did not read; null: neither
     std::string why;              // reason when not usable
 };
 
