@@ -504,6 +504,7 @@ double packetsEndFromStart(const OpenedInput& input)
     again.audioStream = input.audioStream;
     again.startTime = input.startTime;
     again.timeRuns = input.timeRuns;
+    again.unreadTimes = input.unreadTimes;
     return packetsEnd(again, kMostBytesRead);
 }
 
@@ -734,6 +735,11 @@ double soundDataEnd(OpenedInput& input, int64_t fileSize)
 // first time that is no damage.
 void useTimeRuns(OpenedInput& input, std::shared_ptr<const TimeRuns> runs)
 {
+    if (runs->plain) {   // its times stand as they are
+        input.unreadTimes = std::move(runs);
+        restartRuns(input);
+        return;
+    }
     AVFormatContext* ctx = input.format.get();
     int64_t start = av_rescale_q(runs->start, runs->timeBase, AV_TIME_BASE_Q);
     // Ogg times a part's first packet from the samples its decoder drops
@@ -1028,7 +1034,7 @@ void countSoundTimes(const OpenedInput& input, AVPacket* pkt)
 int readPacket(const OpenedInput& input, AVPacket* pkt)
 {
     const int ret = av_read_frame(input.format.get(), pkt);
-    if (ret >= 0 && input.timeRuns)
+    if (ret >= 0 && (input.timeRuns || input.unreadTimes))
         placeInRun(input, pkt);
     else if (ret >= 0 && pkt->stream_index == input.audioStream)
         countSoundTimes(input, pkt);

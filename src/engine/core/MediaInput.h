@@ -94,6 +94,9 @@ struct OpenedInput
                               // and the reader no longer stands at the start
     // Where the file's times jump or are damage (see TimeRuns.h); null when they run on.
     std::shared_ptr<const TimeRuns> timeRuns;
+    // Of a large file whose times run on where listing read it: the
+    // stretches it did not read, where a damaged time is dropped.
+    std::shared_ptr<const TimeRuns> unreadTimes;
     mutable RunCursor runCursor;   // where the reader stands among them (see readPacket)
     mutable AddedSoundTimes addedSoundTimes;   // see readPacket
 };
@@ -143,7 +146,8 @@ struct MediaInfo
     AVRational sampleAspect{0, 1};   // as shown
     Orientation orientation;
     AVRational frameRate{0, 1};   // the pictures' own rate; 0/1 when unknown (stills)
-    std::shared_ptr<const TimeRuns> timeRuns;   // where its times jump; null: nowhere
+    std::shared_ptr<const TimeRuns> timeRuns;   // where its times jump, or (plain) the
+                                                // stretches listing did not read; null: neither
     std::string why;              // reason when not usable
 };
 

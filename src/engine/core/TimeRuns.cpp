@@ -10,6 +10,8 @@ extern "C" {
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -33,6 +35,34 @@ constexpr int64_t kLookPast = int64_t(4) << 20;
 constexpr double kSlip = 0.002;
 // Breaks of two streams this many bytes apart may be one seam.
 constexpr int64_t kAlikeBytes = int64_t(4) << 20;
+// Files of this size and more are read at spaced places first (transport
+// and program streams, which a reader finds its way into anywhere) ...
+constexpr int64_t kPlacesFrom = int64_t(16) << 20;
+// ... about this far apart, at most kMostPlaces of them between the head and
+// the tail ...
+constexpr int64_t kPlaceSpacing = int64_t(8) << 20;
+constexpr int64_t kMostPlaces = 48;
+// ... each at least this many bytes, holding kPlacePackets timed packets of
+// each used stream, where they come within kPlaceMost bytes ...
+constexpr int64_t kPlaceBytes = int64_t(128) << 10;
+constexpr size_t kPlacePackets = 12;
+constexpr int64_t kPlaceMost = int64_t(1) << 20;
+// ... and the tail this long.
+constexpr int64_t kTailBytes = int64_t(512) << 10;
+// The times of an unread stretch between two places run on when they step
+// by what its bytes last at the file's rate, within this factor (bit rates
+// vary) and kStretchSlack seconds.
+constexpr double kStretchSpread = 1.5;
+constexpr double kStretchSlack = 0.5;
+// A stretch that disagrees is looked into half way, until it is this short;
+// then it is read whole.
+constexpr int64_t kReadWhole = int64_t(4) << 20;
+// When more than this share of the file, or more than kMostLooks parts,
+// would be read by places, all of it is.
+constexpr int64_t kPlacesShare = 4;
+constexpr int kMostLooks = 1024;
+// A seek into an unread stretch aims this much before its target.
+constexpr double kGuessLead = 1.0;
 
 constexpr size_t kNone = size_t(-1);
 
@@ -119,6 +149,9 @@ struct Learnt
     std::vector<Jump> jumps;     // where its times jumped, borne out
     std::vector<Jump> stepsBack; // where they stepped back by less than kBreakBack
     std::vector<TimedPlace> guessed;   // its damaged packets before its first kept one, timed
+    // Where a part read after an unread stretch starts (packet indices):
+    // the stretch was found to run on, so its first time goes on from there.
+    std::vector<size_t> resumes;
 };
 
 // Reads every stored packet of the used streams, whole and untouched by
@@ -249,7 +282,11 @@ void markTimes(Learnt& l, AVRational tb, const std::vector<Jump>& alike)
     };
     int64_t ref = AV_NOPTS_VALUE;   // the last kept time, unwrapped
     size_t since = 0;               // timed packets after it
+    size_t resume = 0;
+    bool resumed = false;
     for (size_t i = 0; i < n; ++i) {
+        for (; resume < l.resumes.size() && l.resumes[resume] <= i; ++resume)
+            resumed = true;
         const Stored& p = l.packets[i];
         if (p.order() == AV_NOPTS_VALUE)
             continue;
@@ -259,6 +296,13 @@ void markTimes(Learnt& l, AVRational tb, const std::vector<Jump>& alike)
             continue;
         }
         int64_t t = p.order() + wrap;
+        if (std::exchange(resumed, false) && ref != AV_NOPTS_VALUE) {
+            l.marks[i] = Mark::Kept;
+            l.wrap[i] = wrap;
+            ref = t;
+            since = 0;
+            continue;
+        }
         if (ref == AV_NOPTS_VALUE) {
             // The first time: believed when most of those after go on from
             // it, or when the next one jumps from it as the other stream
@@ -353,6 +397,319 @@ void markTimes(Learnt& l, AVRational tb, const std::vector<Jump>& alike)
     std::reverse(l.guessed.begin(), l.guessed.end());
 }
 
+// A place of the file and the time of the packet there.
+struct Known
+{
+    int64_t time = AV_NOPTS_VALUE;
+    int64_t pos = -1;
+    bool known() const { return time != AV_NOPTS_VALUE; }
+};
+
+// A part of the file read at once: the used streams' stored packets whose
+// places lie in [from, to), and what their times tell alone.
+struct Part
+{
+    int64_t from = 0, to = 0;
+    std::array<std::vector<Stored>, 2> packets;
+    std::array<Known, 2> first, last;   // per stream, its first and last kept time
+    bool damaged = false;               // a time in it is damage
+    bool doubtfulStart = false;         // a break or wrap among its first few times,
+    bool doubtfulEnd = false;           // or its last: judged without those around them
+    std::vector<int64_t> breaks;        // places of the reference stream's breaks
+};
+
+// Reads parts of the file, its stored packets whole and untouched by parsers.
+class PartReader
+{
+public:
+    PartReader(const OpenedInput& input, const std::vector<Learnt>& learnt) : m_input(input)
+    {
+        for (const Learnt& l : learnt)
+            m_ids.push_back(input.format->streams[l.index]->id);
+    }
+
+    bool open() { return openStoredPackets(m_input, m_ctx); }
+
+    // Reads the packets placed from `part.from` up to `to`; a window (`window`)
+    // ends sooner, once it holds enough of each stream. Adds the bytes it
+    // went through to `spent`.
+    bool read(Part& part, int64_t to, bool window, AVRational tb, int64_t& spent)
+    {
+        AVFormatContext* ctx = m_ctx.get();
+        if (!setDown(ctx, part.from))
+            return false;
+        int64_t end = window ? INT64_MAX : to;
+        std::array<size_t, 2> timed{0, 0};
+        std::array<bool, 2> past{false, false};
+        int64_t farthest = part.from;
+        PacketPtr pkt = makePacket();
+        while (pkt && av_read_frame(ctx, pkt.get()) >= 0) {
+            AVStream* st = ctx->streams[pkt->stream_index];
+            const auto mine = std::find(m_ids.begin(), m_ids.end(), st->id);
+            if (mine == m_ids.end()) {
+                st->discard = AVDISCARD_ALL;
+                av_packet_unref(pkt.get());
+                continue;
+            }
+            const size_t slot = size_t(mine - m_ids.begin());
+            mendWrap(pkt.get(), st);
+            const int64_t pos = pkt->pos;
+            // A packet begun before a seek may come out after it, with its old place.
+            if (pos >= part.from && pos < std::min(end, to)) {
+                part.packets[slot].push_back({pos, orNone(pkt->pts, st->time_base, tb),
+                                              orNone(pkt->dts, st->time_base, tb)});
+                timed[slot] += part.packets[slot].back().order() != AV_NOPTS_VALUE ? 1 : 0;
+                farthest = std::max(farthest, pos);
+            } else if (pos >= end) {
+                past[slot] = true;
+            }
+            av_packet_unref(pkt.get());
+            const int64_t at = avio_tell(ctx->pb);
+            if (end == INT64_MAX) {
+                bool enough = farthest - part.from >= kPlaceBytes;
+                for (size_t s = 0; s < m_ids.size(); ++s)
+                    enough = enough && timed[s] >= kPlacePackets;
+                if (enough || at > part.from + kPlaceMost || farthest + 1 >= to)
+                    end = std::min(farthest + 1, to);
+                continue;
+            }
+            // Each stream's packets come out in the order they are placed:
+            // one placed past the end tells that none before it is to come.
+            bool done = true;
+            for (size_t s = 0; s < m_ids.size(); ++s)
+                done = done && past[s];
+            if (done || at > end + kLookPast)
+                break;
+        }
+        part.to = std::min(end, to);
+        spent += std::max(part.to, avio_tell(ctx->pb)) - part.from;
+        for (std::vector<Stored>& packets : part.packets) {
+            std::sort(packets.begin(), packets.end(), [](const Stored& a, const Stored& b) { return a.pos < b.pos; });
+            packets.erase(std::unique(packets.begin(), packets.end(),
+                                      [](const Stored& a, const Stored& b) { return a.pos == b.pos; }),
+                          packets.end());
+        }
+        return true;
+    }
+
+private:
+    const OpenedInput& m_input;
+    InputContextPtr m_ctx;
+    std::vector<int> m_ids;
+};
+
+// Judges the times of a part alone, as markTimes does those of the file.
+void judge(Part& part, std::vector<Learnt>& learnt, AVRational tb)
+{
+    part.damaged = part.doubtfulStart = part.doubtfulEnd = false;
+    part.breaks.clear();
+    for (size_t s = 0; s < learnt.size(); ++s) {
+        Learnt& l = learnt[s];
+        l.packets.swap(part.packets[s]);
+        l.resumes.clear();
+        markTimes(l, tb, {});
+        part.first[s] = part.last[s] = Known{};
+        // Breaks, wraps and damage, by the count of timed packets before
+        // them: near the part's ends, they were judged without the packets
+        // that lie around them.
+        std::vector<size_t> doubtful, damaged;
+        size_t timed = 0;
+        int64_t lastWrap = 0;
+        for (size_t i = 0; i < l.packets.size(); ++i) {
+            if (l.marks[i] == Mark::Damaged)
+                damaged.push_back(timed++);
+            if (l.marks[i] != Mark::Kept && l.marks[i] != Mark::Break)
+                continue;
+            if (l.marks[i] == Mark::Break || (timed > 0 && l.wrap[i] != lastWrap))
+                doubtful.push_back(timed);
+            if (l.marks[i] == Mark::Break && s == 0)
+                part.breaks.push_back(l.packets[i].pos);
+            lastWrap = l.wrap[i];
+            ++timed;
+            const Known k{l.packets[i].order() + l.wrap[i], l.packets[i].pos};
+            if (!part.first[s].known())
+                part.first[s] = k;
+            part.last[s] = k;
+        }
+        auto nearStart = [&](size_t d) { return d <= kLook; };
+        auto nearEnd = [&](size_t d) { return d + kLook + 1 >= timed; };
+        for (size_t d : doubtful) {
+            part.doubtfulStart = part.doubtfulStart || nearStart(d);
+            part.doubtfulEnd = part.doubtfulEnd || nearEnd(d);
+        }
+        for (size_t d : damaged) {
+            part.doubtfulStart = part.doubtfulStart || nearStart(d);
+            part.doubtfulEnd = part.doubtfulEnd || nearEnd(d);
+            part.damaged = part.damaged || (!nearStart(d) && !nearEnd(d));
+        }
+        l.packets.swap(part.packets[s]);
+        l.marks.clear();
+        l.wrap.clear();
+    }
+}
+
+// Reads the used streams' stored packets at spaced places of a large
+// transport or program stream: the head, the tail and windows between; a
+// stretch between two places is read further only where its times do not
+// run on as its bytes would have them. Leaves the packets of the parts read
+// in `learnt`, each part after an unread stretch marked as going on from
+// the one before. False where the file is to be read whole instead: a small
+// one, one that shows damage, or one where looking would read much of it.
+bool readAtPlaces(const OpenedInput& input, std::vector<Learnt>& learnt, AVRational tb,
+                  std::vector<UnreadStretch>& unread)
+{
+    const AVFormatContext* opened = input.format.get();
+    const std::string_view kind(opened->iformat->name);
+    const int64_t size = avio_size(opened->pb);
+    if ((kind != "mpegts" && kind != "mpeg") || size < kPlacesFrom)
+        return false;
+    PartReader reader(input, learnt);
+    if (!reader.open())
+        return false;
+    const int64_t budget = size / kPlacesShare;
+    int64_t spent = 0;
+    int looks = 0;
+    std::vector<Part> parts;   // by place, none overlapping
+    // Reads a part into its place among the others, joined to those it touches.
+    auto add = [&](int64_t from, int64_t to, bool window) {
+        Part part;
+        part.from = from;
+        if (++looks > kMostLooks || !reader.read(part, to, window, tb, spent))
+            return false;
+        auto at = std::upper_bound(parts.begin(), parts.end(), part.from,
+                                   [](int64_t pos, const Part& p) { return pos < p.from; });
+        at = parts.insert(at, std::move(part));
+        size_t k = size_t(at - parts.begin());
+        for (const size_t other : {k + 1, k}) {
+            if (other == 0 || other >= parts.size() || parts[other - 1].to < parts[other].from)
+                continue;
+            Part& a = parts[other - 1];
+            Part& b = parts[other];
+            for (size_t s = 0; s < 2; ++s)
+                a.packets[s].insert(a.packets[s].end(), b.packets[s].begin(), b.packets[s].end());
+            a.to = std::max(a.to, b.to);
+            parts.erase(parts.begin() + std::ptrdiff_t(other));
+            k = other - 1;
+        }
+        judge(parts[k], learnt, tb);
+        return !parts[k].damaged && spent <= budget;
+    };
+    const int64_t count = std::clamp<int64_t>(size / kPlaceSpacing, 1, kMostPlaces);
+    if (!add(0, size, true))
+        return false;
+    for (int64_t k = 1; k <= count; ++k) {
+        const int64_t from = std::max(parts.back().to, size / (count + 1) * k);
+        if (from < size - kTailBytes && !add(from, size - kTailBytes, true))
+            return false;
+    }
+    if (!add(std::max(parts.back().to, size - kTailBytes), size, false))
+        return false;
+
+    // The file's rate, bytes a time step: from its head to its tail, unless
+    // that disagrees with the rate inside the places (a break between).
+    const Known& head = parts.front().first[0];
+    const Known& tail = parts.back().last[0];
+    int64_t bytes = 0, steps = 0;
+    for (const Part& p : parts)
+        if (!p.doubtfulStart && !p.doubtfulEnd && p.first[0].known() && p.last[0].time > p.first[0].time) {
+            bytes += p.last[0].pos - p.first[0].pos;
+            steps += p.last[0].time - p.first[0].time;
+        }
+    if (steps <= 0 || bytes <= 0)
+        return false;
+    double rate = double(bytes) / double(steps);
+    bool runsThrough = false;   // the file's times run on from its head to its tail
+    if (head.known() && tail.known() && tail.time > head.time) {
+        const double whole = double(tail.pos - head.pos) / double(tail.time - head.time);
+        runsThrough = whole <= rate * kStretchSpread && whole * kStretchSpread >= rate;
+        if (runsThrough)
+            rate = whole;
+    }
+    const double slack = kStretchSlack / av_q2d(tb);
+    auto runsOn = [&](const Part& a, const Part& b) {
+        if (a.doubtfulEnd || b.doubtfulStart)
+            return false;
+        for (size_t s = 0; s < learnt.size(); ++s) {
+            if (!a.last[s].known() || !b.first[s].known())
+                return false;
+            const double step = double(b.first[s].time - a.last[s].time);
+            const double expected = double(b.first[s].pos - a.last[s].pos) / rate;
+            if (step < expected / kStretchSpread - slack || step > expected * kStretchSpread + slack)
+                return false;
+        }
+        return true;
+    };
+    // Where recordings were found joined end to end, a stretch longer than
+    // the shortest of them could hide more seams (its times stepping back
+    // by that recording's length, and on over the rest, may look as if
+    // they ran on): such stretches are looked into too.
+    auto shortest = [&] {
+        std::vector<int64_t> at{0};
+        for (const Part& p : parts)
+            at.insert(at.end(), p.breaks.begin(), p.breaks.end());
+        at.push_back(size);
+        int64_t least = INT64_MAX;
+        for (size_t i = 2; i < at.size(); ++i)
+            least = std::min(least, at[i] - at[i - 1]);
+        return at.size() > 2 ? std::min(least, at[1]) : INT64_MAX;
+    };
+    for (;;) {
+        size_t k = 0;
+        while (k + 1 < parts.size() && (parts[k].to >= parts[k + 1].from || runsOn(parts[k], parts[k + 1])))
+            ++k;
+        if (k + 1 >= parts.size()) {
+            const int64_t most = shortest();
+            for (k = 0; k + 1 < parts.size() && parts[k + 1].from - parts[k].to <= most; ++k) {
+            }
+        }
+        if (k + 1 >= parts.size())
+            break;
+        const Part& a = parts[k];
+        const Part& b = parts[k + 1];
+        const int64_t gap = b.from - a.to;
+        bool read = false;
+        if (gap <= kReadWhole)
+            read = add(a.to, b.from, false);
+        else if (a.doubtfulEnd)   // what follows tells how its last times go on
+            read = add(a.to, b.from, true);
+        else if (b.doubtfulStart)
+            read = add(b.from - kReadWhole / 4, b.from, false);
+        else
+            read = add(a.to + gap / 2, b.from, true);
+        if (!read)
+            return false;
+    }
+    // Times that do not run on from head to tail, with no break found
+    // between: the stretch that holds it was not found.
+    if (!runsThrough && shortest() == INT64_MAX)
+        return false;
+
+    for (size_t s = 0; s < learnt.size(); ++s) {
+        learnt[s].packets.clear();
+        learnt[s].resumes.clear();
+    }
+    unread.clear();
+    for (size_t k = 1; k < parts.size(); ++k) {
+        UnreadStretch u;
+        u.from = parts[k - 1].to;
+        u.to = parts[k].from;
+        for (size_t s = 0; s < learnt.size(); ++s) {
+            u.before[s] = parts[k - 1].last[s].time;
+            u.after[s] = parts[k].first[s].time;
+        }
+        unread.push_back(u);
+    }
+    for (size_t k = 0; k < parts.size(); ++k)
+        for (size_t s = 0; s < learnt.size(); ++s) {
+            std::vector<Stored>& mine = learnt[s].packets;
+            if (k > 0)
+                learnt[s].resumes.push_back(mine.size());
+            mine.insert(mine.end(), parts[k].packets[s].begin(), parts[k].packets[s].end());
+            std::vector<Stored>().swap(parts[k].packets[s]);
+        }
+    return true;
+}
+
 // A stretch of one stream's packets between two breaks.
 struct Stretch
 {
@@ -407,6 +764,26 @@ int64_t leadPos(const Learnt& l, const Stretch& st, int64_t lead)
     return pos;
 }
 
+// Whether a packet placed at `pos` lies in a stretch not read when listing
+// and is timed far outside the times around that stretch: damage.
+bool outsideUnread(const TimeRuns& runs, int slot, int64_t pos, const AVPacket* pkt, const AVStream* st)
+{
+    const auto after = std::upper_bound(runs.unread.begin(), runs.unread.end(), pos,
+                                        [](int64_t p, const UnreadStretch& u) { return p < u.from; });
+    if (after == runs.unread.begin() || pos >= std::prev(after)->to)
+        return false;
+    const UnreadStretch& u = *std::prev(after);
+    const int64_t margin = std::llround((kUsualStep + kMostReorder) / av_q2d(runs.timeBase));
+    for (const int64_t ts : {pkt->pts, pkt->dts}) {
+        if (ts == AV_NOPTS_VALUE || u.before[slot] == INT64_MIN || u.after[slot] == INT64_MIN)
+            continue;
+        const int64_t t = av_rescale_q(ts, st->time_base, runs.timeBase);
+        if (t < u.before[slot] - margin || t > u.after[slot] + margin)
+            return true;
+    }
+    return false;
+}
+
 int64_t shiftAt(const StreamTimes& s, int64_t pos)
 {
     const auto after = std::upper_bound(s.shifts.begin(), s.shifts.end(), pos,
@@ -430,7 +807,7 @@ void place(const TimeRuns& runs, const AVFormatContext* ctx, RunCursor& cursor, 
         cursor.damaged[slot] = std::binary_search(s.damaged.begin(), s.damaged.end(), pkt->pos);
     }
     const int64_t add = shiftAt(s, cursor.lastPos[slot]);
-    if (cursor.damaged[slot]) {
+    if (cursor.damaged[slot] || outsideUnread(runs, slot, cursor.lastPos[slot], pkt, st)) {
         // Its times, and those the reader made up from them for the frames
         // after it in the same stored packet, are damage; the first packets
         // of a stream take the times guessed for them.
@@ -576,28 +953,51 @@ std::shared_ptr<const TimeRuns> findTimeRuns(const OpenedInput& input)
         s.id = st->id;
         runs->streams.push_back(s);
     }
-    if (!readStored(input, learnt, tb))
+    // A large file is read at places first; one whose times are damage
+    // there, or that needs looking into much of, is read whole.
+    auto readWhole = [&] {
+        for (Learnt& l : learnt) {
+            std::vector<Stored>().swap(l.packets);
+            l.resumes.clear();
+        }
+        runs->unread.clear();
+        return readStored(input, learnt, tb);
+    };
+    bool whole = !readAtPlaces(input, learnt, tb, runs->unread);
+    if (whole && !readWhole())
         return nullptr;
     bool plain = true;
-    for (Learnt& l : learnt)
-        markTimes(l, tb, {});
-    if (learnt.size() == 2) {
-        // Jumps one stream's packets cannot judge, the other's can.
-        std::array<std::vector<Jump>, 2> made;
-        for (size_t s = 0; s < 2; ++s) {
-            made[s] = learnt[s].jumps;
-            made[s].insert(made[s].end(), learnt[s].stepsBack.begin(), learnt[s].stepsBack.end());
+    for (bool again = true; again;) {
+        plain = true;
+        bool damaged = false;
+        for (Learnt& l : learnt)
+            markTimes(l, tb, {});
+        if (learnt.size() == 2) {
+            // Jumps one stream's packets cannot judge, the other's can.
+            std::array<std::vector<Jump>, 2> made;
+            for (size_t s = 0; s < 2; ++s) {
+                made[s] = learnt[s].jumps;
+                made[s].insert(made[s].end(), learnt[s].stepsBack.begin(), learnt[s].stepsBack.end());
+            }
+            markTimes(learnt[0], tb, made[1]);
+            markTimes(learnt[1], tb, made[0]);
         }
-        markTimes(learnt[0], tb, made[1]);
-        markTimes(learnt[1], tb, made[0]);
+        for (Learnt& l : learnt)
+            for (size_t i = 0; i < l.packets.size(); ++i) {
+                damaged = damaged || l.marks[i] == Mark::Damaged;
+                plain = plain && l.marks[i] != Mark::Damaged && l.marks[i] != Mark::Break
+                    && l.wrap[i] == 0;
+            }
+        again = damaged && !whole;
+        if (again && !(whole = readWhole()))
+            return nullptr;
     }
-    for (Learnt& l : learnt) {
-        for (size_t i = 0; i < l.packets.size(); ++i)
-            plain = plain && l.marks[i] != Mark::Damaged && l.marks[i] != Mark::Break
-                && l.wrap[i] == 0;
-    }
-    if (plain)
+    if (plain && runs->unread.empty())
         return nullptr;
+    if (plain) {
+        runs->plain = true;
+        return runs;
+    }
 
     std::vector<std::vector<Stretch>> stretches;
     for (const Learnt& l : learnt)
@@ -733,7 +1133,7 @@ std::shared_ptr<const TimeRuns> findTimeRuns(const OpenedInput& input)
 
 void placeInRun(const OpenedInput& input, AVPacket* pkt)
 {
-    place(*input.timeRuns, input.format.get(), input.runCursor, pkt);
+    place(input.timeRuns ? *input.timeRuns : *input.unreadTimes, input.format.get(), input.runCursor, pkt);
 }
 
 bool seekInRuns(const OpenedInput& input, double seconds)
@@ -743,7 +1143,17 @@ bool seekInRuns(const OpenedInput& input, double seconds)
     const int64_t target = runs.start + int64_t(std::floor(seconds / av_q2d(runs.timeBase)));
     const auto after = std::upper_bound(runs.seekPoints.begin(), runs.seekPoints.end(), target,
                                         [](int64_t t, const SeekPoint& p) { return t < p.time; });
-    const int64_t pos = after == runs.seekPoints.begin() ? 0 : std::prev(after)->pos;
+    int64_t pos = after == runs.seekPoints.begin() ? 0 : std::prev(after)->pos;
+    // Between points far apart lies a stretch not read when listing, whose
+    // times run on with its bytes: the place is guessed from those, early.
+    if (after != runs.seekPoints.begin() && after != runs.seekPoints.end()) {
+        const SeekPoint& a = *std::prev(after);
+        const SeekPoint& b = *after;
+        const int64_t aim = target - std::llround(kGuessLead / av_q2d(runs.timeBase));
+        if (b.time - a.time > 2 * std::llround(kSeekGrain / av_q2d(runs.timeBase)) && aim > a.time
+            && b.pos > a.pos)
+            pos = a.pos + int64_t(double(b.pos - a.pos) * double(aim - a.time) / double(b.time - a.time));
+    }
     if (!setDown(ctx, pos))
         return false;
     for (size_t s = 0; s < 2; ++s) {
