@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -129,5 +130,67 @@ TEST(ClipPace, AClipAloneShowsThePicturesOfItsRange)
             const double due = c.clip.start + pace.shift + (double(k) + 0.5) / c.fps;
             EXPECT_EQ(int(std::floor(due / step + 1e-9)), c.pictures[size_t(k)]) << "frame " << k;
         }
+    }
+}
+
+namespace {
+
+constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+
+struct BlockTimesCase
+{
+    const char* what;
+    std::vector<double> own;    // each picture's own time, in the order shown (kNone: none)
+    std::vector<double> shown;  // the times the pictures truly lie at
+};
+
+// Feeds the pictures one by one as a decoder hands them over, taking each
+// time as soon as it is known, and the rest once no more come.
+std::vector<double> blockTimes(const std::vector<double>& own)
+{
+    constexpr double kLasts = 0.04;
+    BlockPictureClock clock;
+    std::vector<double> got;
+    double last = -kLasts;
+    for (double t : own) {
+        // The decoder's time of an untimed picture is a later packet's.
+        const double guess = std::isfinite(t) ? t : last + 3 * kLasts;
+        last = std::isfinite(t) ? t : last + kLasts;
+        clock.add(t, kLasts, guess);
+        while (clock.ready())
+            got.push_back(clock.take());
+    }
+    clock.settle();
+    while (clock.ready())
+        got.push_back(clock.take());
+    return got;
+}
+
+} // namespace
+
+TEST(BlockPictureClock, TimesEachPictureWhereItLies)
+{
+    const std::vector<BlockTimesCase> cases = {
+        {"every picture timed", {0, 0.04, 0.08, 0.12, 0.16}, {0, 0.04, 0.08, 0.12, 0.16}},
+        {"one picture given the time of one shown before it",
+         {0, 0.04, kNone, 0.12, 0.16, 0.08, 0.24, 0.28},
+         {0, 0.04, 0.08, 0.12, 0.16, 0.20, 0.24, 0.28}},
+        // An anchor picture given the time of the one two before it, the two
+        // after it each the time of the one before, then an untimed one.
+        {"a run of agreeing times two pictures early",
+         {0, 0.04, kNone, 0.12, 0.16, 0.12, 0.16, 0.20, kNone, 0.36, 0.40, 0.44},
+         {0, 0.04, 0.08, 0.12, 0.16, 0.20, 0.24, 0.28, 0.32, 0.36, 0.40, 0.44}},
+        {"a gap in the recording",
+         {0, 0.04, kNone, 0.12, 1.0, 1.04, kNone, 1.12, 1.16, 1.20},
+         {0, 0.04, 0.08, 0.12, 1.0, 1.04, 1.08, 1.12, 1.16, 1.20}},
+        {"a gap just before the end", {0, 0.04, kNone, 0.12, 1.0, 1.04},
+         {0, 0.04, 0.08, 0.12, 1.0, 1.04}},
+    };
+    for (const BlockTimesCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<double> got = blockTimes(c.own);
+        ASSERT_EQ(got.size(), c.shown.size());
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], c.shown[i], 1e-9) << "picture " << i;
     }
 }

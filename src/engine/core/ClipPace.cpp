@@ -137,7 +137,10 @@ void BlockPictureClock::add(double own, double lasts, double guess)
             between += m_pictures[i].lasts;
         const bool countHolds = std::fabs(own - (m_next + between)) <= 0.5 * lasts;
         const bool ownHolds = std::fabs(own - (d.own + between)) <= 0.5 * lasts;
-        settleDoubt(countHolds && !ownHolds ? m_next : d.own);
+        if (countHolds && !ownHolds)
+            settleDoubt(m_next);
+        else if (!ownHolds || ++m_ownVotes >= kOwnVotes)
+            settleDoubt(d.own);
     }
 }
 
@@ -155,9 +158,10 @@ void BlockPictureClock::settle()
     if (m_pictures.empty())
         return;
     if (m_started) {
-        // No later timed picture to tell: the count stands.
+        // Too few later timed pictures to tell: the count stands unless
+        // those there were keep to the doubtful time.
         if (m_doubtful != kNoDoubt)
-            settleDoubt(m_next);
+            settleDoubt(m_ownVotes > 0 ? m_pictures[m_doubtful].own : m_next);
         return;
     }
     for (size_t i = m_pictures.size(); i-- > 0;)
@@ -177,6 +181,7 @@ void BlockPictureClock::settleDoubt(double time)
 {
     const size_t at = m_doubtful;
     m_doubtful = kNoDoubt;
+    m_ownVotes = 0;
     m_pictures[at].time = time;
     m_pictures[at].placed = true;
     m_lasts = m_pictures[at].lasts;

@@ -81,11 +81,15 @@ ClipPace clipPace(const TimelineClip& clip, double framesPerSecond);
 // packet's. Such a stream runs at its pictures' own pace: each picture is
 // taken to follow the one before after that one's length, and a picture's
 // own time is kept where it agrees with that count to within half a
-// picture. One that does not waits for the next timed picture: when that
+// picture. One that does not waits for the timed pictures after it: when
 // one agrees with the count and not with the doubtful time, the doubtful
-// time was the parser's mistake; otherwise it stands (a gap in the
-// recording, pictures the decoder dropped, a count drifted off the
-// stream's clock).
+// time was the parser's mistake; when one agrees with neither, or
+// kOwnVotes in a row agree with the doubtful time alone, it stands (a gap
+// in the recording, pictures the decoder dropped, a count drifted off the
+// stream's clock). The parser can give a short run of pictures times that
+// agree with each other, all a few pictures off (an anchor picture given
+// the time of the one shown before it, the pictures after it each given
+// the time of the one before), so one agreeing picture is not enough.
 // Pictures from the first without a time of its own (decoding started
 // after a seek) wait for two timed pictures that agree with the count
 // between them, and are counted back from them.
@@ -117,6 +121,7 @@ private:
         bool placed = false;
     };
     static constexpr size_t kNoDoubt = size_t(-1);
+    static constexpr int kOwnVotes = 3;
     void placeFrom(size_t i);
     void settleDoubt(double time);
     void countBackFrom(size_t anchor, double time);
@@ -127,4 +132,5 @@ private:
     bool m_started = false;
     bool m_counting = false;
     size_t m_doubtful = kNoDoubt;   // the held picture whose own time is in doubt
+    int m_ownVotes = 0;   // timed pictures since it that agree with its own time alone
 };
