@@ -144,7 +144,7 @@ struct Learnt
     int index = -1;          // in the opened input
     int64_t turn = 0;        // its times wrap round at this (0: never)
     int64_t usual = 0;       // one packet's usual length
-    bool heard = false;      // a sound stream
+    bool isSound = false;    // a sound stream
     std::vector<Stored> packets;
     std::vector<Mark> marks;
     std::vector<int64_t> wrap;   // added to each packet's times to unwrap them
@@ -224,7 +224,7 @@ int64_t ruleStep(const Learnt& l, int64_t longest)
 // on, up to `longest`, within a twentieth of one rate. 0 where they do not.
 double byteLength(const Learnt& l, int64_t longest)
 {
-    if (!l.heard)
+    if (!l.isSound)
         return 0;
     std::vector<double> each;
     const Stored* last = nullptr;
@@ -419,10 +419,10 @@ void markTimes(Learnt& l, AVRational tb, const std::vector<Jump>& alike)
             }
         }
         // A doubtful time: the packets after it tell whether the time line
-        // goes on from it or from before it.
-        // Where more of them go on together from a third time (a burst of
-        // damage that agrees with itself before a jump), this one is
-        // believed only when the other stream jumped alike.
+        // goes on from it or from before it. Where more of them go on
+        // together from a third time (a burst of damage that agrees with
+        // itself, then a jump), it is believed only when the other stream
+        // jumped alike.
         const Votes v = vote(i, t, ref, since);
         const bool outvoted = v.here < v.elsewhere;
         const bool bornOut = (v.here > v.before && !outvoted)
@@ -1012,7 +1012,7 @@ std::shared_ptr<const TimeRuns> findTimeRuns(const OpenedInput& input)
     for (Learnt& l : learnt) {
         const AVStream* st = ctx->streams[l.index];
         l.usual = usualLength(st, tb);
-        l.heard = st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
+        l.isSound = st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
         if (st->pts_wrap_bits > 0 && st->pts_wrap_bits < 62)
             l.turn = av_rescale_q(int64_t(1) << st->pts_wrap_bits, st->time_base, tb);
         StreamTimes s;
