@@ -707,6 +707,26 @@ TEST_F(TimeLines, APauseHoldsTheLastPictureBeforeIt)
     }
 }
 
+// Seams that one stream's packets hide: a clock set back by less than a
+// sound packet lasts (its stored packets hold five frames, so its first
+// time still lies after the last one's start), and a jump on followed at
+// once by a few picture times damaged alike, which agree with each other
+// but with nothing else.
+TEST_F(TimeLines, HiddenStepsBackAndBurstsAfterJumps)
+{
+    std::vector<std::pair<std::string, Plan>> plans;
+    plans.emplace_back("overlap-in-sound-packet-ts", handPlan(false, 0, 9200.44, {3.96, 3.48, 3}, {-0.08, 0}));
+    {
+        Plan p = handPlan(false, 0, 9204.32, {3.48, 5.04}, {60.24});
+        agreeingBurst(p, 1, true, 0, 4, 10404);
+        plans.emplace_back("burst-after-jump-ts", p);
+    }
+    for (auto& [name, plan] : plans) {
+        plan.label = name;
+        checkPlan(plan, *s_dir, name);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeded, TsSweep, ::testing::Range(0, sweepCases()));
 
 } // namespace

@@ -124,6 +124,7 @@ struct Stored
     int64_t pos = 0;
     int64_t pts = AV_NOPTS_VALUE;
     int64_t dts = AV_NOPTS_VALUE;
+    int size = 0;
     int64_t order() const { return dts != AV_NOPTS_VALUE ? dts : pts; }
 };
 
@@ -143,11 +144,13 @@ struct Learnt
     int index = -1;          // in the opened input
     int64_t turn = 0;        // its times wrap round at this (0: never)
     int64_t usual = 0;       // one packet's usual length
+    bool isSound = false;    // a sound stream
     std::vector<Stored> packets;
     std::vector<Mark> marks;
     std::vector<int64_t> wrap;   // added to each packet's times to unwrap them
     std::vector<Jump> jumps;     // where its times jumped, borne out
     std::vector<Jump> stepsBack; // where they stepped back by less than kBreakBack
+    std::vector<Jump> outvoted;  // jumps its packets after went against, to another time
     std::vector<TimedPlace> guessed;   // its damaged packets before its first kept one, timed
     // Where a part read after an unread stretch starts (packet indices):
     // the stretch was found to run on, so its first time goes on from there.
@@ -179,7 +182,7 @@ bool readStored(const OpenedInput& input, std::vector<Learnt>& learnt, AVRationa
         mendWrap(pkt.get(), st);
         if (pkt->pos >= 0 && !isHeaderPacket(st->codecpar, pkt.get()))
             mine->packets.push_back({pkt->pos, orNone(pkt->pts, st->time_base, tb),
-                                     orNone(pkt->dts, st->time_base, tb)});
+                                     orNone(pkt->dts, st->time_base, tb), pkt->size});
         av_packet_unref(pkt.get());
     }
     return true;
@@ -216,6 +219,32 @@ int64_t ruleStep(const Learnt& l, int64_t longest)
     return std::max<int64_t>({l.usual, most + most / 2, 1});
 }
 
+// How long a byte of a sound stream lasts, in `tb`, where its stored packets
+// last as their bytes tell (a steady bit rate): nine in ten of its steps
+// on, up to `longest`, within a twentieth of one rate. 0 where they do not.
+double byteLength(const Learnt& l, int64_t longest)
+{
+    if (!l.isSound)
+        return 0;
+    std::vector<double> each;
+    const Stored* last = nullptr;
+    for (const Stored& p : l.packets) {
+        if (p.order() == AV_NOPTS_VALUE)
+            continue;
+        if (last && last->size > 0 && p.order() > last->order() && p.order() - last->order() <= longest)
+            each.push_back(double(p.order() - last->order()) / double(last->size));
+        last = &p;
+    }
+    if (each.size() < 2)
+        return 0;
+    const auto mid = each.begin() + std::ptrdiff_t(each.size() / 2);
+    std::nth_element(each.begin(), mid, each.end());
+    const double rate = *mid;
+    const auto near = std::count_if(each.begin(), each.end(),
+                                    [&](double e) { return std::abs(e - rate) <= rate / 20; });
+    return 10 * size_t(near) >= 9 * each.size() ? rate : 0;
+}
+
 // The usual step from one timed packet of a stream to the next.
 int64_t middleStep(const Learnt& l, int64_t longest)
 {
@@ -242,6 +271,7 @@ void markTimes(Learnt& l, AVRational tb, const std::vector<Jump>& alike)
     l.wrap.assign(n, 0);
     l.jumps.clear();
     l.stepsBack.clear();
+    l.outvoted.clear();
     const int64_t slip = std::llround(kSlip / av_q2d(tb));
     auto sound = [&](const Stored& p) {
         return p.order() != AV_NOPTS_VALUE
@@ -257,11 +287,15 @@ void markTimes(Learnt& l, AVRational tb, const std::vector<Jump>& alike)
     struct Votes
     {
         size_t here = 0, before = 0, heard = 0;
+        // Those that go on from neither but from the first of them.
+        size_t elsewhere = 0;
     };
     // The next kLook timed packets after the i-th, timed `t`; `ref` is the
     // time kept before it (AV_NOPTS_VALUE: none), `since` timed packets back.
     auto vote = [&](size_t i, int64_t t, int64_t ref, size_t since) {
         Votes v;
+        int64_t other = AV_NOPTS_VALUE;
+        size_t otherAt = 0;
         for (size_t k = i + 1; k < n && v.heard < kLook; ++k) {
             if (!sound(l.packets[k]))
                 continue;
@@ -271,6 +305,13 @@ void markTimes(Learnt& l, AVRational tb, const std::vector<Jump>& alike)
             const bool before = ref != AV_NOPTS_VALUE && goesOn(u, ref, v.heard + since);
             v.here += here && !before ? 1 : 0;
             v.before += before && !here ? 1 : 0;
+            if (here || before)
+                continue;
+            if (other == AV_NOPTS_VALUE) {
+                other = u;
+                otherAt = v.heard;
+            }
+            v.elsewhere += goesOn(u, other, v.heard - otherAt) ? 1 : 0;
         }
         return v;
     };
@@ -281,6 +322,8 @@ void markTimes(Learnt& l, AVRational tb, const std::vector<Jump>& alike)
         return false;
     };
     int64_t ref = AV_NOPTS_VALUE;   // the last kept time, unwrapped
+    size_t refAt = 0;               // the packet it is of
+    const double perByte = byteLength(l, step);
     size_t since = 0;               // timed packets after it
     size_t resume = 0;
     bool resumed = false;
@@ -300,6 +343,7 @@ void markTimes(Learnt& l, AVRational tb, const std::vector<Jump>& alike)
             l.marks[i] = Mark::Kept;
             l.wrap[i] = wrap;
             ref = t;
+            refAt = i;
             since = 0;
             continue;
         }
@@ -320,21 +364,32 @@ void markTimes(Learnt& l, AVRational tb, const std::vector<Jump>& alike)
             l.marks[i] = Mark::Kept;
             l.wrap[i] = wrap;
             ref = t;
+            refAt = i;
             since = 0;
             continue;
         }
         int64_t d = t - ref;
+        // A sound packet holding several frames hides a step back that lands
+        // inside the packet before: it is judged against where that one
+        // ends, as its bytes last at the stream's steady rate.
+        int64_t backBy = d;
+        if (perByte > 0 && d >= 0) {
+            const int64_t ends = ref + std::llround(double(l.packets[refAt].size) * perByte);
+            if (t < ends - std::max(slip, l.usual / 2))
+                backBy = t - ends;
+        }
         // Decode times never step back: a step back shorter than kBreakBack
         // breaks the time line where the other stream stepped back or broke
         // alike close by (a clock set back a little; a stream timed only now
         // and then, its last time long before its data ended).
-        if (d < -slip && d >= -back)
-            l.stepsBack.push_back({p.pos, d});
-        if (d < -slip && d >= -back && madeAlike(p.pos, d)) {
+        if (backBy < -slip && backBy >= -back)
+            l.stepsBack.push_back({p.pos, backBy});
+        if (backBy < -slip && backBy >= -back && madeAlike(p.pos, backBy)) {
             l.marks[i] = Mark::Break;
             l.wrap[i] = wrap;
-            l.jumps.push_back({p.pos, d});
+            l.jumps.push_back({p.pos, backBy});
             ref = t;
+            refAt = i;
             since = 0;
             continue;
         }
@@ -342,6 +397,7 @@ void markTimes(Learnt& l, AVRational tb, const std::vector<Jump>& alike)
             l.marks[i] = Mark::Kept;
             l.wrap[i] = wrap;
             ref = t;
+            refAt = i;
             since = 0;
             continue;
         }
@@ -357,15 +413,23 @@ void markTimes(Learnt& l, AVRational tb, const std::vector<Jump>& alike)
                 l.marks[i] = Mark::Kept;
                 l.wrap[i] = wrap;
                 ref = t;
+                refAt = i;
                 since = 0;
                 continue;
             }
         }
         // A doubtful time: the packets after it tell whether the time line
-        // goes on from it or from before it.
+        // goes on from it or from before it. Where more of them go on
+        // together from a third time (a burst of damage that agrees with
+        // itself, then a jump), it is believed only when the other stream
+        // jumped alike.
         const Votes v = vote(i, t, ref, since);
-        const bool bornOut = v.here > v.before || (v.here == v.before && madeAlike(p.pos, d));
+        const bool outvoted = v.here < v.elsewhere;
+        const bool bornOut = (v.here > v.before && !outvoted)
+            || (v.here >= v.before && (v.here == v.before || outvoted) && madeAlike(p.pos, d));
         if (!bornOut) {
+            if (v.here > v.before)
+                l.outvoted.push_back({p.pos, d});
             l.marks[i] = Mark::Damaged;
             continue;
         }
@@ -373,6 +437,7 @@ void markTimes(Learnt& l, AVRational tb, const std::vector<Jump>& alike)
         l.wrap[i] = wrap;
         l.jumps.push_back({p.pos, d});
         ref = t;
+        refAt = i;
         since = 0;
     }
     // Times before a stream's first kept one that are damage are guessed
@@ -457,7 +522,7 @@ public:
             // A packet begun before a seek may come out after it, with its old place.
             if (pos >= part.from && pos < std::min(end, to)) {
                 part.packets[slot].push_back({pos, orNone(pkt->pts, st->time_base, tb),
-                                              orNone(pkt->dts, st->time_base, tb)});
+                                              orNone(pkt->dts, st->time_base, tb), pkt->size});
                 timed[slot] += part.packets[slot].back().order() != AV_NOPTS_VALUE ? 1 : 0;
                 farthest = std::max(farthest, pos);
             } else if (pos >= end) {
@@ -947,6 +1012,7 @@ std::shared_ptr<const TimeRuns> findTimeRuns(const OpenedInput& input)
     for (Learnt& l : learnt) {
         const AVStream* st = ctx->streams[l.index];
         l.usual = usualLength(st, tb);
+        l.isSound = st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
         if (st->pts_wrap_bits > 0 && st->pts_wrap_bits < 62)
             l.turn = av_rescale_q(int64_t(1) << st->pts_wrap_bits, st->time_base, tb);
         StreamTimes s;
@@ -978,6 +1044,7 @@ std::shared_ptr<const TimeRuns> findTimeRuns(const OpenedInput& input)
             for (size_t s = 0; s < 2; ++s) {
                 made[s] = learnt[s].jumps;
                 made[s].insert(made[s].end(), learnt[s].stepsBack.begin(), learnt[s].stepsBack.end());
+                made[s].insert(made[s].end(), learnt[s].outvoted.begin(), learnt[s].outvoted.end());
             }
             markTimes(learnt[0], tb, made[1]);
             markTimes(learnt[1], tb, made[0]);
