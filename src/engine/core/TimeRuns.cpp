@@ -327,6 +327,14 @@ void markTimes(Learnt& l, AVRational tb, const std::vector<Jump>& alike)
     size_t since = 0;               // timed packets after it
     size_t resume = 0;
     bool resumed = false;
+    // The i-th packet's time `t` is the time line's from here on.
+    auto take = [&](size_t i, int64_t t, Mark mark) {
+        l.marks[i] = mark;
+        l.wrap[i] = wrap;
+        ref = t;
+        refAt = i;
+        since = 0;
+    };
     for (size_t i = 0; i < n; ++i) {
         for (; resume < l.resumes.size() && l.resumes[resume] <= i; ++resume)
             resumed = true;
@@ -340,11 +348,7 @@ void markTimes(Learnt& l, AVRational tb, const std::vector<Jump>& alike)
         }
         int64_t t = p.order() + wrap;
         if (std::exchange(resumed, false) && ref != AV_NOPTS_VALUE) {
-            l.marks[i] = Mark::Kept;
-            l.wrap[i] = wrap;
-            ref = t;
-            refAt = i;
-            since = 0;
+            take(i, t, Mark::Kept);
             continue;
         }
         if (ref == AV_NOPTS_VALUE) {
@@ -361,11 +365,7 @@ void markTimes(Learnt& l, AVRational tb, const std::vector<Jump>& alike)
                 l.marks[i] = Mark::Damaged;
                 continue;
             }
-            l.marks[i] = Mark::Kept;
-            l.wrap[i] = wrap;
-            ref = t;
-            refAt = i;
-            since = 0;
+            take(i, t, Mark::Kept);
             continue;
         }
         int64_t d = t - ref;
@@ -385,20 +385,12 @@ void markTimes(Learnt& l, AVRational tb, const std::vector<Jump>& alike)
         if (backBy < -slip && backBy >= -back)
             l.stepsBack.push_back({p.pos, backBy});
         if (backBy < -slip && backBy >= -back && madeAlike(p.pos, backBy)) {
-            l.marks[i] = Mark::Break;
-            l.wrap[i] = wrap;
             l.jumps.push_back({p.pos, backBy});
-            ref = t;
-            refAt = i;
-            since = 0;
+            take(i, t, Mark::Break);
             continue;
         }
         if (d >= -back && d <= step) {
-            l.marks[i] = Mark::Kept;
-            l.wrap[i] = wrap;
-            ref = t;
-            refAt = i;
-            since = 0;
+            take(i, t, Mark::Kept);
             continue;
         }
         // The stream's times wrapping round go on from where they were.
@@ -410,11 +402,7 @@ void markTimes(Learnt& l, AVRational tb, const std::vector<Jump>& alike)
                     d += w;
                 }
             if (d >= -back && d <= step) {
-                l.marks[i] = Mark::Kept;
-                l.wrap[i] = wrap;
-                ref = t;
-                refAt = i;
-                since = 0;
+                take(i, t, Mark::Kept);
                 continue;
             }
         }
@@ -433,12 +421,8 @@ void markTimes(Learnt& l, AVRational tb, const std::vector<Jump>& alike)
             l.marks[i] = Mark::Damaged;
             continue;
         }
-        l.marks[i] = d >= -back && d <= ahead ? Mark::Kept : Mark::Break;
-        l.wrap[i] = wrap;
         l.jumps.push_back({p.pos, d});
-        ref = t;
-        refAt = i;
-        since = 0;
+        take(i, t, d >= -back && d <= ahead ? Mark::Kept : Mark::Break);
     }
     // Times before a stream's first kept one that are damage are guessed
     // back from it, a usual step each, so that its first packets keep their
