@@ -182,12 +182,7 @@ void BlockPictureClock::settleDoubt(double time)
     const size_t at = m_doubtful;
     m_doubtful = kNoDoubt;
     m_ownVotes = 0;
-    m_pictures[at].time = time;
-    m_pictures[at].placed = true;
-    m_lasts = m_pictures[at].lasts;
-    m_next = time + m_lasts;
-    for (size_t i = at + 1; i < m_pictures.size() && m_doubtful == kNoDoubt; ++i)
-        placeFrom(i);
+    goOnFrom(at, time);
 }
 
 // Times the pictures held from the one at `anchor` (at `time`), those
@@ -195,15 +190,22 @@ void BlockPictureClock::settleDoubt(double time)
 void BlockPictureClock::countBackFrom(size_t anchor, double time)
 {
     double t = time;
-    for (size_t i = anchor + 1; i-- > 0;) {
-        if (i < anchor)
-            t -= m_pictures[i].lasts;
+    for (size_t i = anchor; i-- > 0;) {
+        t -= m_pictures[i].lasts;
         m_pictures[i].time = t;
         m_pictures[i].placed = true;
     }
-    m_lasts = m_pictures[anchor].lasts;
+    goOnFrom(anchor, time);
+}
+
+// Times the picture at `at` at `time`, and those held after it on from it.
+void BlockPictureClock::goOnFrom(size_t at, double time)
+{
+    m_pictures[at].time = time;
+    m_pictures[at].placed = true;
+    m_lasts = m_pictures[at].lasts;
     m_next = time + m_lasts;
-    for (size_t i = anchor + 1; i < m_pictures.size() && m_doubtful == kNoDoubt; ++i)
+    for (size_t i = at + 1; i < m_pictures.size() && m_doubtful == kNoDoubt; ++i)
         placeFrom(i);
 }
 

@@ -125,6 +125,7 @@ private:
     void placeFrom(size_t i);
     void settleDoubt(double time);
     void countBackFrom(size_t anchor, double time);
+    void goOnFrom(size_t at, double time);
 
     std::deque<Picture> m_pictures;
     double m_next = 0;     // when the picture after the last placed one is due by the count
